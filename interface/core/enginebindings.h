@@ -1,0 +1,60 @@
+#pragma once
+// The binding operations to the crypto engine and the compression component, written
+// once for both programs. Each call loads its library, resolves one export, calls it and
+// unloads it, on every path; failures are shown through the UiHost with fixed texts.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class UiHost;
+
+enum class BindingFlavour { MainProgram, SelfDecryptor };
+
+constexpr char ENGINE_LIBRARY[] = "vaskorn10.dll";
+constexpr char COMPRESSION_LIBRARY[] = "Compression.dll";
+
+class CEngineBindings {
+public:
+    // libraryFolder "" loads by bare file name (the running program's own folder);
+    // otherwise the libraries are loaded from that folder by full path.
+    CEngineBindings(UiHost& ui, BindingFlavour flavour, std::string libraryFolder = "");
+    ~CEngineBindings();  // wipes every secret below
+
+    // Archive state read and written by the operations.
+    std::string passPhrase;
+    uint8_t sessionKey[32] = {};
+    uint8_t keyMaterial[32] = {};
+    uint8_t computedPassPhraseFingerprint[16] = {};
+    uint8_t wrappedKeyToWrite[32] = {};
+    uint8_t wrappedKeyRead[32] = {};
+    uint8_t computedFileFingerprint[16] = {};
+    uint8_t storedFileFingerprint[16] = {};
+    std::string workFolder;           // ends in the folder separator
+    std::string destinationFolder;
+    std::string createdArchivePath;   // selector 1 of ComputeArchiveFingerprint
+    std::string openedArchivePath;    // other selectors, and VerifyArchiveFingerprint
+
+    int GenerateSessionKey();
+    int DerivePassPhraseKeys();
+    int WrapSessionKey(int direction);
+    int UnwrapSessionKey();
+    int EncryptEntryFile(const std::string& path, uint32_t flags,
+                         std::vector<std::string>& sourcePaths, int row);
+    int CompressEntryFile(const std::string& path, std::vector<std::string>& sourcePaths, int row);
+    // -1 refused overwrite; -2 failed (shown); 0 done.
+    int DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
+                         bool askBeforeOverwrite);
+    int UncompressEntryFile(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite);
+    int ComputeArchiveFingerprint(int selector);
+    int VerifyArchiveFingerprint();
+
+    void WipeSecrets();
+    UiHost& Ui() const { return ui_; }
+    BindingFlavour Flavour() const { return flavour_; }
+    std::string LibraryPath(const char* library) const;
+
+private:
+    UiHost& ui_;
+    BindingFlavour flavour_;
+    std::string libraryFolder_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Entry names as the archive stores them: an optional folder part that begins and ends
+// with '\' ("\docs\2000\"), the file name, ".gz" when compressed, ".~en" when encrypted.
+// Every path built from an entry name goes through IsSafeEntryName first.
+#include <cstdint>
+#include <string>
+
+// False for a name that could leave the destination folder or is malformed: empty, an
+// empty folder component, a "." or ".." component, a drive letter, an absolute path, a
+// '/' anywhere, a NUL or other control character, an empty file part.
+bool IsSafeEntryName(const std::string& name);
+
+struct EntryNameParts {
+    std::string folderPart;  // up to and including the last '\', or ""
+    std::string fileName;    // after the last '\'
+};
+EntryNameParts SplitEntryName(const std::string& name);
+
+// "\docs\2000\" -> "docs/2000/" (relative, platform separators); "" -> "".
+std::string FolderPartToRelativePath(const std::string& folderPart);
+
+// File part less ".gz" when compressed and less ".~en" when encrypted.
+std::string DisplayName(const std::string& name, uint32_t flags);
+// Folder part without its first and last '\' ("docs\2000"), "" when none.
+std::string DisplayFolder(const std::string& name);

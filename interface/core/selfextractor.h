@@ -1,0 +1,83 @@
+#pragma once
+// The archive file: an in-memory table of up to 256 entries, its writer, its directory
+// reader (from the end of the file) and the entry copier. Never talks to the person:
+// every operation returns one of the result codes below.
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "sefileinfo.h"
+
+constexpr int ARCHIVE_CANNOT_OPEN = 1000;          // the archive cannot be opened
+constexpr int ARCHIVE_WRONG_MAGIC = 1001;          // not an archive
+constexpr int ARCHIVE_SUCCESS = 1002;
+constexpr int ARCHIVE_STUB_COPY_FAILED = 1003;
+constexpr int ARCHIVE_NO_ENTRIES = 1004;
+constexpr int ARCHIVE_FILE_ERROR = 1005;
+constexpr int ARCHIVE_SOURCE_OPEN_FAILED = 1006;   // cannot open a file to copy from
+constexpr int ARCHIVE_UNSAFE_NAME = 1007;          // entry name refused before any output path is built
+
+constexpr int MAX_ENTRIES = 256;
+constexpr uint32_t MAX_NAME_LENGTH = 1000;
+constexpr size_t COPY_BUFFER_SIZE = 1000;
+constexpr char ARCHIVE_MAGIC[] = "KOVtar0100";     // 10 bytes on disk, no terminator
+constexpr size_t MAGIC_LENGTH = 10;
+constexpr size_t FINGERPRINT_LENGTH = 16;
+constexpr size_t WRAPPED_KEY_LENGTH = 32;
+constexpr size_t TRAILER_LENGTH = 78;              // count .. end of file
+constexpr uint32_t MAX_STORED_VALUE = 0x7FFFFFFF;  // every stored integer is below 2^31
+
+class CPayloadArchive {
+public:
+    using EntryCallback = std::function<void(const PayloadEntry&)>;
+
+    CPayloadArchive();
+    virtual ~CPayloadArchive();
+
+    void ResetEntries();
+    // Entry name = file name of path (after its last folder separator), prefixed by
+    // folderPart ("\docs\2000\") in the second form. False when full or unreadable.
+    bool AddEntry(const std::string& path, uint32_t flags);
+    bool AddEntry(const std::string& path, const std::string& folderPart, uint32_t flags);
+    int GetEntryCount() const;
+    PayloadEntry GetEntry(int index) const;
+
+    // Entry data, directory and trailer up to the magic, at the end of out.
+    // 0 written; ARCHIVE_FILE_ERROR; ARCHIVE_SOURCE_OPEN_FAILED.
+    int WriteArchive(FILE* out, const uint8_t passPhraseFingerprint[16],
+                     const uint8_t wrappedSessionKey[32]);
+    int CreateArchiveFile(const std::string& path, const uint8_t passPhraseFingerprint[16],
+                          const uint8_t wrappedSessionKey[32]);
+    int CreateSelfDecryptingFile(const std::string& stubPath, const std::string& targetPath,
+                                 const uint8_t passPhraseFingerprint[16],
+                                 const uint8_t wrappedSessionKey[32]);
+
+    int ReadDirectory(const std::string& path);
+    // True when the last ReadDirectory failed in the trailer (the "Corrupted File.." case).
+    bool TrailerWasCorrupt() const;
+
+    int CopyEntryData(FILE* archive, int index, const std::string& folder);
+    int ExtractEntry(int index, const std::string& archivePath, const std::string& folder);
+    // Copies every entry from count-1 down to 0 unless *stopRequest is set before the first.
+    int ExtractAllEntries(const std::string& folder, const std::string& archivePath,
+                          const EntryCallback& callback, const std::atomic<int>* stopRequest);
+
+    // Makes a folder path end in the platform's folder separator.
+    static std::string AppendBackslash(const std::string& path);
+
+    const uint8_t* WrappedSessionKey() const { return wrappedSessionKey_; }
+    const uint8_t* StoredFileFingerprint() const { return storedFileFingerprint_; }
+    const uint8_t* PassPhraseFingerprint() const { return passPhraseFingerprint_; }
+    uint32_t DirectoryLength() const { return directoryLength_; }
+
+private:
+    PayloadEntry entries_[MAX_ENTRIES];
+    int entryCount_ = 0;
+    uint32_t directoryLength_ = 0;
+    uint8_t wrappedSessionKey_[WRAPPED_KEY_LENGTH] = {};
+    uint8_t storedFileFingerprint_[FINGERPRINT_LENGTH] = {};
+    uint8_t passPhraseFingerprint_[FINGERPRINT_LENGTH] = {};
+    bool trailerWasCorrupt_ = false;
+};

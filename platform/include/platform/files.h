@@ -1,0 +1,24 @@
+#pragma once
+// Small file-system helpers.
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+bool FileExists(const std::string& path);     // a regular file (or a link to one)
+bool FolderExists(const std::string& path);
+// Size in bytes, or -1 when the file cannot be examined.
+int64_t FileSize(const std::string& path);
+
+// Creates a folder and any missing parents. A folder that already exists is success.
+// The path may end in the folder separator.
+bool CreateFolderTree(const std::string& path);
+
+// Removes a folder and everything in it (symbolic links are removed, never followed).
+// A missing folder is success.
+bool RemoveFolderTree(const std::string& path);
+
+// Renames within one file system, replacing the target atomically.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
+}  // namespace plat

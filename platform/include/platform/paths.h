@@ -1,0 +1,31 @@
+#pragma once
+// The program's own location, the temporary folder and unique temporary names.
+#include <string>
+
+namespace plat {
+
+constexpr char kFolderSeparator = '/';
+
+// Full path of the running program's file.
+std::string OwnExecutablePath();
+// Folder of the running program, ending in the folder separator.
+std::string OwnFolder();
+
+// $TMPDIR when set and non-empty, else /tmp; ends in the folder separator.
+std::string TempFolder();
+
+// Creates a new empty file with a unique name "<folder><prefix>XXXXXX" atomically,
+// readable and writable by the owner only. Returns its path, or "" on failure.
+std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix = "vas");
+
+// Creates a new folder with a unique name, owner-only (0700). Returns its path ending in
+// the folder separator, or "" on failure.
+std::string CreateUniqueTempFolder(const std::string& folder, const std::string& prefix = "vas");
+
+// Makes a folder path end in the folder separator.
+std::string WithTrailingSeparator(const std::string& folder);
+
+// Text after the last folder separator (the whole path when it has none).
+std::string FileNameOf(const std::string& path);
+
+}  // namespace plat

@@ -1,0 +1,53 @@
+#include "platform/files.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/paths.h"
+
+namespace plat {
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t FileSize(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool CreateFolderTree(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == kFolderSeparator) folder.pop_back();
+    if (folder.empty()) return false;
+    if (mkdir(folder.c_str(), 0777) == 0) return true;
+    if (errno == EEXIST) return FolderExists(folder);
+    if (errno != ENOENT) return false;
+    const auto slash = folder.rfind(kFolderSeparator);
+    if (slash == std::string::npos || slash == 0) return false;
+    if (!CreateFolderTree(folder.substr(0, slash))) return false;
+    return mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && FolderExists(folder));
+}
+
+bool RemoveFolderTree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    return !ec;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace plat

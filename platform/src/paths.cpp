@@ -1,0 +1,59 @@
+#include "platform/paths.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace plat {
+
+std::string OwnExecutablePath() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return std::string();
+        if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string OwnFolder() {
+    const std::string self = OwnExecutablePath();
+    const auto slash = self.rfind(kFolderSeparator);
+    return slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
+}
+
+std::string TempFolder() {
+    const char* env = getenv("TMPDIR");
+    return WithTrailingSeparator(env && *env ? env : "/tmp");
+}
+
+std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix) {
+    std::string pattern = WithTrailingSeparator(folder) + prefix + "XXXXXX";
+    const mode_t old = umask(077);
+    const int fd = mkstemp(pattern.data());
+    umask(old);
+    if (fd < 0) return std::string();
+    fchmod(fd, S_IRUSR | S_IWUSR);
+    close(fd);
+    return pattern;
+}
+
+std::string CreateUniqueTempFolder(const std::string& folder, const std::string& prefix) {
+    std::string pattern = WithTrailingSeparator(folder) + prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) return std::string();
+    return pattern + kFolderSeparator;
+}
+
+std::string WithTrailingSeparator(const std::string& folder) {
+    if (!folder.empty() && folder.back() == kFolderSeparator) return folder;
+    return folder + kFolderSeparator;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const auto slash = path.rfind(kFolderSeparator);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace plat

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/files.h"
+#include "platform/library.h"
+#include "platform/paths.h"
+
+namespace {
+
+TEST(Paths, OwnFolderHoldsTheRunningProgram) {
+    const std::string self = plat::OwnExecutablePath();
+    ASSERT_FALSE(self.empty());
+    EXPECT_EQ(plat::OwnFolder() + plat::FileNameOf(self), self);
+    EXPECT_EQ(plat::FileNameOf(self), "platform_tests");
+}
+
+TEST(Paths, TempFolderFollowsTmpdir) {
+    const char* old = getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", "/var/tmp", 1);
+    EXPECT_EQ(plat::TempFolder(), "/var/tmp/");
+    setenv("TMPDIR", "", 1);
+    EXPECT_EQ(plat::TempFolder(), "/tmp/");
+    if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+}
+
+TEST(Paths, UniqueTempNamesAreOwnerOnlyAndDistinct) {
+    const std::string dir = plat::CreateUniqueTempFolder(plat::TempFolder());
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    struct stat st;
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const std::string a = plat::CreateUniqueTempFile(dir);
+    const std::string b = plat::CreateUniqueTempFile(dir);
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(plat::FileNameOf(a).rfind("vas", 0), 0u);
+    ASSERT_EQ(stat(a.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_TRUE(plat::RemoveFolderTree(dir));
+    EXPECT_FALSE(plat::FolderExists(dir));
+}
+
+TEST(Files, CreateFolderTreeMakesMissingParents) {
+    const std::string dir = plat::CreateUniqueTempFolder(plat::TempFolder());
+    EXPECT_TRUE(plat::CreateFolderTree(dir + "a/b/c/"));
+    EXPECT_TRUE(plat::FolderExists(dir + "a/b/c"));
+    EXPECT_TRUE(plat::CreateFolderTree(dir + "a/b"));  // existing is success
+    std::ofstream(dir + "file") << "x";
+    EXPECT_FALSE(plat::CreateFolderTree(dir + "file"));      // a file is in the way
+    EXPECT_FALSE(plat::CreateFolderTree(dir + "file/sub"));
+    plat::RemoveFolderTree(dir);
+}
+
+TEST(Library, BareNameIsLookedUpBesideTheProgramNotInTheCurrentFolder) {
+    // A library of that name in the current folder must not be picked up.
+    const std::string dir = plat::CreateUniqueTempFolder(plat::TempFolder());
+    const std::string cwd = get_current_dir_name();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::ofstream("libc.so.6") << "not a library";
+    EXPECT_EQ(plat::LoadLibrary("libc.so.6"), nullptr);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    plat::RemoveFolderTree(dir);
+}
+
+TEST(Library, FullPathLoadsAndResolvesExports) {
+    plat::ScopedLibrary libc("/lib/x86_64-linux-gnu/libc.so.6");
+    ASSERT_TRUE(libc.Loaded());
+    auto strlenFn = libc.Export<size_t (*)(const char*)>("strlen");
+    ASSERT_NE(strlenFn, nullptr);
+    EXPECT_EQ(strlenFn("abc"), 3u);
+    EXPECT_EQ(libc.Export<void (*)()>("no_such_export_here"), nullptr);
+    plat::ScopedLibrary missing("/nonexistent/vaskorn10.dll");
+    EXPECT_FALSE(missing.Loaded());
+}
+
+}  // namespace
