@@ -4,6 +4,20 @@
 // from a worker thread; implementations hand them to their own UI thread as needed.
 #include <string>
 
+// ---- pipelines dialogs ----
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "progressmodel.h"
+
+// Results of the pass-phrase prompts: the enter-and-confirm prompt returns
+// PASS_PHRASE_ACCEPTED on OK; the verifying prompt returns DIALOG_OK; both DIALOG_CANCEL.
+constexpr int DIALOG_OK = 1;
+constexpr int DIALOG_CANCEL = 2;
+constexpr int PASS_PHRASE_ACCEPTED = 10;
+// ---- end pipelines dialogs ----
+
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Stop, Question, Exclamation, Information };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
@@ -15,6 +29,43 @@ public:
     // An empty caption means the program's own title.
     virtual MsgAnswer MessageBox(const std::string& text, const std::string& caption,
                                  MsgButtons buttons, MsgIcon icon) = 0;
+
+    // ---- pipelines dialogs ----
+    // The defaults answer as a person who cancels, so a host that lacks a dialog never
+    // lets an operation go on by itself.
+
+    // Enter-and-confirm prompt of a new archive: PASS_PHRASE_ACCEPTED with the entered pass
+    // phrase (typed twice, equal; may be empty) in passPhrase, else DIALOG_CANCEL.
+    virtual int AskNewPassPhrase(std::string& passPhrase) {
+        (void)passPhrase;
+        return DIALOG_CANCEL;
+    }
+    // Pass-phrase prompt of an archive being opened: DIALOG_OK with the typed, non-empty
+    // text stored in passPhrase; DIALOG_CANCEL leaves passPhrase unchanged.
+    virtual int AskPassPhrase(std::string& passPhrase) {
+        (void)passPhrase;
+        return DIALOG_CANCEL;
+    }
+    // Folder picker: the folder the person confirmed (it exists), or "" when cancelled.
+    virtual std::string ChooseFolder(const std::string& caption, const std::string& prompt,
+                                     const std::string& initialFolder) {
+        (void)caption, (void)prompt, (void)initialFolder;
+        return std::string();
+    }
+    // The progress window: shown, changed (from the worker's thread) and ended. The host
+    // reads labels and bars from the model and calls RequestCancel() on Cancel, Enter,
+    // Escape or a close request.
+    virtual void ShowProgress(CProgressModel& progress) { (void)progress; }
+    virtual void UpdateProgress(CProgressModel& progress, ProgressPart part) {
+        (void)progress, (void)part;
+    }
+    virtual void CloseProgress(CProgressModel& progress) { (void)progress; }
+    // The integrity-check wait dialog: modal, no buttons, "Checking integrity of the
+    // file..."; returns only once checkRunning is 0 and cannot be dismissed before.
+    virtual void RunWaitDialog(const std::atomic<int>& checkRunning) {
+        while (checkRunning.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // ---- end pipelines dialogs ----
 };
 
 // "Overwrite existing file?" with the file name as caption; true when the answer is Yes.
