@@ -22,6 +22,24 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Stop, Question, Exclamation, Information };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
+// ---- window dialogs ----
+#include <vector>
+
+class CAddFileDlg;
+
+// What a file dialog of the main window asks for. The filter is written as the window
+// gives it: "Encrypted Files ( *.enc ) | *.enc|Executables( *.exe ) | *.exe|".
+struct FileDialogRequest {
+    std::string title;
+    std::string filter;
+    std::string defaultExtension;  // appended when the typed name has none
+    std::string initialName;
+    bool allowMultiple = false;    // Add Files
+    bool mustExist = false;
+    bool askBeforeOverwrite = false;
+};
+// ---- end window dialogs ----
+
 class UiHost {
 public:
     virtual ~UiHost() = default;
@@ -66,6 +84,39 @@ public:
         while (checkRunning.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // ---- end pipelines dialogs ----
+
+    // ---- window dialogs ----
+    // Like the prompts above, the defaults answer as a person who cancels.
+    // Save dialog: the full path chosen, "" when cancelled.
+    virtual std::string SaveFileDialog(const FileDialogRequest& request) {
+        (void)request;
+        return std::string();
+    }
+    // Open dialog: the full paths chosen (at most one unless allowMultiple), none when
+    // cancelled.
+    virtual std::vector<std::string> OpenFileDialog(const FileDialogRequest& request) {
+        (void)request;
+        return {};
+    }
+    // Opens a document, a web address or a mail address with the desktop's handler; false
+    // when nothing could open it.
+    virtual bool OpenDocument(const std::string& pathOrAddress) {
+        (void)pathOrAddress;
+        return false;
+    }
+    // Runs the add-files dialog until it closes. The person changes options through the
+    // dialog's model and presses OK (CAddFileDlg::OnOK starts the add worker; the host
+    // keeps the dialog open until Finished(), then returns true) or Cancel
+    // (CAddFileDlg::OnCancel; returns false once it agrees to close).
+    virtual bool RunAddFileDialog(CAddFileDlg& dialog) {
+        (void)dialog;
+        return false;
+    }
+    // The help window on a help file, the tip of the day, the About box.
+    virtual void ShowHelp(const std::string& helpFile) { (void)helpFile; }
+    virtual void ShowTipOfTheDay() {}
+    virtual void ShowAbout() {}
+    // ---- end window dialogs ----
 };
 
 // "Overwrite existing file?" with the file name as caption; true when the answer is Yes.

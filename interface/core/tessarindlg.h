@@ -1,0 +1,197 @@
+#pragma once
+// The main window as plain data and logic: the file list and its two parallel path lists,
+// the mode, title and status hint, the archive state, the commands, and (in their own
+// files) the pipelines that create, open, extract and modify archives. Views draw it and
+// route commands to Execute; every question to the person goes through the UiHost.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <functional>
+#include <vector>
+
+#include "enginebindings.h"
+#include "filelist.h"
+#include "selfextractor.h"
+#include "uihost.h"
+
+class CAddFileDlg;
+class CProgressModel;
+class WorkFolderProgress;
+
+enum class WindowMode : int { NoArchive = 0, NewArchive = 1, OpenedArchive = 2 };
+
+// The eight buttons, by control identifier.
+constexpr int ID_BUTTON_NEW = 1000;
+constexpr int ID_BUTTON_CREATE = 1001;
+constexpr int ID_BUTTON_ADD_FILES = 1002;
+constexpr int ID_BUTTON_REMOVE = 1003;
+constexpr int ID_BUTTON_ADD_FOLDER = 1004;
+constexpr int ID_BUTTON_EXIT = 1006;
+constexpr int ID_BUTTON_HELP = 1007;
+constexpr int ID_BUTTON_OPEN = 1008;
+
+// What the mouse is over, for the status hint.
+enum class HoverTarget {
+    Background, NewButton, OpenButton, ExitButton, HelpButton, AddFolderButton,
+    AddFilesButton, CreateButton, RemoveButton, FileList, Other
+};
+
+constexpr char TITLE_AT_CREATION[] = "Quorvel Sealvane1.0-Beta";
+constexpr char TITLE_AFTER_NEW[] = "Quorvel Sealvane 1.0 - ";
+constexpr char TITLE_AFTER_OPEN[] = "Quorvel Sealvane 1.0Beta - ";
+constexpr char TITLE_AFTER_CLOSE[] = "Quorvel Sealvane 1.0Beta";
+constexpr char BUSY_TEXT[] = "Please Wait:Application is Busy...";
+constexpr char BUSY_CAPTION[] = "Quorvel Sealvane 1.0";
+constexpr char HINT_NO_ARCHIVE[] = "Select New to create or Open to Open an archive";
+constexpr char HELP_FILE_NAME[] = "Rirevo.hlp";
+
+// An archive holds at most 256 entries; a self-decrypting executable spends two of them
+// on its libraries.
+constexpr int MAX_ROWS_ARCHIVE = MAX_ENTRIES;
+constexpr int MAX_ROWS_SELF_DECRYPTING = MAX_ENTRIES - 2;
+
+class CTessarinDlg {
+public:
+    // libraryFolder: where the engine and compression libraries are loaded from ("" = the
+    // running program's folder).
+    explicit CTessarinDlg(UiHost& ui, std::string libraryFolder = "");
+    // Stops a running worker (cancel flag, join), then removes the work folder.
+    ~CTessarinDlg();
+    CTessarinDlg(const CTessarinDlg&) = delete;
+    CTessarinDlg& operator=(const CTessarinDlg&) = delete;
+
+    // ---- start and stop ----
+    // The window's initialisation: work folder, then the command line (arguments without
+    // the program name). False when the window must close again (no work folder).
+    bool Initialise(const std::vector<std::string>& arguments);
+    // 0, or 255/254/253 after its own message.
+    int MakeWorkFolder();
+    // The command line: true when its one argument named an archive to open (the caller
+    // then runs OpenCurrentArchive once the window is up; Initialise does).
+    bool ProcessCommandLine(const std::vector<std::string>& arguments);
+    // Close box, Exit, Escape: asks a running worker to stop. True when no worker runs any
+    // more and the window may go; false while it still winds down (ask again later).
+    bool RequestClose();
+    bool CloseRequested() const { return closeRequested_.load() != 0; }
+
+    // ---- list model ----
+    int AddFileRow(const std::string& path, const std::string& relativePath);
+    void SetArchiveButtons(const std::string& caption, bool enabled);
+    void ResetWindow();
+    // Most user files the current archive can hold: 254 when its path ends in "exe", else 256.
+    int MaxUserRows() const;
+
+    // ---- commands (the command table routes here) ----
+    // Runs a command by identifier; the busy guard of the command table first. False for
+    // an unknown identifier.
+    bool Execute(int commandId);
+    // New: save dialog, NewArchive mode, then Add Files when followUp. True when confirmed.
+    bool OnNew(bool followUpAddFiles);
+    void OnClose();
+    void OnAddFiles();
+    void OnAddFolder();
+    void AddFolderFiles(const std::string& folder, const std::string& relativePath);
+    void OnRemove();       // Remove button, Action -> Remove File
+    void OnRemoveAll();
+    void OnCreateAction(); // Create button (captioned "Extract" in OpenedArchive mode)
+    void OnArchiveCreate();
+    void OnArchiveExtract();
+    void OnSelectAll();
+    void OnInvertSelection();
+    void OnToggleEncrypt();
+    void OnSetAlgorithm(const std::string& algorithm);
+    void OnToggleCompress();
+    void OnToggleDeleteOriginal();
+    void OnOpenFile();
+    void OnHelp();
+    void OnDoubleClick(int row, int column);
+    void OnDeleteKey();
+    void OnDropFiles(const std::vector<std::string>& paths);
+    void OnMouseOver(HoverTarget target);
+
+    bool IsBusy() const { return busy.load() != 0 || workerRunning_.load() != 0; }
+    // The busy message; true when it was shown (the caller stops).
+    bool RefuseWhenBusy();
+
+    const std::string& Title() const { return title_; }
+    const std::string& StatusText() const { return statusText_; }
+    bool ArchiveButtonsEnabled() const { return archiveButtonsEnabled_; }
+    const std::string& CreateButtonCaption() const { return createCaption_; }
+    WindowMode Mode() const { return mode.load(); }
+
+    // Runs body on the worker thread (one at a time); IsBusy() is true until it returns.
+    void StartWorker(std::function<void()> body);
+    // Waits for the worker thread, if any.
+    void JoinWorker();
+
+    // ---- fields ----
+    UiHost& ui;
+    CEngineBindings engine;  // pass phrase, keys, fingerprints, work and destination folder
+
+    std::atomic<int> checkPassed{1};
+    std::atomic<int> checkRunning{0};
+    CFileListModel list;
+    CPayloadArchive archive;
+    // The archive given on the command line, chosen with Open, or just created.
+    std::string& openedArchivePath = engine.openedArchivePath;
+    // The progress window of the current operation (created on demand).
+    std::unique_ptr<CProgressModel> progress;
+    std::string duplicateNames;  // refused as duplicates during the current add command
+    std::string overflowNames;   // refused because the archive would be full
+    std::string& workFolder = engine.workFolder;
+    std::vector<uint32_t> rowFlags;
+    // NewArchive: one entry per row, in row order (the creation worker replaces them by
+    // working paths). OpenedArchive: files Add Folder has found and not yet handed on.
+    std::vector<std::string> sourcePaths;
+    // NewArchive: each row's original full path. OpenedArchive: the pending files'
+    // relative folder paths.
+    std::vector<std::string> companionPaths;
+    std::string newArchiveFileName;
+    std::string& newArchivePath = engine.createdArchivePath;
+    std::atomic<int> busy{0};
+    std::atomic<WindowMode> mode{WindowMode::NoArchive};
+    std::thread worker;
+    std::thread checkThread;  // the integrity check; joined before the next and at the end
+    // A private owner-only folder for Open File and the virus scan, made on first use.
+    std::string viewFolder;
+
+    // ---- pipelines: declared and defined by tessarindlg_creation/opening/extraction/modification.cpp ----
+    void StartCreation();
+    void OnOpenArchive();
+    void OpenCurrentArchive();
+    void ExtractAll();
+    // 0 when it ran, -1 when the folder choice was cancelled.
+    int ExtractSelected(const std::string& folder, bool askBeforeOverwrite);
+    void RemoveFromArchive(const std::vector<int>& ascendingPositions);
+    void AddToArchiveWorker(CAddFileDlg& dialog);
+    // ---- end pipelines ----
+
+private:
+    void SetTitle(const std::string& title) { title_ = title; }
+    // Collects a pending addition for an opened archive, refusing duplicates.
+    void AddPending(const std::string& path, const std::string& relativePath);
+    // Reports the names refused as duplicates or because the archive is full, then empties
+    // both texts.
+    void ReportRefusedNames();
+    // Rows plus the files waiting to be added in OpenedArchive mode.
+    int CountedRows() const;
+    // The add-files dialog being filled by Add Files, counted against the archive's room.
+    CAddFileDlg* fillingDialog_ = nullptr;
+    void RunAddFileDialog(CAddFileDlg& dialog);
+    bool EnsureViewFolder();
+
+    std::string title_ = TITLE_AT_CREATION;
+    std::string statusText_ = HINT_NO_ARCHIVE;
+    bool archiveButtonsEnabled_ = false;
+    std::string createCaption_ = "Create";
+    std::atomic<int> workerRunning_{0};
+    std::atomic<int> closeRequested_{0};
+};
+
+// True when a path ends in the three characters "exe" (letter case counts): such an
+// archive is a self-decrypting executable and its entries 0 and 1 are the libraries.
+bool EndsInExe(const std::string& path);
+// Text after the last folder separator.
+std::string FileNamePart(const std::string& path);

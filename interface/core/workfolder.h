@@ -1,0 +1,30 @@
+#pragma once
+// The program's work folder: a private, owner-only folder in the system temporary folder
+// that holds the intermediate files of an operation.
+#include <string>
+
+class UiHost;
+
+constexpr int WORK_FOLDER_OK = 0;
+constexpr int WORK_FOLDER_NO_TEMP = 255;       // "Couldn't find the temp folder"
+constexpr int WORK_FOLDER_NO_NAME = 254;       // "Couldn't create temp file"
+constexpr int WORK_FOLDER_NOT_CREATED = 253;   // "Unable to create a temp folder"
+
+// Creates the folder and stores its path (ending in the folder separator) in folder.
+// Shows its own message on failure and returns 255, 254 or 253; 0 on success.
+int MakeWorkFolder(UiHost& ui, std::string& folder);
+
+// Told about each file as ClearWorkFolder deletes it.
+class WorkFolderProgress {
+public:
+    virtual ~WorkFolderProgress() = default;
+    // False when no progress is to be shown (for example the window was cancelled); then
+    // nothing else is called.
+    virtual bool BeginClearing() = 0;
+    virtual void ClearingFile(const std::string& path) = 0;
+};
+
+// Deletes the files of a work folder (with progress when given), then whatever is left
+// below it (symbolic links are removed, never followed), then the folder itself. True when
+// the folder is gone.
+bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress = nullptr);
