@@ -1,0 +1,88 @@
+// The component's two exports. Paths are the caller's; the destination folder may end in
+// the folder separator or not. Output goes to a temporary file beside its final name and is
+// renamed into place only when complete.
+#include <sys/stat.h>
+
+#include <new>
+#include <string>
+
+#include "file_io.h"
+#include "gzip_stream.h"
+#include "platform/paths.h"
+#include "result_codes.h"
+#include "staged_output.h"
+
+#define COMPRESSION_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace compression {
+namespace {
+
+constexpr char kGzipSuffix[] = ".gz";
+constexpr size_t kGzipSuffixLength = sizeof kGzipSuffix - 1;
+// The compressed intermediate holds a user's data: owner only.
+constexpr mode_t kCompressedFileMode = S_IRUSR | S_IWUSR;
+
+bool EndsWith(const std::string& text, const char* suffix, size_t suffixLength) {
+    return text.size() >= suffixLength &&
+           text.compare(text.size() - suffixLength, suffixLength, suffix) == 0;
+}
+
+bool IsUsableFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != "..";
+}
+
+using Codec = Result (*)(int inFd, StagedOutput& out);
+
+Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode) {
+    const ScopedFd source(OpenRegularFileForReading(sourcePath));
+    if (!source.valid()) return kCannotOpen;
+    StagedOutput target(targetPath);
+    if (!target.Opened()) return kCannotOpen;
+    const Result result = codec(source.get(), target);
+    if (result != kOk) return result;
+    return target.Commit(mode) ? kOk : kIoFailure;
+}
+
+Result Compress(const char* sourcePath, const char* destFolder) {
+    if (!sourcePath || !destFolder || !*sourcePath || !*destFolder) return kCannotOpen;
+    const std::string name = plat::FileNameOf(sourcePath);
+    if (!IsUsableFileName(name)) return kCannotOpen;
+    const std::string target = plat::WithTrailingSeparator(destFolder) + name + kGzipSuffix;
+    return Transform(sourcePath, target, GzipCompress, kCompressedFileMode);
+}
+
+Result Uncompress(const char* gzPath, const char* destFolder) {
+    if (!gzPath || !destFolder || !*gzPath || !*destFolder) return kCannotOpen;
+    std::string name = plat::FileNameOf(gzPath);
+    if (!EndsWith(name, kGzipSuffix, kGzipSuffixLength)) return kCannotOpen;
+    name.resize(name.size() - kGzipSuffixLength);
+    if (!IsUsableFileName(name)) return kCannotOpen;
+    const std::string target = plat::WithTrailingSeparator(destFolder) + name;
+    // The result is the user's own file again: it gets the mode a new file would get.
+    return Transform(gzPath, target, GzipUncompress, DefaultFileMode());
+}
+
+}  // namespace
+}  // namespace compression
+
+// Writes destFolder + name of path + ".gz". Returns 0 on success.
+COMPRESSION_EXPORT int DllCallCompress(const char* path, const char* destFolder, int /*reserved*/) {
+    try {
+        return compression::Compress(path, destFolder);
+    } catch (const std::bad_alloc&) {
+        return compression::kOutOfMemory;
+    } catch (...) {
+        return compression::kInternalError;
+    }
+}
+
+// Writes destFolder + name of gzPath without ".gz". Returns 0 on success.
+COMPRESSION_EXPORT int DllCallUnCompress(const char* gzPath, const char* destFolder, int /*reserved*/) {
+    try {
+        return compression::Uncompress(gzPath, destFolder);
+    } catch (const std::bad_alloc&) {
+        return compression::kOutOfMemory;
+    } catch (...) {
+        return compression::kInternalError;
+    }
+}

@@ -1,0 +1,84 @@
+#include "staged_output.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "file_io.h"
+
+namespace compression {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The mask is read from /proc: umask() itself can only be read by changing it, which
+// would race with files other threads create at the same moment.
+bool ReadUmask(mode_t* mask) {
+    FILE* status = fopen("/proc/self/status", "re");
+    if (!status) return false;
+    char line[256];
+    bool found = false;
+    while (fgets(line, sizeof line, status)) {
+        if (strncmp(line, "Umask:", 6) == 0) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(line + 6, &end, 8);
+            found = end != line + 6 && value <= 0777;
+            if (found) *mask = static_cast<mode_t>(value);
+            break;
+        }
+    }
+    fclose(status);
+    return found;
+}
+
+}  // namespace
+
+mode_t DefaultFileMode() {
+    mode_t mask = 022;
+    ReadUmask(&mask);
+    return 0666 & ~mask;
+}
+
+StagedOutput::StagedOutput(std::string finalPath) : finalPath_(std::move(finalPath)) {
+    // mkstemp keeps the descriptor: the file is never reopened by name.
+    std::string pattern = FolderOf(finalPath_) + "vasXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0) tempPath_ = name.data();
+}
+
+StagedOutput::~StagedOutput() { Discard(); }
+
+bool StagedOutput::Write(const unsigned char* data, size_t size) {
+    return fd_ >= 0 && WriteAll(fd_, data, size);
+}
+
+bool StagedOutput::Commit(mode_t mode) {
+    if (fd_ < 0) return false;
+    if (fchmod(fd_, mode) != 0) return false;
+    const int fd = std::exchange(fd_, -1);
+    if (close(fd) != 0) return false;
+    if (rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return false;
+    tempPath_.clear();
+    return true;
+}
+
+void StagedOutput::Discard() {
+    if (fd_ >= 0) close(std::exchange(fd_, -1));
+    if (!tempPath_.empty()) {
+        unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+}
+
+}  // namespace compression

@@ -1,0 +1,36 @@
+#pragma once
+// An output file written under a unique temporary name beside its final name and renamed
+// into place only when complete. Until Commit succeeds the final name is never touched;
+// the temporary file is removed on every other path.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace compression {
+
+class StagedOutput {
+public:
+    explicit StagedOutput(std::string finalPath);
+    ~StagedOutput();
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+
+    // False when the temporary file could not be created.
+    bool Opened() const { return fd_ >= 0; }
+    bool Write(const unsigned char* data, size_t size);
+    // Gives the file its final mode, closes it and renames it over the final name.
+    bool Commit(mode_t mode);
+
+private:
+    void Discard();
+
+    std::string finalPath_;
+    std::string tempPath_;
+    int fd_ = -1;
+};
+
+// 0666 less the process's file-creation mask: the mode a newly created file gets.
+mode_t DefaultFileMode();
+
+}  // namespace compression
