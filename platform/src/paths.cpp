@@ -31,11 +31,9 @@ std::string TempFolder() {
 
 std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix) {
     std::string pattern = WithTrailingSeparator(folder) + prefix + "XXXXXX";
-    const mode_t old = umask(077);
+    // mkstemp creates the file 0600 whatever the umask.
     const int fd = mkstemp(pattern.data());
-    umask(old);
     if (fd < 0) return std::string();
-    fchmod(fd, S_IRUSR | S_IWUSR);
     close(fd);
     return pattern;
 }
