@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ struct RowOptions {
     bool encrypt = false;
     std::string algorithm;
     bool compress = false;
-    std::string folderPart;  // the Path column
+    std::string folderPart;  // from the Path column, as the archive stores it: "\docs\2000\"
     bool deleteOriginal = false;
 };
 
@@ -107,6 +108,10 @@ private:
     std::vector<std::string> fileIcons_;
     std::atomic<unsigned> revision_{0};
 };
+
+// The Path column ("\docs\2000", or "docs\2000" as an opened archive lists it) as the
+// folder part of an entry name ("\docs\2000\"); "" stays "".
+std::string FolderPartFromPathColumn(const std::string& pathColumn);
 
 // Removes the rows at the given positions (ascending, as collected) and the same positions
 // from each parallel path list: the k-th position p removes row and entry p - k.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "commandtable.h"
 #include "enginebindings.h"
 #include "filelist.h"
 #include "selfextractor.h"
@@ -87,6 +88,10 @@ public:
     // Runs a command by identifier; the busy guard of the command table first. False for
     // an unknown identifier.
     bool Execute(int commandId);
+    // The enable, check and radio state of a command now (the view refreshes its menus
+    // and buttons from it when idle).
+    CommandState StateOf(int commandId) const;
+    RuleInputs CurrentRuleInputs() const;
     // New: save dialog, NewArchive mode, then Add Files when followUp. True when confirmed.
     bool OnNew(bool followUpAddFiles);
     void OnClose();
@@ -158,14 +163,51 @@ public:
     std::string viewFolder;
 
     // ---- pipelines: declared and defined by tessarindlg_creation/opening/extraction/modification.cpp ----
+    // Creation (NewArchive mode): pass phrase, keys, progress window, CreationWorker.
     void StartCreation();
+    void CreationWorker();
+    // Fills the archive object from the rows and writes the archive, without its file
+    // fingerprint, to outputPath; newArchivePath decides whether it is a self-decrypting
+    // executable. False (after its message) when any row or library could not be stored.
+    bool BuildArchive(const std::string& outputPath);
+    // Overwrites the file's bytes and flushes them to disk, then cuts and deletes it.
+    bool DestroyOriginal(const std::string& path);
+
+    // Opening.
     void OnOpenArchive();
     void OpenCurrentArchive();
+    bool CheckArchiveFile();
+    void IntegrityWorker();
+    // 0 right, -1 wrong, -2 cancelled.
+    int VerifyPassPhrase();
+    void FillFileList();
+
+    // Extraction.
     void ExtractAll();
-    // 0 when it ran, -1 when the folder choice was cancelled.
+    void ExtractionWorker();
+    // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy).
     int ExtractSelected(const std::string& folder, bool askBeforeOverwrite);
+    void ExtractProgressStep(const PayloadEntry& entry, CProgressModel& progress);
+    // Moves a plain entry's file from the work folder into the destination folder.
+    // 0 placed, -1 existing file kept (answer No), -2 refused or failed (shown).
+    int PlacePlainEntry(const std::string& entryName);
+
+    // Modification: both write the new archive beside the old one and rename it into place.
     void RemoveFromArchive(const std::vector<int>& ascendingPositions);
     void AddToArchiveWorker(CAddFileDlg& dialog);
+
+    // Shared by the pipelines.
+    // The work folder exists, belongs to us and is owner-only; a fresh one is made when the
+    // old name is missing and cannot be made again, or was taken by someone else.
+    bool EnsureWorkFolder();
+    // The folder the two libraries and the stub are taken from, ending in a separator.
+    std::string ProgramFolder() const;
+    // Appends the file fingerprint to a freshly written archive, flushes it to disk and
+    // reads it back: the directory must be the one just written and the fingerprint must
+    // match the bytes. False (after its message) otherwise.
+    bool SealArchive(const std::string& path);
+    // ResetWindow and the archive buttons as after a failed opening.
+    void CloseArchive();
     // ---- end pipelines ----
 
 private:
@@ -195,3 +237,6 @@ private:
 bool EndsInExe(const std::string& path);
 // Text after the last folder separator.
 std::string FileNamePart(const std::string& path);
+// True when the path opens for reading as a regular file (a folder, device or pipe does not
+// count); size receives its length.
+bool OpensAsFile(const std::string& path, int64_t* size = nullptr);
