@@ -1,0 +1,13 @@
+#pragma once
+// Ctrl-C: the SIGINT handler only stores into atomics. It raises the cancel flag of the
+// progress window currently shown (if any) and remembers that the person interrupted.
+// A second Ctrl-C ends the program at once (the handler resets itself).
+#include <atomic>
+
+void InstallInterruptHandler();
+bool Interrupted();
+// The cancel flag that Ctrl-C raises; nullptr when no progress window is shown. When the
+// person has already interrupted, the new target is raised at once.
+void SetInterruptTarget(std::atomic<int>* cancelFlag);
+// Makes the target nullptr only when it still is cancelFlag.
+void ClearInterruptTarget(std::atomic<int>* cancelFlag);

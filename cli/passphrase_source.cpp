@@ -1,0 +1,141 @@
+#include "passphrase_source.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "terminal.h"
+
+namespace {
+
+constexpr size_t kMaxPassPhrase = 4096;
+constexpr int kNewPassPhraseRounds = 3;
+
+PassPhraseAnswer Failure(std::string error) {
+    PassPhraseAnswer a;
+    a.status = PassPhraseStatus::Failed;
+    a.error = std::move(error);
+    return a;
+}
+
+PassPhraseAnswer Cancelled() {
+    PassPhraseAnswer a;
+    a.status = PassPhraseStatus::Cancelled;
+    return a;
+}
+
+PassPhraseAnswer NoTerminal() {
+    return Failure(
+        "no terminal to ask for the pass phrase: give it with --passphrase-file FILE or "
+        "--passphrase-fd N");
+}
+
+}  // namespace
+
+PassPhraseAnswer ReadFirstLine(int fd, const std::string& origin) {
+    std::string line;
+    line.reserve(kMaxPassPhrase + 2);
+    for (;;) {
+        char c;
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const std::string why = std::strerror(errno);
+            WipeString(line);
+            return Failure("cannot read the pass phrase from " + origin + ": " + why);
+        }
+        if (n == 0 || c == '\n') break;
+        if (c == '\0') {
+            WipeString(line);
+            return Failure("the pass phrase from " + origin + " holds a NUL byte");
+        }
+        if (line.size() >= kMaxPassPhrase) {
+            WipeString(line);
+            return Failure("the pass phrase from " + origin + " is longer than " +
+                           std::to_string(kMaxPassPhrase) + " bytes");
+        }
+        line.push_back(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return Failure("the pass phrase from " + origin + " is empty");
+    PassPhraseAnswer a;
+    a.status = PassPhraseStatus::Ok;
+    a.passPhrase.swap(line);
+    return a;
+}
+
+PassPhraseSource::PassPhraseSource(PassPhraseOrigin origin, std::string file, int fd,
+                                   Terminal& terminal)
+    : origin_(origin), file_(std::move(file)), fd_(fd), terminal_(terminal) {}
+
+PassPhraseSource::~PassPhraseSource() {
+    WipeString(given_.passPhrase);
+}
+
+PassPhraseAnswer PassPhraseSource::Given() {
+    if (!read_) {
+        read_ = true;
+        if (origin_ == PassPhraseOrigin::File) {
+            const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                given_ = Failure("cannot open the pass-phrase file " + file_ + ": " + std::strerror(errno));
+            } else {
+                given_ = ReadFirstLine(fd, "the file " + file_);
+                ::close(fd);
+            }
+        } else {
+            given_ = ReadFirstLine(fd_, "descriptor " + std::to_string(fd_));
+        }
+    }
+    return given_;
+}
+
+PassPhraseAnswer PassPhraseSource::FromTerminal(const std::string& prompt) {
+    if (!terminal_.Available()) return NoTerminal();
+    for (;;) {
+        std::string typed;
+        switch (terminal_.ReadSecret(prompt, typed)) {
+            case TerminalRead::Line:
+                break;
+            case TerminalRead::EndOfInput:
+            case TerminalRead::Interrupted:
+                return Cancelled();
+            case TerminalRead::Failed:
+                return Failure("cannot read the pass phrase from the terminal");
+        }
+        if (typed.empty()) {
+            terminal_.Say("The pass phrase must not be empty.\n");
+            continue;
+        }
+        PassPhraseAnswer a;
+        a.status = PassPhraseStatus::Ok;
+        a.passPhrase.swap(typed);
+        return a;
+    }
+}
+
+PassPhraseAnswer PassPhraseSource::ForNewArchive() {
+    if (!Interactive()) return Given();
+    for (int round = 0; round < kNewPassPhraseRounds; ++round) {
+        PassPhraseAnswer first = FromTerminal("Enter Pass phrase: ");
+        if (first.status != PassPhraseStatus::Ok) return first;
+        PassPhraseAnswer second = FromTerminal("Confirm Pass phrase: ");
+        if (second.status != PassPhraseStatus::Ok) {
+            WipeString(first.passPhrase);
+            return second;
+        }
+        const bool same = first.passPhrase == second.passPhrase;
+        WipeString(second.passPhrase);
+        if (same) return first;
+        WipeString(first.passPhrase);
+        terminal_.Say("The two pass phrases differ.\n");
+    }
+    return Failure("the two pass phrases differed " + std::to_string(kNewPassPhraseRounds) + " times");
+}
+
+PassPhraseAnswer PassPhraseSource::ForOpening() {
+    if (!Interactive()) return Given();
+    return FromTerminal("Enter Pass-phrase: ");
+}

@@ -1,0 +1,84 @@
+#include "run_outcome.h"
+
+#include "exit_codes.h"
+
+namespace {
+
+struct KnownMessage {
+    const char* text;
+    RunOutcome::Kind kind;
+};
+
+// The core's messages that say more than "something failed".
+const KnownMessage kKnownMessages[] = {
+    {"Archive has been successfully Modified", RunOutcome::Kind::Information},
+    {"file(s) exteracted successfully", RunOutcome::Kind::Information},
+    {"Incorrect passphrase,Please try again", RunOutcome::Kind::Retry},
+    {"Sorry,Incorrect passphrase", RunOutcome::Kind::WrongPassPhrase},
+    {"Not a valid Encrypted File", RunOutcome::Kind::BadArchive},
+    {"File had been corrupted", RunOutcome::Kind::BadArchive},
+    {"Archive contains No files Inside", RunOutcome::Kind::BadArchive},
+    {"Corrupted File..", RunOutcome::Kind::BadArchive},
+    {"Couldn't Decrypt this File", RunOutcome::Kind::BadArchive},
+    {"Process canceled by user..", RunOutcome::Kind::Cancelled},
+    {"Execution canceled by user..", RunOutcome::Kind::Cancelled},
+};
+
+}  // namespace
+
+RunOutcome::Kind RunOutcome::Classify(const std::string& text) {
+    for (const auto& known : kKnownMessages)
+        if (text == known.text) return known.kind;
+    return Kind::Failure;
+}
+
+void RunOutcome::NoteMessage(const std::string& text) {
+    switch (Classify(text)) {
+        case Kind::Information:
+        case Kind::Retry:
+            break;
+        case Kind::Failure: NoteFailure(); break;
+        case Kind::WrongPassPhrase: NoteWrongPassPhrase(); break;
+        case Kind::BadArchive: NoteBadArchive(); break;
+        case Kind::Cancelled: NoteCancelled(); break;
+    }
+}
+
+void RunOutcome::NoteWrongPassPhrase() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wrongPassPhrase_ = true;
+}
+
+void RunOutcome::NoteCancelled() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+}
+
+void RunOutcome::NoteBadArchive() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    badArchive_ = true;
+}
+
+void RunOutcome::NoteFailure() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failure_ = true;
+}
+
+bool RunOutcome::Failed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_ || wrongPassPhrase_ || badArchive_ || cancelled_;
+}
+
+bool RunOutcome::Cancelled() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cancelled_;
+}
+
+int RunOutcome::ExitCode(bool completed) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancelled_) return EXIT_CANCELLED;
+    if (wrongPassPhrase_) return EXIT_WRONG_PASSPHRASE;
+    if (badArchive_) return EXIT_BAD_ARCHIVE;
+    if (failure_ || !completed) return EXIT_FAILURE_GENERAL;
+    return EXIT_OK;
+}

@@ -1,0 +1,212 @@
+// The front-end's own parts: pass-phrase sources, the progress line, the outcome of a run
+// and the path handling.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli_paths.h"
+#include "exit_codes.h"
+#include "passphrase_source.h"
+#include "progress_bar.h"
+#include "run_outcome.h"
+#include "terminal.h"
+
+namespace {
+
+// A pipe whose write end has been filled with bytes and closed.
+struct FilledPipe {
+    explicit FilledPipe(const std::string& bytes) {
+        EXPECT_EQ(::pipe(fds), 0);
+        EXPECT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fds[1]);
+    }
+    ~FilledPipe() { ::close(fds[0]); }
+    std::string Rest() const {
+        std::string rest;
+        char c;
+        while (::read(fds[0], &c, 1) == 1) rest.push_back(c);
+        return rest;
+    }
+    int fds[2] = {-1, -1};
+};
+
+struct FirstLineCase {
+    std::string bytes;
+    bool ok;
+    std::string passPhrase;  // when ok
+    std::string errorPart;   // when not
+};
+
+void PrintTo(const FirstLineCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.bytes.substr(0, 24)); }
+
+class FirstLine : public ::testing::TestWithParam<FirstLineCase> {};
+
+TEST_P(FirstLine, IsThePassPhrase) {
+    FilledPipe pipe(GetParam().bytes);
+    const PassPhraseAnswer a = ReadFirstLine(pipe.fds[0], "descriptor 9");
+    if (GetParam().ok) {
+        EXPECT_EQ(a.status, PassPhraseStatus::Ok) << a.error;
+        EXPECT_EQ(a.passPhrase, GetParam().passPhrase);
+    } else {
+        EXPECT_EQ(a.status, PassPhraseStatus::Failed);
+        EXPECT_NE(a.error.find(GetParam().errorPart), std::string::npos) << a.error;
+        EXPECT_NE(a.error.find("descriptor 9"), std::string::npos) << a.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, FirstLine,
+    ::testing::Values(FirstLineCase{"secret\n", true, "secret", ""},
+                      FirstLineCase{"secret", true, "secret", ""},
+                      FirstLineCase{"two words \r\nsecond line\n", true, "two words ", ""},
+                      FirstLineCase{"caf\xc3\xa9\tx\n", true, "caf\xc3\xa9\tx", ""},
+                      FirstLineCase{"\nsecret\n", false, "", "empty"},
+                      FirstLineCase{"", false, "", "empty"},
+                      FirstLineCase{std::string("ab\0cd\n", 6), false, "", "NUL"},
+                      FirstLineCase{std::string(5000, 'x') + "\n", false, "", "longer than"}));
+
+TEST(FirstLine, ReadsNoFurtherThanTheLine) {
+    FilledPipe pipe("secret\nfor the next reader\n");
+    ASSERT_EQ(ReadFirstLine(pipe.fds[0], "d").passPhrase, "secret");
+    EXPECT_EQ(pipe.Rest(), "for the next reader\n");
+}
+
+TEST(FirstLine, ABadDescriptorFailsWithTheReason) {
+    const PassPhraseAnswer a = ReadFirstLine(987, "descriptor 987");
+    EXPECT_EQ(a.status, PassPhraseStatus::Failed);
+    EXPECT_NE(a.error.find("Bad file descriptor"), std::string::npos) << a.error;
+}
+
+TEST(PassPhraseFile, IsReadOnceAndGivenForEveryQuestion) {
+    char path[] = "/tmp/sealvane-pw-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "open sesame\nignored\n", 20), 20);
+    ::close(fd);
+    Terminal terminal;
+    PassPhraseSource source(PassPhraseOrigin::File, path, -1, terminal);
+    EXPECT_FALSE(source.Interactive());
+    EXPECT_EQ(source.ForNewArchive().passPhrase, "open sesame");
+    ::unlink(path);  // already read: the later questions need no file
+    EXPECT_EQ(source.ForOpening().passPhrase, "open sesame");
+}
+
+TEST(PassPhraseFile, AMissingFileFailsNamingIt) {
+    Terminal terminal;
+    PassPhraseSource source(PassPhraseOrigin::File, "/nonexistent/pw.txt", -1, terminal);
+    const PassPhraseAnswer a = source.ForOpening();
+    EXPECT_EQ(a.status, PassPhraseStatus::Failed);
+    EXPECT_NE(a.error.find("/nonexistent/pw.txt"), std::string::npos) << a.error;
+}
+
+TEST(PassPhraseDescriptor, IsReadFromThatDescriptor) {
+    FilledPipe pipe("from a pipe\n");
+    Terminal terminal;
+    PassPhraseSource source(PassPhraseOrigin::Descriptor, "", pipe.fds[0], terminal);
+    EXPECT_EQ(source.ForOpening().passPhrase, "from a pipe");
+    EXPECT_EQ(source.ForOpening().passPhrase, "from a pipe");
+}
+
+TEST(ProgressLine, FitsTheWidthAndShowsThePercentage) {
+    for (int columns : {20, 40, 80, 200}) {
+        for (int percent : {-5, 0, 45, 100, 170}) {
+            const std::string line = ProgressBar::Format("Encrypting..", "report.doc", percent, columns);
+            EXPECT_LE(line.size(), static_cast<size_t>(std::max(columns - 1, 20))) << columns;
+            const int shown = std::min(std::max(percent, 0), 100);
+            EXPECT_NE(line.find(std::to_string(shown) + "%"), std::string::npos) << line;
+        }
+    }
+    const std::string half = ProgressBar::Format("Encrypting..", "report.doc", 50, 80);
+    EXPECT_EQ(half.rfind("Encrypting.. report.doc", 0), 0u) << half;
+    const size_t open = half.find('['), close = half.find(']');
+    ASSERT_NE(close, std::string::npos);
+    const std::string bar = half.substr(open + 1, close - open - 1);
+    EXPECT_EQ(static_cast<size_t>(std::count(bar.begin(), bar.end(), '#')), bar.size() / 2) << bar;
+}
+
+TEST(ProgressLine, KeepsTheEndOfALongNameAndNoControlCharacters) {
+    const std::string name = std::string(300, 'a') + "\x1b[2J\x07" + "tail.txt";
+    const std::string line = ProgressBar::Format("Compressing...", name, 10, 60);
+    EXPECT_EQ(line.find('\x1b'), std::string::npos);
+    EXPECT_EQ(line.find('\x07'), std::string::npos);
+    EXPECT_NE(line.find("tail.txt"), std::string::npos) << line;
+    EXPECT_NE(line.find("..."), std::string::npos) << line;
+    EXPECT_EQ(PrintableText("a\nb\tc\x7f"), "a?b?c?");
+}
+
+TEST(ProgressLine, DrawsNothingWhenDisabled) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = ::open_memstream(&buffer, &size);
+    {
+        ProgressBar bar(out, false, 80);
+        bar.Begin();
+        bar.Set("Extracting Files...", "a.txt", 30);
+        bar.End();
+        bar.PrintLine("sealvane: a message");
+    }
+    std::fclose(out);
+    EXPECT_EQ(std::string(buffer, size), "sealvane: a message\n");
+    std::free(buffer);
+}
+
+struct MessageCase {
+    const char* text;
+    RunOutcome::Kind kind;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class CoreMessage : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(CoreMessage, IsClassified) {
+    EXPECT_EQ(RunOutcome::Classify(GetParam().text), GetParam().kind) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, CoreMessage,
+    ::testing::Values(MessageCase{"Archive has been successfully Modified", RunOutcome::Kind::Information},
+                      MessageCase{"file(s) exteracted successfully", RunOutcome::Kind::Information},
+                      MessageCase{"Incorrect passphrase,Please try again", RunOutcome::Kind::Retry},
+                      MessageCase{"Sorry,Incorrect passphrase", RunOutcome::Kind::WrongPassPhrase},
+                      MessageCase{"Not a valid Encrypted File", RunOutcome::Kind::BadArchive},
+                      MessageCase{"File had been corrupted", RunOutcome::Kind::BadArchive},
+                      MessageCase{"Archive contains No files Inside", RunOutcome::Kind::BadArchive},
+                      MessageCase{"Process canceled by user..", RunOutcome::Kind::Cancelled},
+                      MessageCase{"Execution canceled by user..", RunOutcome::Kind::Cancelled},
+                      MessageCase{"Couldn't create /x/a.enc", RunOutcome::Kind::Failure},
+                      MessageCase{"Error occurred while encrypting the file(s).", RunOutcome::Kind::Failure}));
+
+TEST(RunOutcome, ExitCodeOrder) {
+    EXPECT_EQ(RunOutcome().ExitCode(true), EXIT_OK);
+    EXPECT_EQ(RunOutcome().ExitCode(false), EXIT_FAILURE_GENERAL);
+    RunOutcome info;
+    info.NoteMessage("Archive has been successfully Modified");
+    EXPECT_EQ(info.ExitCode(true), EXIT_OK);
+    RunOutcome failed;
+    failed.NoteMessage("Couldn't create x");
+    EXPECT_EQ(failed.ExitCode(true), EXIT_FAILURE_GENERAL);
+    failed.NoteMessage("File had been corrupted");
+    EXPECT_EQ(failed.ExitCode(true), EXIT_BAD_ARCHIVE);
+    failed.NoteWrongPassPhrase();
+    EXPECT_EQ(failed.ExitCode(true), EXIT_WRONG_PASSPHRASE);
+    failed.NoteMessage("Process canceled by user..");
+    EXPECT_EQ(failed.ExitCode(true), EXIT_CANCELLED);
+}
+
+TEST(Paths, NormalizedKeepsAFolderItsOwnName) {
+    EXPECT_EQ(NormalizedAbsolutePath("/data/docs/"), "/data/docs");
+    EXPECT_EQ(NormalizedAbsolutePath("/data//docs/./"), "/data/docs");
+    EXPECT_EQ(NormalizedAbsolutePath("/data/x/../docs"), "/data/docs");
+    EXPECT_EQ(NormalizedAbsolutePath("/.."), "/");
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(NormalizedAbsolutePath("."), NormalizedAbsolutePath(cwd));
+    EXPECT_EQ(AbsolutePath("a.enc"), std::string(cwd) + "/a.enc");
+}
+
+}  // namespace
