@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sefileinfo.h"
 
@@ -63,6 +64,27 @@ public:
     // Copies every entry from count-1 down to 0 unless *stopRequest is set before the first.
     int ExtractAllEntries(const std::string& folder, const std::string& archivePath,
                           const EntryCallback& callback, const std::atomic<int>* stopRequest);
+
+    // ---- modification (selfextractor_modify.cpp) ----
+    // Both write the changed archive to a new file beside the one at path (same folder,
+    // same permissions), up to and including the magic: the caller appends the file
+    // fingerprint and renames the new file over the old one. The old archive is never
+    // touched; on failure nothing is left behind. Afterwards the table describes the new
+    // archive.
+    //
+    // Without the entries at the given row positions (entry = row + 2 when the path ends
+    // in "exe"). False when the archive cannot be read, a position is out of range, no
+    // entry would remain, or the new file cannot be written.
+    bool RemoveEntries(const std::string& path, const int positions[], int count,
+                       std::string* newArchivePath);
+    // With the working files appended as new entries named folder part i + file name of
+    // working path i, flags[i]. 0, or ARCHIVE_FILE_ERROR when the archive cannot be read,
+    // a working file cannot be read, the table would pass 256 entries, or a write fails;
+    // LastWriteRefusal() and RefusedEntry() tell when a size or name limit was the reason.
+    int AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
+                      const std::vector<std::string>& folderParts, const uint32_t flags[],
+                      std::string* newArchivePath);
+    // ---- end modification ----
 
     // Makes a folder path end in the platform's folder separator.
     static std::string AppendBackslash(const std::string& path);

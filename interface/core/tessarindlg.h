@@ -204,10 +204,20 @@ public:
     std::string ProgramFolder() const;
     // Appends the file fingerprint to a freshly written archive, flushes it to disk and
     // reads it back: the directory must be the one just written and the fingerprint must
-    // match the bytes. False (after its message) otherwise.
+    // match the bytes. False otherwise (failing bindings report themselves).
     bool SealArchive(const std::string& path);
     // ResetWindow and the archive buttons as after a failed opening.
     void CloseArchive();
+    // Renames a sealed new archive over path and flushes the folder. False after a message.
+    bool PutArchiveInPlace(const std::string& newPath, const std::string& path);
+    // Refuses, with a message naming the file, files that would take the archive (already
+    // existingBytes long) to 2^31 bytes or beyond, whatever compression and encryption
+    // make of them. True when refused.
+    bool RefuseOversizedFiles(const std::vector<std::string>& files, int64_t existingBytes);
+    // ClearWorkFolder showing each file on the progress window's lower pair.
+    void ClearWorkFolderShowingProgress(CProgressModel& progress);
+    // The entry flag of an algorithm text ("DES", "DES-X", "3DES", "2DES"); 0 for any other.
+    static uint32_t AlgorithmFlag(const std::string& algorithmText);
     // ---- end pipelines ----
 
 private:
