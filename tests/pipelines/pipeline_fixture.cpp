@@ -1,0 +1,292 @@
+#include "pipeline_fixture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "enginebindings.h"
+#include "fingerprint_prefix.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+void ApplyRowSpec(CFileListModel& list, int row, const RowSpec& spec) {
+    list.SetCell(row, COL_ENCRYPT, spec.encrypt ? IMAGE_ON : IMAGE_OFF, "");
+    list.SetCell(row, COL_ALGORITHM, IMAGE_NONE, spec.encrypt ? spec.algorithm : std::string(ALGORITHM_NULL));
+    list.SetCell(row, COL_COMPRESS, spec.compress ? IMAGE_ON : IMAGE_OFF, "");
+    list.SetCell(row, COL_DELETE_ORIGINAL, spec.deleteOriginal ? IMAGE_ON : IMAGE_OFF, "");
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& content) {
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    return static_cast<bool>(out);
+}
+
+std::string PatternBytes(size_t length, unsigned seed) {
+    std::string bytes(length, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(state & 0xFF);
+    }
+    return bytes;
+}
+
+std::vector<std::string> SnapshotTree(const std::string& root) {
+    std::vector<std::string> snapshot;
+    std::error_code error;
+    if (!fs::exists(root, error)) return snapshot;
+    for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const std::string relative = fs::relative(it->path(), root, error).string();
+        if (it->is_symlink(error)) {
+            snapshot.push_back(relative + " -> " + fs::read_symlink(it->path(), error).string());
+        } else if (it->is_directory(error)) {
+            snapshot.push_back(relative + "/");
+        } else {
+            const std::string content = ReadFile(it->path().string());
+            snapshot.push_back(relative + " " + std::to_string(content.size()) + " " +
+                               std::to_string(std::hash<std::string>()(content)));
+        }
+    }
+    std::sort(snapshot.begin(), snapshot.end());
+    return snapshot;
+}
+
+namespace {
+
+std::string RunTool(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+}  // namespace
+
+std::string IndependentFingerprint(const std::string& archivePath) {
+    const std::string archive = ReadFile(archivePath);
+    if (archive.size() <= 16) return std::string();
+    const std::string input = plat::CreateUniqueTempFile(plat::TempFolder(), "fpr");
+    WriteFile(input, std::string(vaskorn::kFingerprintPrefix, vaskorn::kFingerprintPrefixLength) +
+                         archive.substr(0, archive.size() - 16));
+    const std::string digest = RunTool("openssl dgst -md5 -binary '" + input + "'");
+    std::remove(input.c_str());
+    return digest;
+}
+
+namespace {
+
+std::string WithTempFile(const std::string& content, const std::function<std::string(const std::string&)>& use) {
+    const std::string path = plat::CreateUniqueTempFile(plat::TempFolder(), "tool");
+    WriteFile(path, content);
+    const std::string result = use(path);
+    std::remove(path.c_str());
+    return result;
+}
+
+std::string Hex(const uint8_t* bytes, size_t length) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Gunzip(const std::string& compressed) {
+    return WithTempFile(compressed, [](const std::string& path) { return RunTool("gzip -dc < '" + path + "'"); });
+}
+
+std::string DecodeIndependently(const std::string& stored, uint32_t flags, const uint8_t key[32]) {
+    std::string plain = stored;
+    if (flags & FLAG_ALGORITHMS) {
+        if (stored.size() < 4 || (stored.size() - 4) % 8 != 0) return std::string();
+        const auto* tail = reinterpret_cast<const uint8_t*>(stored.data() + stored.size() - 4);
+        const uint32_t length = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<uint32_t>(tail[3]) << 24;
+        const std::string iv = Hex(key, 8), x = Hex(key + 8, 8), y = Hex(key + 16, 8), z = Hex(key + 24, 8);
+        std::string cipher;
+        if (flags & FLAG_DES) cipher = "-des-cbc -provider legacy -provider default -K " + x;
+        else if (flags & FLAG_DESX) cipher = "-desx-cbc -provider legacy -provider default -K " + x + y + z;
+        else if (flags & FLAG_3DES) cipher = "-des-ede3-cbc -K " + x + y + z;
+        else cipher = "-des-ede3-cbc -K " + z + y + z;
+        plain = WithTempFile(stored.substr(0, stored.size() - 4), [&](const std::string& path) {
+            return RunTool("openssl enc -d -nopad " + cipher + " -iv " + iv + " -in '" + path + "'");
+        });
+        if (plain.size() != stored.size() - 4 || length > plain.size()) return std::string();
+        plain.resize(length);
+    }
+    return (flags & FLAG_COMPRESSED) ? Gunzip(plain) : plain;
+}
+
+std::string StoredBytes(const std::string& archivePath, const PayloadEntry& entry) {
+    const std::string bytes = ReadFile(archivePath);
+    if (static_cast<uint64_t>(entry.dataOffset) + entry.storedSize > bytes.size()) return std::string();
+    return bytes.substr(entry.dataOffset, entry.storedSize);
+}
+
+void PipelineTest::SetUp() {
+    root_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "ppl");
+    ASSERT_FALSE(root_.empty());
+    programFolder_ = root_ + "program/";
+    ASSERT_TRUE(plat::CreateFolderTree(programFolder_));
+    const std::string bin = plat::WithTrailingSeparator(SEALVANE_BIN_DIR);
+    for (const char* library : {ENGINE_LIBRARY, COMPRESSION_LIBRARY}) {
+        std::error_code error;
+        fs::copy_file(bin + library, programFolder_ + library, fs::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << "missing built library " << bin + library;
+    }
+    // A stand-in for the self-decryptor: the builder copies it byte for byte.
+    stubBytes_ = "\x7f" "ELF stand-in stub\n" + PatternBytes(3000, 77);
+    ASSERT_TRUE(WriteFile(programFolder_ + "pindrel10.exe", stubBytes_));
+    chmod((programFolder_ + "pindrel10.exe").c_str(), 0755);
+
+    window_ = std::make_unique<CTessarinDlg>(ui_, programFolder_);
+    ASSERT_TRUE(W().Initialise({}));
+}
+
+void PipelineTest::TearDown() {
+    window_.reset();
+    plat::RemoveFolderTree(root_);
+}
+
+std::string PipelineTest::Source(const std::string& relative, const std::string& content) {
+    const std::string path = SourceFolder() + relative;
+    EXPECT_TRUE(WriteFile(path, content)) << path;
+    return path;
+}
+
+std::string PipelineTest::NewFolder(const std::string& name) {
+    const std::string folder = root_ + name + "/";
+    EXPECT_TRUE(plat::CreateFolderTree(folder));
+    return folder;
+}
+
+void PipelineTest::EnterNew(const std::string& archiveName) {
+    ui_.QueueSavePath(root_ + archiveName);
+    ASSERT_TRUE(W().OnNew(false));
+    ASSERT_EQ(W().Mode(), WindowMode::NewArchive);
+}
+
+void PipelineTest::AddFile(const std::string& path) { ASSERT_EQ(W().AddFileRow(path, ""), 1) << path; }
+
+void PipelineTest::AddFolder(const std::string& folder) { W().AddFolderFiles(folder, ""); }
+
+bool PipelineTest::Create(const std::string& passPhrase) {
+    ui_.QueueNewPassPhrase(PASS_PHRASE_ACCEPTED, passPhrase);
+    W().StartCreation();
+    W().JoinWorker();
+    return W().Mode() == WindowMode::OpenedArchive;
+}
+
+bool PipelineTest::Open(const std::string& path, const std::vector<std::string>& passPhrases) {
+    ui_.QueueOpenPaths({path});
+    for (const auto& passPhrase : passPhrases) ui_.QueuePassPhrase(DIALOG_OK, passPhrase);
+    W().OnOpenArchive();
+    return W().Mode() == WindowMode::OpenedArchive && W().list.RowCount() > 0;
+}
+
+void PipelineTest::ExtractAll(const std::string& destination) {
+    ui_.QueueFolder(destination);
+    W().ExtractAll();
+    W().JoinWorker();
+}
+
+void PipelineTest::Select(const std::vector<int>& rows) {
+    for (int row = 0; row < W().list.RowCount(); ++row) W().list.SetSelected(row, false);
+    for (const int row : rows) W().list.SetSelected(row, true);
+}
+
+int PipelineTest::ExtractSelected(const std::vector<int>& rows, const std::string& destination) {
+    Select(rows);
+    ui_.QueueFolder(destination);
+    return W().ExtractSelected("", true);
+}
+
+void PipelineTest::AddToOpened(const std::vector<std::string>& paths, const std::vector<RowSpec>& specs,
+                               std::function<void(CAddFileDlg&)> beforeOk) {
+    ui_.QueueOpenPaths(paths);
+    ui_.QueueAddFileDialog([specs, beforeOk](CAddFileDlg& dialog) {
+        for (int row = 0; row < dialog.list.RowCount() && row < static_cast<int>(specs.size()); ++row)
+            ApplyRowSpec(dialog.list, row, specs[row]);
+        if (beforeOk) beforeOk(dialog);
+        if (!dialog.OnOK()) return false;
+        while (!dialog.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    });
+    W().OnAddFiles();
+}
+
+std::vector<std::string> PipelineTest::ListNames() {
+    std::vector<std::string> names;
+    for (const auto& row : W().list.Rows()) names.push_back(row.cells[COL_NAME].text);
+    return names;
+}
+
+std::vector<PayloadEntry> PipelineTest::Entries(const std::string& archivePath) {
+    CPayloadArchive archive;
+    std::vector<PayloadEntry> entries;
+    if (archive.ReadDirectory(archivePath) != ARCHIVE_SUCCESS) return entries;
+    for (int i = 0; i < archive.GetEntryCount(); ++i) entries.push_back(archive.GetEntry(i));
+    return entries;
+}
+
+void PipelineTest::ExpectValidArchive(const std::string& archivePath) {
+    const std::string bytes = ReadFile(archivePath);
+    ASSERT_GT(bytes.size(), 16u) << archivePath;
+    const std::string stored = bytes.substr(bytes.size() - 16);
+
+    ScriptedUiHost quiet;
+    CEngineBindings bindings(quiet, BindingFlavour::MainProgram, programFolder_);
+    bindings.openedArchivePath = archivePath;
+    std::copy(stored.begin(), stored.end(), bindings.storedFileFingerprint);
+    EXPECT_EQ(bindings.VerifyArchiveFingerprint(), 0) << archivePath;
+    EXPECT_TRUE(quiet.MessageTexts().empty());
+
+    CPayloadArchive archive;
+    EXPECT_EQ(archive.ReadDirectory(archivePath), ARCHIVE_SUCCESS) << archivePath;
+    EXPECT_EQ(IndependentFingerprint(archivePath), stored) << archivePath;
+}
+
+bool PipelineTest::WorkFolderEmptyOrGone() {
+    std::error_code error;
+    return !fs::exists(W().workFolder, error) || fs::is_empty(W().workFolder, error);
+}
+
+std::vector<std::string> PipelineTest::TakeMessages() {
+    const std::vector<std::string> all = ui_.MessageTexts();
+    std::vector<std::string> fresh(all.begin() + static_cast<long>(std::min(messagesSeen_, all.size())), all.end());
+    messagesSeen_ = all.size();
+    return fresh;
+}
+
+void PipelineTest::ExpectNoUnscriptedCalls() {
+    for (const auto& call : ui_.UnscriptedCalls()) ADD_FAILURE() << "unscripted: " << call;
+}
