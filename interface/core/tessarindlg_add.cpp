@@ -28,7 +28,7 @@ bool SameFileNameListed(const std::vector<std::string>& paths, const std::string
 
 void CTessarinDlg::OnAddFiles() {
     if (RefuseWhenBusy()) return;
-    plat::CreateFolderTree(workFolder);
+    EnsureWorkFolder();
     FileDialogRequest request;
     request.title = "Add Files..";
     request.filter = "All Files (*.*) | *.*||";
@@ -63,7 +63,7 @@ void CTessarinDlg::OnAddFiles() {
 
 void CTessarinDlg::OnAddFolder() {
     if (RefuseWhenBusy()) return;
-    plat::CreateFolderTree(workFolder);
+    EnsureWorkFolder();
     duplicateNames.clear();
     overflowNames.clear();
     const std::string folder =

@@ -63,7 +63,7 @@ bool CTessarinDlg::Execute(int commandId) {
 
 bool CTessarinDlg::OnNew(bool followUpAddFiles) {
     if (RefuseWhenBusy()) return false;
-    plat::CreateFolderTree(workFolder);
+    EnsureWorkFolder();
     FileDialogRequest request;
     request.title = "Save New Encrypted File As...";
     request.filter = "Encrypted Files ( *.enc ) | *.enc|Executables( *.exe ) | *.exe|";

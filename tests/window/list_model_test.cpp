@@ -1,0 +1,276 @@
+// Rows, duplicates, option toggles and the path lists kept in step with the rows.
+#include "window_fixture.h"
+
+namespace {
+
+TEST_F(WindowTest, NewRowReadsDefaultOptionsAndKeepsBothPaths) {
+    EnterNewArchive();
+    const std::string path = MakeFile("docs/report.txt", "eleven byte");
+    ASSERT_EQ(W().AddFileRow(path, "\\docs"), 1);
+
+    ASSERT_EQ(W().list.RowCount(), 1);
+    EXPECT_EQ(Cell(0, COL_NAME), "report.txt");
+    EXPECT_GE(Image(0, COL_NAME), FIRST_FILE_ICON);
+    EXPECT_EQ(W().list.FileIcons().back(), "report.txt");
+    EXPECT_EQ(Image(0, COL_ENCRYPT), IMAGE_ON);
+    EXPECT_EQ(Cell(0, COL_ALGORITHM), "3DES");
+    EXPECT_EQ(Image(0, COL_COMPRESS), IMAGE_ON);
+    EXPECT_EQ(Cell(0, COL_SIZE), "11");
+    EXPECT_EQ(Cell(0, COL_PATH), "\\docs");
+    EXPECT_EQ(Image(0, COL_DELETE_ORIGINAL), IMAGE_OFF);
+    EXPECT_EQ(W().sourcePaths, std::vector<std::string>{path});
+    EXPECT_EQ(W().companionPaths, std::vector<std::string>{path});
+    EXPECT_EQ(W().list.Options(0).folderPart, "\\docs\\");
+}
+
+TEST_F(WindowTest, WhatCannotBeReadAsAFileIsReportedAndSkipped) {
+    EnterNewArchive();
+    const std::string missing = folder_ + "missing.txt";
+    plat::CreateFolderTree(folder_ + "afolder");
+    for (const std::string& path : {missing, folder_ + "afolder"}) {
+        ui_.Clear();
+        EXPECT_EQ(W().AddFileRow(path, ""), 0);
+        EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Error occured while trying to access " + path});
+    }
+    EXPECT_EQ(W().list.RowCount(), 0);
+    EXPECT_TRUE(W().sourcePaths.empty());
+}
+
+TEST_F(WindowTest, SameFileNameIsADuplicateAndLetterCaseCounts) {
+    EnterNewArchive();
+    AddRows({"one/a.txt"});
+    const std::string sameName = MakeFile("two/a.txt");
+    const std::string otherCase = MakeFile("two/A.txt");
+
+    EXPECT_EQ(W().AddFileRow(sameName, ""), 0);
+    EXPECT_EQ(W().duplicateNames, "\n" + sameName);
+    EXPECT_EQ(W().AddFileRow(otherCase, ""), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "A.txt"}));
+    EXPECT_EQ(W().sourcePaths.size(), 2u);
+}
+
+TEST_F(WindowTest, AddFilesReportsDuplicatesOnceWithTheirPaths) {
+    EnterNewArchive();
+    AddRows({"one/a.txt"});
+    const std::string dup1 = MakeFile("two/a.txt");
+    const std::string fresh = MakeFile("two/b.txt");
+    ui_.QueueOpenPaths({dup1, fresh});
+    W().OnAddFiles();
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    const auto messages = ui_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, dup1 + "\n\nThe file with the same name is already existing in the list");
+    EXPECT_EQ(messages[0].caption, "Couldn't add file(s) :");
+    EXPECT_TRUE(W().duplicateNames.empty());
+
+    const auto dialogs = ui_.FileDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);  // New's save dialog, then this one
+    EXPECT_EQ(dialogs[1].title, "Add Files..");
+    EXPECT_EQ(dialogs[1].filter, "All Files (*.*) | *.*||");
+    EXPECT_TRUE(dialogs[1].allowMultiple);
+}
+
+struct DoubleClickCase {
+    const char* name;
+    WindowMode mode;
+    bool anySelected;
+    int column;
+    bool flips;
+};
+
+class DoubleClickTest : public WindowTest, public ::testing::WithParamInterface<DoubleClickCase> {};
+
+TEST_P(DoubleClickTest, FlipsOnlyOptionCellsOfANewArchiveWithASelection) {
+    const DoubleClickCase& c = GetParam();
+    EnterNewArchive();
+    AddRows({"a.txt", "b.txt"});
+    W().mode = c.mode;
+    if (c.anySelected) Select({0});
+    const ListRow before = W().list.Row(1);
+
+    W().OnDoubleClick(1, c.column);
+
+    const ListRow after = W().list.Row(1);
+    for (int column = 0; column < COLUMN_COUNT; ++column) {
+        const bool flipped = after.cells[column].image != before.cells[column].image;
+        EXPECT_EQ(flipped, c.flips && column == c.column) << "column " << column;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoubleClickTest,
+    ::testing::Values(DoubleClickCase{"Encrypt", WindowMode::NewArchive, true, COL_ENCRYPT, true},
+                      DoubleClickCase{"Compress", WindowMode::NewArchive, true, COL_COMPRESS, true},
+                      DoubleClickCase{"Delete", WindowMode::NewArchive, true, COL_DELETE_ORIGINAL, true},
+                      DoubleClickCase{"Name", WindowMode::NewArchive, true, COL_NAME, false},
+                      DoubleClickCase{"Algorithm", WindowMode::NewArchive, true, COL_ALGORITHM, false},
+                      DoubleClickCase{"Path", WindowMode::NewArchive, true, COL_PATH, false},
+                      DoubleClickCase{"NoSelection", WindowMode::NewArchive, false, COL_ENCRYPT, false},
+                      DoubleClickCase{"Opened", WindowMode::OpenedArchive, true, COL_ENCRYPT, false},
+                      DoubleClickCase{"NoArchive", WindowMode::NoArchive, true, COL_COMPRESS, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, DoubleClickShowsNullAndTheEncryptCommandShowsNone) {
+    EnterNewArchive();
+    AddRows({"a.txt"});
+    Select({0});
+    W().OnDoubleClick(0, COL_ENCRYPT);
+    EXPECT_EQ(Image(0, COL_ENCRYPT), IMAGE_OFF);
+    EXPECT_EQ(Cell(0, COL_ALGORITHM), "NULL");
+    W().OnDoubleClick(0, COL_ENCRYPT);
+    EXPECT_EQ(Image(0, COL_ENCRYPT), IMAGE_ON);
+    EXPECT_EQ(Cell(0, COL_ALGORITHM), "3DES");
+
+    W().Execute(32840);  // Options -> Encrypt
+    EXPECT_EQ(Image(0, COL_ENCRYPT), IMAGE_OFF);
+    EXPECT_EQ(Cell(0, COL_ALGORITHM), "None");
+}
+
+TEST_F(WindowTest, OptionCommandsFlipEachSelectedRowOnItsOwn) {
+    EnterNewArchive();
+    AddRows({"a.txt", "b.txt", "c.txt"});
+    W().list.FlipEncryptByCommand(1);  // b not encrypted
+    W().list.FlipImage(1, COL_COMPRESS);
+    Select({0, 1});
+
+    W().Execute(32832);  // popup Encrypt
+    EXPECT_EQ(Image(0, COL_ENCRYPT), IMAGE_OFF);
+    EXPECT_EQ(Cell(0, COL_ALGORITHM), "None");
+    EXPECT_EQ(Image(1, COL_ENCRYPT), IMAGE_ON);
+    EXPECT_EQ(Cell(1, COL_ALGORITHM), "3DES");
+
+    W().Execute(32844);  // Compress
+    EXPECT_EQ(Image(0, COL_COMPRESS), IMAGE_OFF);
+    EXPECT_EQ(Image(1, COL_COMPRESS), IMAGE_ON);
+    W().Execute(32838);  // Delete Original
+    EXPECT_EQ(Image(0, COL_DELETE_ORIGINAL), IMAGE_ON);
+    EXPECT_EQ(Image(1, COL_DELETE_ORIGINAL), IMAGE_ON);
+
+    // Row 2 was not selected and kept every option.
+    EXPECT_EQ(Image(2, COL_ENCRYPT), IMAGE_ON);
+    EXPECT_EQ(Image(2, COL_COMPRESS), IMAGE_ON);
+    EXPECT_EQ(Image(2, COL_DELETE_ORIGINAL), IMAGE_OFF);
+}
+
+TEST_F(WindowTest, AlgorithmCommandSetsTheTextOfEverySelectedRow) {
+    EnterNewArchive();
+    AddRows({"a.txt", "b.txt"});
+    W().list.FlipEncryptByCommand(1);  // b not encrypted: the command does not look
+    Select({0, 1});
+    W().Execute(32841);  // DES-X
+    EXPECT_EQ(Cell(0, COL_ALGORITHM), "DES-X");
+    EXPECT_EQ(Cell(1, COL_ALGORITHM), "DES-X");
+    EXPECT_EQ(Image(1, COL_ENCRYPT), IMAGE_OFF);
+    W().Execute(32836);  // popup 2DES
+    EXPECT_EQ(Cell(0, COL_ALGORITHM), "2DES");
+}
+
+struct RemovalCase {
+    const char* name;
+    std::vector<int> selected;
+    bool byDeleteKey;
+    std::vector<std::string> left;
+};
+
+class RemovalTest : public WindowTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(RemovalTest, RowsAndBothPathListsStayInStep) {
+    const RemovalCase& c = GetParam();
+    EnterNewArchive();
+    AddRows({"r1", "r2", "r3", "r4", "r5"});
+    Select(c.selected);
+    if (c.byDeleteKey) W().OnDeleteKey();
+    else W().Execute(ID_BUTTON_REMOVE);
+
+    EXPECT_EQ(Names(), c.left);
+    ASSERT_EQ(W().sourcePaths.size(), c.left.size());
+    ASSERT_EQ(W().companionPaths.size(), c.left.size());
+    for (size_t i = 0; i < c.left.size(); ++i) {
+        EXPECT_EQ(W().sourcePaths[i], folder_ + c.left[i]);
+        EXPECT_EQ(W().companionPaths[i], folder_ + c.left[i]);
+    }
+    EXPECT_EQ(ui_.MessageCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemovalTest,
+    ::testing::Values(RemovalCase{"SecondAndFourth", {1, 3}, false, {"r1", "r3", "r5"}},
+                      RemovalCase{"FirstAndLast", {0, 4}, false, {"r2", "r3", "r4"}},
+                      RemovalCase{"Adjacent", {1, 2, 3}, true, {"r1", "r5"}},
+                      RemovalCase{"FirstAndThirdByKey", {0, 2}, true, {"r2", "r4", "r5"}},
+                      RemovalCase{"Last", {4}, true, {"r1", "r2", "r3", "r4"}},
+                      RemovalCase{"All", {0, 1, 2, 3, 4}, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, RemovingAgainAfterARemovalUsesTheNewPositions) {
+    EnterNewArchive();
+    AddRows({"r1", "r2", "r3", "r4", "r5"});
+    Select({0, 2});
+    W().OnDeleteKey();  // r2 r4 r5
+    Select({1});
+    W().Execute(ID_BUTTON_REMOVE);  // r2 r5
+    EXPECT_EQ(Names(), (std::vector<std::string>{"r2", "r5"}));
+    EXPECT_EQ(W().companionPaths, (std::vector<std::string>{folder_ + "r2", folder_ + "r5"}));
+    EXPECT_EQ(W().sourcePaths, W().companionPaths);
+}
+
+TEST_F(WindowTest, RemoveWithoutASelectionAsksForOne) {
+    EnterNewArchive();
+    AddRows({"a", "b", "c"});
+    W().Execute(ID_BUTTON_REMOVE);
+    const auto messages = ui_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Please Select the file(s) you want to remove");
+    EXPECT_EQ(messages[0].caption, "Remove");
+    EXPECT_EQ(W().list.RowCount(), 3);
+
+    ui_.Clear();
+    W().OnDeleteKey();  // nothing selected: nothing, no message
+    EXPECT_EQ(W().list.RowCount(), 3);
+    EXPECT_EQ(ui_.MessageCount(), 0u);
+}
+
+TEST_F(WindowTest, RemoveAllEmptiesRowsAndPathsOnlyOnYes) {
+    EnterNewArchive();
+    AddRows({"a", "b"});
+    ui_.QueueAnswer(MsgAnswer::No);
+    W().Execute(32812);
+    EXPECT_EQ(W().list.RowCount(), 2);
+    ui_.QueueAnswer(MsgAnswer::Yes);
+    W().Execute(32812);
+    EXPECT_EQ(W().list.RowCount(), 0);
+    EXPECT_TRUE(W().sourcePaths.empty());
+    EXPECT_TRUE(W().companionPaths.empty());
+    const auto messages = ui_.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "Do you want to Remove all the items?");
+    EXPECT_EQ(messages[1].caption, "Remove All?");
+    EXPECT_EQ(messages[1].buttons, MsgButtons::YesNo);
+}
+
+TEST_F(WindowTest, SelectAllAndInvertSelection) {
+    EnterNewArchive();
+    AddRows({"a", "b", "c"});
+    Select({0, 1});
+    W().Execute(32816);
+    EXPECT_EQ(W().list.SelectedRows(), std::vector<int>{2});
+    W().Execute(32815);
+    EXPECT_EQ(W().list.SelectedRows(), (std::vector<int>{0, 1, 2}));
+    for (const auto& row : W().list.Rows()) EXPECT_TRUE(row.focused);
+}
+
+TEST_F(WindowTest, CellTextsAreReadThroughA255CharacterBuffer) {
+    CFileListModel list;
+    list.AppendRow(IMAGE_NONE, std::string(300, 'x'));
+    EXPECT_EQ(list.GetCell(0, COL_NAME).text.size(), CELL_TEXT_LIMIT);
+    EXPECT_EQ(list.Row(0).cells[COL_NAME].text.size(), 300u);
+}
+
+TEST(FolderPart, PathColumnBecomesTheStoredFolderPart) {
+    EXPECT_EQ(FolderPartFromPathColumn(""), "");
+    EXPECT_EQ(FolderPartFromPathColumn("\\Reports\\2000"), "\\Reports\\2000\\");
+    EXPECT_EQ(FolderPartFromPathColumn("docs\\2000"), "\\docs\\2000\\");
+}
+
+}  // namespace

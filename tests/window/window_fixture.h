@@ -1,0 +1,75 @@
+#pragma once
+// A main window on a scripted host, with a private folder of real files to add.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "scripted_uihost.h"
+#include "tessarindlg.h"
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "wnd");
+        ASSERT_FALSE(folder_.empty());
+        window_ = std::make_unique<CTessarinDlg>(ui_, SEALVANE_BIN_DIR);
+    }
+    void TearDown() override {
+        window_.reset();
+        plat::RemoveFolderTree(folder_);
+    }
+
+    CTessarinDlg& W() { return *window_; }
+
+    // Writes a file below the test folder (parents created) and returns its full path.
+    std::string MakeFile(const std::string& relative, const std::string& content = "data") {
+        const std::string path = folder_ + relative;
+        plat::CreateFolderTree(path.substr(0, path.rfind('/') + 1));
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    std::vector<std::string> MakeFiles(const std::vector<std::string>& names) {
+        std::vector<std::string> paths;
+        for (const auto& name : names) paths.push_back(MakeFile(name));
+        return paths;
+    }
+
+    // New, confirmed with the given archive name in the test folder.
+    void EnterNewArchive(const std::string& archiveName = "new.enc") {
+        ui_.QueueSavePath(folder_ + archiveName);
+        ASSERT_TRUE(W().OnNew(false));
+        ASSERT_EQ(W().Mode(), WindowMode::NewArchive);
+    }
+    void AddRows(const std::vector<std::string>& names) {
+        for (const auto& path : MakeFiles(names)) ASSERT_EQ(W().AddFileRow(path, ""), 1) << path;
+    }
+    // An opened archive as the opening pipeline leaves it: mode, path, one row per entry.
+    void EnterOpenedArchive(const std::vector<std::string>& listedNames,
+                            const std::string& archiveName = "old.enc") {
+        W().ResetWindow();
+        W().openedArchivePath = folder_ + archiveName;
+        W().mode = WindowMode::OpenedArchive;
+        W().SetArchiveButtons("Extract", true);
+        for (const auto& name : listedNames) W().list.AppendNewFileRow(IMAGE_NONE, name, 4, "");
+    }
+    void Select(const std::vector<int>& rows) {
+        for (int row = 0; row < W().list.RowCount(); ++row) W().list.SetSelected(row, false);
+        for (int row : rows) W().list.SetSelected(row, true);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& row : window_->list.Rows()) names.push_back(row.cells[COL_NAME].text);
+        return names;
+    }
+    std::string Cell(int row, int column) { return W().list.GetCell(row, column).text; }
+    int Image(int row, int column) { return W().list.GetCell(row, column).image; }
+
+    ScriptedUiHost ui_;
+    std::string folder_;
+    std::unique_ptr<CTessarinDlg> window_;
+};
