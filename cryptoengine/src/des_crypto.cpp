@@ -1,0 +1,86 @@
+// DesCrypto: one whole file through one CBC chain of the DES family, 256 bytes at a time,
+// the last chunk zero-padded to whole blocks.
+#include <openssl/crypto.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "des_cbc_chain.h"
+#include "vaskorn10/engine_api.h"
+
+namespace {
+
+using vaskorn::CipherDirection;
+using vaskorn::DesAlgorithm;
+using vaskorn::DesCbcChain;
+
+constexpr int kDone = 0;
+constexpr int kCannotOpenInput = -3;
+constexpr int kCannotOpenOutput = -4;
+constexpr int kBadCode = -5;
+
+constexpr size_t kChunkSize = 256;
+constexpr size_t kRecordIvOffset = 0;
+constexpr size_t kRecordKeyOffset = 8;
+
+DesAlgorithm AlgorithmOf(int code) {
+    if (code <= 2) return DesAlgorithm::Des;
+    if (code <= 4) return DesAlgorithm::DesX;
+    return DesAlgorithm::TripleDes;
+}
+
+bool IsTwoKey(int code) { return code >= 7; }
+
+size_t RoundUpToBlock(size_t count) {
+    return (count + vaskorn::kDesBlockSize - 1) / vaskorn::kDesBlockSize * vaskorn::kDesBlockSize;
+}
+
+void StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
+    uint8_t in[kChunkSize];
+    uint8_t out[kChunkSize];
+    for (;;) {
+        const size_t got = std::fread(in, 1, sizeof in, input);
+        if (got == 0) break;
+        const size_t rounded = RoundUpToBlock(got);
+        std::memset(in + got, 0, rounded - got);
+        chain.Transform(in, out, rounded);
+        std::fwrite(out, 1, rounded, output);
+        if (got < sizeof in) break;  // end of file, or a read error that ends the input
+    }
+    OPENSSL_cleanse(in, sizeof in);
+    OPENSSL_cleanse(out, sizeof out);
+}
+
+}  // namespace
+
+extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
+                         const unsigned char* keyRecord, int code) {
+    FILE* input = inputPath ? std::fopen(inputPath, "rb") : nullptr;
+    if (!input) return kCannotOpenInput;
+    FILE* output = outputPath ? std::fopen(outputPath, "wb") : nullptr;
+    if (!output) {
+        std::fclose(input);
+        return kCannotOpenOutput;
+    }
+    if (code < 1 || code > 9) {
+        std::fclose(input);
+        std::fclose(output);
+        return kBadCode;
+    }
+
+    const DesAlgorithm algorithm = AlgorithmOf(code);
+    uint8_t key[24];
+    std::memcpy(key, keyRecord + kRecordKeyOffset, vaskorn::KeyLength(algorithm));
+    if (IsTwoKey(code)) std::memcpy(key, key + 16, 8);  // K1 = K3 = Z; block X unused
+
+    {
+        DesCbcChain chain(algorithm, (code & 1) ? CipherDirection::Encrypt : CipherDirection::Decrypt,
+                          keyRecord + kRecordIvOffset, key);
+        OPENSSL_cleanse(key, sizeof key);
+        StreamThrough(chain, input, output);
+    }  // the chain wipes its expanded keys and chaining value here
+
+    std::fclose(input);
+    std::fclose(output);
+    return kDone;
+}

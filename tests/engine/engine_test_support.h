@@ -1,0 +1,70 @@
+#pragma once
+// Shared by the engine tests: the built vaskorn10.dll loaded at run time, a private
+// temporary folder per test, byte and hex helpers, and the reference command-line tools.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vaskorn10/engine_api.h"
+
+namespace enginetest {
+
+using Bytes = std::vector<uint8_t>;
+
+// The six entry points of SEALVANE_BIN_DIR/vaskorn10.dll, loaded once per test program.
+struct Engine {
+    DesCryptoFn DesCrypto = nullptr;
+    DigestFileFn digestFile = nullptr;
+    DigestFileWithLenFn digestFileWithLen = nullptr;
+    DigestPWDFn digestPWD = nullptr;
+    GenerateRandomFn GenerateRandom = nullptr;
+    EncryptKeyFn EncryptKey = nullptr;
+};
+// nullptr when the library or one of its exports cannot be loaded.
+const Engine* LoadedEngine();
+std::string EnginePath();
+
+Bytes FromHex(const std::string& hex);
+std::string ToHex(const Bytes& bytes);
+std::string ToHex(const uint8_t* bytes, size_t length);
+Bytes Concat(const Bytes& a, const Bytes& b);
+Bytes Slice(const Bytes& bytes, size_t offset, size_t length);
+// Deterministic, varied content of the given size.
+Bytes PatternBytes(size_t size, uint32_t seed);
+// The bytes followed by zeros up to the next multiple of 8.
+Bytes ZeroPadded(Bytes bytes);
+
+void WriteFile(const std::string& path, const Bytes& bytes);
+Bytes ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
+
+// Runs a program with an argument vector (no shell), stdin from `stdinPath` ("" = none),
+// stdout into `stdoutPath` ("" = discarded). Returns the exit status, -1 if it did not run.
+int RunProgram(const std::vector<std::string>& argv, const std::string& stdinPath = "",
+               const std::string& stdoutPath = "");
+
+// The loaded engine and a fresh private folder for each test, removed afterwards.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string PathOf(const std::string& name) const { return folder_ + name; }
+    // Writes bytes to a new file in the folder and returns its path.
+    std::string MakeFile(const std::string& name, const Bytes& bytes);
+
+    // `openssl enc -<cipher> -nopad` over the bytes (a multiple of 8 long).
+    Bytes OpensslEnc(const std::string& cipher, bool encrypt, const Bytes& key, const Bytes& iv,
+                     const Bytes& input);
+    // MD5 of the bytes as computed by `md5sum`.
+    Bytes Md5sum(const Bytes& input);
+
+    const Engine* engine_ = nullptr;
+    std::string folder_;
+
+private:
+    int scratch_ = 0;
+};
+
+}  // namespace enginetest
