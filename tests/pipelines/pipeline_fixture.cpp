@@ -152,6 +152,46 @@ std::string StoredBytes(const std::string& archivePath, const PayloadEntry& entr
     return bytes.substr(entry.dataOffset, entry.storedSize);
 }
 
+namespace {
+
+void PutLe32(std::string& out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+}  // namespace
+
+bool WriteHandArchive(const std::string& path, const std::vector<HandEntry>& entries,
+                      const std::string& libraryFolder, const std::string& passPhrase,
+                      const std::string& prefix, int count) {
+    ScriptedUiHost quiet;
+    CEngineBindings keys(quiet, BindingFlavour::MainProgram, libraryFolder);
+    keys.passPhrase = passPhrase;
+    if (keys.DerivePassPhraseKeys() != 0 || keys.GenerateSessionKey() != 0 || keys.WrapSessionKey(1) != 0)
+        return false;
+
+    std::string bytes = prefix;
+    std::vector<uint32_t> offsets;
+    for (const HandEntry& entry : entries) {
+        offsets.push_back(static_cast<uint32_t>(bytes.size()));
+        bytes += entry.data;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        PutLe32(bytes, offsets[i]);
+        PutLe32(bytes, static_cast<uint32_t>(entries[i].data.size()));
+        bytes += entries[i].name;
+        PutLe32(bytes, static_cast<uint32_t>(entries[i].name.size()));
+        PutLe32(bytes, entries[i].flags);
+    }
+    PutLe32(bytes, count < 0 ? static_cast<uint32_t>(entries.size()) : static_cast<uint32_t>(count));
+    bytes.append(reinterpret_cast<const char*>(keys.computedPassPhraseFingerprint), 16);
+    bytes.append(reinterpret_cast<const char*>(keys.wrappedKeyToWrite), 32);
+    bytes += "KOVtar0100";
+    if (!WriteFile(path, bytes)) return false;
+    keys.createdArchivePath = path;
+    if (keys.ComputeArchiveFingerprint(1) != 0) return false;
+    return WriteFile(path, bytes + std::string(reinterpret_cast<const char*>(keys.computedFileFingerprint), 16));
+}
+
 void PipelineTest::SetUp() {
     root_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "ppl");
     ASSERT_FALSE(root_.empty());

@@ -43,6 +43,19 @@ std::string DecodeIndependently(const std::string& stored, uint32_t flags, const
 // The stored bytes of entry `index` of an archive file.
 std::string StoredBytes(const std::string& archivePath, const PayloadEntry& entry);
 
+// An archive written by hand (entries stored as given, plain or not), carrying the
+// pass-phrase fingerprint and wrapped session key of passPhrase and a valid file
+// fingerprint. prefix stands before the entry data (a stub); count overrides the entry
+// count when not negative.
+struct HandEntry {
+    std::string name;
+    std::string data;
+    uint32_t flags = 0;
+};
+bool WriteHandArchive(const std::string& path, const std::vector<HandEntry>& entries,
+                      const std::string& libraryFolder, const std::string& passPhrase,
+                      const std::string& prefix = "", int count = -1);
+
 class PipelineTest : public ::testing::Test {
 protected:
     void SetUp() override;

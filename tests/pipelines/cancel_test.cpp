@@ -1,0 +1,285 @@
+// Cancel at each cancel point of each worker: at the named points, and at every single
+// change of the progress window in turn.
+#include <dirent.h>
+
+#include <functional>
+
+#include "pipeline_fixture.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr char PASS_PHRASE[] = "pass phrase";
+constexpr char CANCELED[] = "Process canceled by user..";
+constexpr char EXECUTION_CANCELED[] = "Execution canceled by user..";
+
+using Arm = std::function<void(ScriptedUiHost&)>;
+
+Arm WhenShown() {
+    return [](ScriptedUiHost& ui) { ui.CancelWhenShown(); };
+}
+Arm WhenLabel(const std::string& text) {
+    return [text](ScriptedUiHost& ui) { ui.CancelWhenLabelShows(text); };
+}
+
+class CancelTest : public PipelineTest {
+protected:
+    // A new archive of two rows, both marked Delete Original: one compressed and encrypted,
+    // one encrypted only. Returns the originals' paths in row order.
+    std::vector<std::string> PrepareNew(const std::string& archiveName) {
+        const std::vector<std::string> originals = {Source("one.txt", std::string(3000, 'x') + "one"),
+                                                    Source("sub/two.bin", PatternBytes(4000, 9))};
+        EnterNew(archiveName);
+        AddFile(originals[0]);
+        AddFile(originals[1]);
+        ApplyRowSpec(W().list, 0, {true, "3DES", true, true});
+        ApplyRowSpec(W().list, 1, {true, "DES", false, true});
+        return originals;
+    }
+
+    // A fresh window, as if the program had been started again.
+    void Restart() {
+        window_.reset();
+        window_ = std::make_unique<CTessarinDlg>(ui_, ProgramFolder());
+        ASSERT_TRUE(W().Initialise({}));
+    }
+
+    bool LeftoverPartFiles() {
+        bool found = false;
+        if (DIR* dir = opendir(Root().c_str())) {
+            while (const dirent* entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) found = true;
+            }
+            closedir(dir);
+        }
+        return found;
+    }
+
+    // What every cancelled creation leaves: the new archive's list as it was, ready for
+    // another Create.
+    void ExpectCanceledCreation(const std::vector<std::string>& originals, const std::string& archivePath) {
+        const auto messages = TakeMessages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back(), CANCELED);
+        EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
+        EXPECT_EQ(W().list.RowCount(), 2);
+        EXPECT_EQ(W().sourcePaths, originals);
+        EXPECT_EQ(W().companionPaths, originals);
+        EXPECT_EQ(W().busy.load(), 0);
+        EXPECT_FALSE(W().progress->Visible());
+        EXPECT_TRUE(WorkFolderEmptyOrGone());
+        EXPECT_FALSE(LeftoverPartFiles());
+        // An archive, if one was put in place, is whole; an original is gone only when it
+        // is in that archive.
+        const bool written = plat::FileExists(archivePath);
+        if (written) ExpectValidArchive(archivePath);
+        for (const auto& original : originals) {
+            if (!plat::FileExists(original)) {
+                EXPECT_TRUE(written) << original;
+            }
+        }
+    }
+};
+
+struct NamedCancel {
+    const char* name;
+    Arm arm;
+    bool archiveWritten;
+    bool originalsDestroyed;
+};
+
+class CreationCancel : public CancelTest, public ::testing::WithParamInterface<NamedCancel> {};
+
+TEST_P(CreationCancel, LeavesTheNewArchiveAsItWas) {
+    const NamedCancel& point = GetParam();
+    const auto originals = PrepareNew("c.enc");
+    const std::string archivePath = Root() + "c.enc";
+    point.arm(ui_);
+    EXPECT_FALSE(Create(PASS_PHRASE));
+    EXPECT_EQ(ui_.PendingCancels(), 0u) << "the cancel point was never reached";
+    ExpectCanceledCreation(originals, archivePath);
+    EXPECT_EQ(plat::FileExists(archivePath), point.archiveWritten);
+    for (const auto& original : originals) EXPECT_EQ(plat::FileExists(original), !point.originalsDestroyed);
+
+    // The person can press Create again.
+    if (!point.originalsDestroyed) {
+        ASSERT_TRUE(Create(PASS_PHRASE));
+        ExpectValidArchive(archivePath);
+    }
+    ExpectNoUnscriptedCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CancelPoints, CreationCancel,
+    ::testing::Values(NamedCancel{"WhenShown", WhenShown(), false, false},
+                      NamedCancel{"WhileCompressing", WhenLabel("Compressing..."), false, false},
+                      NamedCancel{"WhileEncrypting", WhenLabel("Encrypting.."), false, false},
+                      NamedCancel{"BeforeWriting", WhenLabel("Adding Files..."), false, false},
+                      NamedCancel{"BeforeFingerprint", WhenLabel("Finding File Finger Print..."), false, false},
+                      NamedCancel{"BeforeDeleting", WhenLabel("Deleting Files"), true, false},
+                      NamedCancel{"WhileRemovingTempFiles", WhenLabel("Removing temp files"), true, true}),
+    [](const ::testing::TestParamInfo<NamedCancel>& info) { return info.param.name; });
+
+TEST_F(CancelTest, CreationCanceledAtEveryChangeOfTheProgressWindow) {
+    // One run without a cancel counts the changes.
+    auto originals = PrepareNew("sweep.enc");
+    ASSERT_TRUE(Create(PASS_PHRASE));
+    int changes = 0;
+    for (const auto& frame : ui_.ProgressFrames())
+        if (frame.part != ProgressPart::Visibility) ++changes;
+    ASSERT_GT(changes, 20);
+    TakeMessages();
+
+    for (int n = 1; n <= changes; ++n) {
+        SCOPED_TRACE("cancel at change " + std::to_string(n));
+        std::remove((Root() + "sweep.enc").c_str());
+        Restart();
+        originals = PrepareNew("sweep.enc");
+        ui_.CancelAtChange(n);
+        EXPECT_FALSE(Create(PASS_PHRASE));
+        EXPECT_EQ(ui_.PendingCancels(), 0u);
+        ExpectCanceledCreation(originals, Root() + "sweep.enc");
+        if (HasFailure()) break;
+    }
+}
+
+// An opened archive of two rows, compressed and encrypted, for the other workers.
+class OpenedCancelTest : public CancelTest {
+protected:
+    void SetUp() override {
+        CancelTest::SetUp();
+        PrepareNew("opened.enc");
+        ApplyRowSpec(W().list, 0, {true, "3DES", true, false});
+        ApplyRowSpec(W().list, 1, {true, "DES-X", true, false});
+        ASSERT_TRUE(Create(PASS_PHRASE));
+        archivePath_ = Root() + "opened.enc";
+        archiveBytes_ = ReadFile(archivePath_);
+        TakeMessages();
+    }
+    void ExpectArchiveAndListUnchanged() {
+        EXPECT_EQ(ReadFile(archivePath_), archiveBytes_);
+        EXPECT_EQ(ListNames(), (std::vector<std::string>{"one.txt", "two.bin"}));
+        EXPECT_FALSE(LeftoverPartFiles());
+    }
+    std::string archivePath_;
+    std::string archiveBytes_;
+};
+
+class ExtractionCancel : public OpenedCancelTest, public ::testing::WithParamInterface<NamedCancel> {};
+
+TEST_P(ExtractionCancel, StopsCleanly) {
+    GetParam().arm(ui_);
+    const std::string destination = NewFolder("out");
+    ExtractAll(destination);
+    EXPECT_EQ(ui_.PendingCancels(), 0u);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{CANCELED});
+    EXPECT_EQ(W().busy.load(), 0);
+    EXPECT_FALSE(W().progress->Visible());
+    EXPECT_TRUE(WorkFolderEmptyOrGone());
+    ExpectArchiveAndListUnchanged();
+    // Cancelled before the copy, nothing reaches the destination.
+    if (std::string(GetParam().name) == "WhenShown") {
+        EXPECT_TRUE(SnapshotTree(destination).empty());
+    }
+
+    // The archive still extracts completely afterwards.
+    const std::string again = NewFolder("again");
+    ExtractAll(again);
+    EXPECT_EQ(ReadFile(again + "one.txt"), std::string(3000, 'x') + "one");
+    EXPECT_EQ(ReadFile(again + "two.bin"), PatternBytes(4000, 9));
+    ExpectNoUnscriptedCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelPoints, ExtractionCancel,
+                         ::testing::Values(NamedCancel{"WhenShown", WhenShown(), false, false},
+                                           NamedCancel{"WhileDecrypting", WhenLabel("Decrypting..."), false, false},
+                                           NamedCancel{"WhileUncompressing", WhenLabel("Uncompressing..."), false,
+                                                       false}),
+                         [](const ::testing::TestParamInfo<NamedCancel>& info) { return info.param.name; });
+
+TEST_F(OpenedCancelTest, ExtractionCanceledAtEveryChangeEitherStopsOrCompletes) {
+    const size_t before = ui_.ProgressFrames().size();
+    ExtractAll(NewFolder("count"));
+    const auto frames = ui_.ProgressFrames();
+    int changes = 0;
+    for (size_t i = before; i < frames.size(); ++i)
+        if (frames[i].part != ProgressPart::Visibility) ++changes;
+    ASSERT_GT(changes, 10);
+    TakeMessages();
+    int canceled = 0;
+    for (int n = 1; n <= changes; ++n) {
+        SCOPED_TRACE("cancel at change " + std::to_string(n));
+        ui_.CancelAtChange(n);
+        const std::string destination = NewFolder("n" + std::to_string(n));
+        ExtractAll(destination);
+        EXPECT_EQ(ui_.PendingCancels(), 0u);
+        const auto messages = TakeMessages();
+        if (messages == std::vector<std::string>{CANCELED}) {
+            ++canceled;
+        } else {
+            // A cancel during the final clean-up comes too late: the extraction is whole.
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(ReadFile(destination + "one.txt"), std::string(3000, 'x') + "one");
+            EXPECT_EQ(ReadFile(destination + "two.bin"), PatternBytes(4000, 9));
+        }
+        EXPECT_EQ(W().busy.load(), 0);
+        EXPECT_FALSE(W().progress->Visible());
+        EXPECT_TRUE(WorkFolderEmptyOrGone());
+        ExpectArchiveAndListUnchanged();
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(canceled, changes / 2);
+}
+
+class AddCancel : public OpenedCancelTest, public ::testing::WithParamInterface<NamedCancel> {};
+
+TEST_P(AddCancel, LeavesTheArchiveUntouched) {
+    const std::string added = Source("later/added.txt", std::string(2000, 'z'));
+    GetParam().arm(ui_);
+    AddToOpened({added}, {RowSpec{true, "2DES", true, true}});
+    EXPECT_EQ(ui_.PendingCancels(), 0u);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{EXECUTION_CANCELED});
+    ExpectArchiveAndListUnchanged();
+    EXPECT_TRUE(plat::FileExists(added));  // marked Delete Original, but never stored
+    EXPECT_TRUE(WorkFolderEmptyOrGone());
+    ExpectNoUnscriptedCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelPoints, AddCancel,
+                         ::testing::Values(NamedCancel{"WhenShown", WhenShown(), false, false},
+                                           NamedCancel{"WhileCompressing", WhenLabel("Compressing.."), false, false},
+                                           NamedCancel{"WhileEncrypting", WhenLabel("Encrypting.."), false, false}),
+                         [](const ::testing::TestParamInfo<NamedCancel>& info) { return info.param.name; });
+
+TEST_F(OpenedCancelTest, AddCanceledAtEveryChangeEitherStopsOrCompletes) {
+    const std::string content = std::string(2000, 'z');
+    int n = 1;
+    for (bool completed = false; !completed; ++n) {
+        SCOPED_TRACE("cancel at change " + std::to_string(n));
+        const std::string added = Source("later/added.txt", content);
+        ui_.CancelAtChange(n);
+        AddToOpened({added}, {RowSpec{true, "3DES", true, false}});
+        const auto messages = TakeMessages();
+        if (ui_.PendingCancels() != 0) {
+            // Past the last change: the cancel never came, and the file went in.
+            completed = true;
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(ListNames(), (std::vector<std::string>{"one.txt", "two.bin", "added.txt"}));
+            ExpectValidArchive(archivePath_);
+        } else if (messages == std::vector<std::string>{EXECUTION_CANCELED}) {
+            ExpectArchiveAndListUnchanged();
+        } else {
+            // Cancel after the per-file loop comes too late to stop the archive's update.
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(ListNames(), (std::vector<std::string>{"one.txt", "two.bin", "added.txt"}));
+            ExpectValidArchive(archivePath_);
+            completed = true;
+        }
+        EXPECT_TRUE(WorkFolderEmptyOrGone());
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(n, 5);
+}
+
+}  // namespace
