@@ -1,0 +1,246 @@
+#include "console_host.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "addfiledlg.h"
+#include "interrupt.h"
+#include "passphrase_source.h"
+#include "platform/files.h"
+#include "progress_bar.h"
+#include "progressmodel.h"
+#include "run_outcome.h"
+#include "terminal.h"
+
+namespace {
+
+constexpr char kOverwriteQuestion[] = "Overwrite existing file?";
+constexpr char kRetryText[] = "Incorrect passphrase,Please try again";
+constexpr char kFinalWrongText[] = "Sorry,Incorrect passphrase";
+
+int Percent(const ProgressBarState& bar) {
+    const long long span = static_cast<long long>(bar.upper) - bar.lower;
+    if (span <= 0) return 0;
+    return static_cast<int>((static_cast<long long>(bar.position) - bar.lower) * 100 / span);
+}
+
+}  // namespace
+
+ConsoleHost::ConsoleHost(const CliRequest& request, Terminal& terminal,
+                         PassPhraseSource& passPhrase, ProgressBar& progressBar,
+                         RunOutcome& outcome)
+    : request_(request),
+      terminal_(terminal),
+      passPhrase_(passPhrase),
+      progressBar_(progressBar),
+      outcome_(outcome) {}
+
+void ConsoleHost::Expect(DialogAnswers answers) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_ = std::move(answers);
+}
+
+bool ConsoleHost::PassPhraseAsked() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return passPhraseAsked_;
+}
+
+void ConsoleHost::Say(const std::string& text) {
+    // Every line of the text gets the program's name; control characters are shown as '?'.
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() || end == std::string::npos) progressBar_.PrintLine("sealvane: " + PrintableText(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+void ConsoleHost::Fail(const std::string& text) {
+    Say(text);
+    outcome_.NoteFailure();
+}
+
+MsgAnswer ConsoleHost::MessageBox(const std::string& text, const std::string& caption,
+                                  MsgButtons buttons, MsgIcon icon) {
+    (void)icon;
+    if (text == kOverwriteQuestion && buttons == MsgButtons::YesNo)
+        return AnswerOverwrite(caption) ? MsgAnswer::Yes : MsgAnswer::No;
+
+    // Without a terminal the pass phrase is not asked again: the first wrong one is final.
+    if (text == kRetryText && !passPhrase_.Interactive()) {
+        Say(kFinalWrongText);
+    } else {
+        Say(text);
+    }
+    outcome_.NoteMessage(text);
+    switch (buttons) {
+        case MsgButtons::Ok: return MsgAnswer::Ok;
+        case MsgButtons::OkCancel: return MsgAnswer::Cancel;
+        case MsgButtons::YesNo: return MsgAnswer::No;
+        case MsgButtons::YesNoCancel: return MsgAnswer::Cancel;
+    }
+    return MsgAnswer::Cancel;
+}
+
+bool ConsoleHost::AskYesNo(const std::string& question) {
+    if (!terminal_.Available()) return false;
+    std::lock_guard<std::mutex> lock(terminalMutex_);
+    progressBar_.End();
+    std::string answer;
+    const TerminalRead read = terminal_.ReadLine(question, answer);
+    progressBar_.Begin();
+    return read == TerminalRead::Line && (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes");
+}
+
+bool ConsoleHost::AnswerOverwrite(const std::string& fileName) {
+    switch (request_.overwrite) {
+        case OverwritePolicy::Overwrite: return true;
+        case OverwritePolicy::KeepExisting: return false;
+        case OverwritePolicy::Ask: break;
+    }
+    if (terminal_.Available())
+        return AskYesNo("Overwrite existing file? " + PrintableText(fileName) + " [y/N] ");
+    Say(fileName + " exists already; kept (--overwrite replaces existing files)");
+    return false;
+}
+
+int ConsoleHost::AskNewPassPhrase(std::string& passPhrase) {
+    std::lock_guard<std::mutex> lock(terminalMutex_);
+    PassPhraseAnswer answer = passPhrase_.ForNewArchive();
+    switch (answer.status) {
+        case PassPhraseStatus::Ok:
+            passPhrase = answer.passPhrase;
+            WipeString(answer.passPhrase);
+            return PASS_PHRASE_ACCEPTED;
+        case PassPhraseStatus::Cancelled:
+            outcome_.NoteCancelled();
+            return DIALOG_CANCEL;
+        case PassPhraseStatus::Failed:
+            Fail(answer.error);
+            return DIALOG_CANCEL;
+    }
+    return DIALOG_CANCEL;
+}
+
+int ConsoleHost::AskPassPhrase(std::string& passPhrase) {
+    int attempt;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        passPhraseAsked_ = true;
+        attempt = ++openingAttempts_;
+    }
+    if (checkOnly_) return DIALOG_CANCEL;
+    if (attempt > 1 && !passPhrase_.Interactive()) {
+        // The same pass phrase again would only be wrong again.
+        outcome_.NoteWrongPassPhrase();
+        return DIALOG_CANCEL;
+    }
+    std::lock_guard<std::mutex> lock(terminalMutex_);
+    PassPhraseAnswer answer = passPhrase_.ForOpening();
+    switch (answer.status) {
+        case PassPhraseStatus::Ok:
+            passPhrase = answer.passPhrase;
+            WipeString(answer.passPhrase);
+            return DIALOG_OK;
+        case PassPhraseStatus::Cancelled:
+            outcome_.NoteCancelled();
+            return DIALOG_CANCEL;
+        case PassPhraseStatus::Failed:
+            Fail(answer.error);
+            return DIALOG_CANCEL;
+    }
+    return DIALOG_CANCEL;
+}
+
+std::string ConsoleHost::ChooseFolder(const std::string& caption, const std::string& prompt,
+                                      const std::string& initialFolder) {
+    (void)caption, (void)prompt, (void)initialFolder;
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        folder.swap(answers_.folder);
+    }
+    if (folder.empty()) return folder;
+    if (!plat::FolderExists(folder)) {
+        Fail("no such folder: " + folder);
+        return std::string();
+    }
+    return folder;
+}
+
+void ConsoleHost::ShowProgress(CProgressModel& progress) {
+    SetInterruptTarget(&progress.cancelFlag);
+    progressBar_.Begin();
+    UpdateProgress(progress, ProgressPart::Visibility);
+}
+
+void ConsoleHost::UpdateProgress(CProgressModel& progress, ProgressPart part) {
+    (void)part;
+    progressBar_.Set(progress.ProcessLabel(), progress.FileLabel(), Percent(progress.ProcessBar()));
+}
+
+void ConsoleHost::CloseProgress(CProgressModel& progress) {
+    ClearInterruptTarget(&progress.cancelFlag);
+    progressBar_.End();
+}
+
+std::string ConsoleHost::SaveFileDialog(const FileDialogRequest& request) {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        path.swap(answers_.saveFile);
+    }
+    if (path.empty()) return path;
+    struct stat st {};
+    if (request.askBeforeOverwrite && ::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            Fail(path + " exists and is not a file");
+            return std::string();
+        }
+        if (request_.overwrite == OverwritePolicy::Overwrite) return path;
+        if (terminal_.Available() && AskYesNo(PrintableText(path) + " exists already. Replace it? [y/N] ")) return path;
+        Fail(path + " exists already (--overwrite replaces it)");
+        return std::string();
+    }
+    return path;
+}
+
+std::vector<std::string> ConsoleHost::OpenFileDialog(const FileDialogRequest& request) {
+    std::vector<std::string> paths;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        paths.swap(answers_.openFiles);
+    }
+    if (!request.allowMultiple && paths.size() > 1) paths.resize(1);
+    if (request.mustExist) {
+        for (const auto& path : paths) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) {
+                Fail("cannot open " + path + ": " + std::strerror(errno));
+                return {};
+            }
+            if (!S_ISREG(st.st_mode)) {
+                Fail(path + " is not a file");
+                return {};
+            }
+        }
+    }
+    return paths;
+}
+
+bool ConsoleHost::RunAddFileDialog(CAddFileDlg& dialog) {
+    std::function<bool(CAddFileDlg&)> run;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        run.swap(answers_.addFiles);
+    }
+    if (!run) {
+        dialog.OnCancel();
+        return false;
+    }
+    return run(dialog);
+}

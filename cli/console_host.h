@@ -1,0 +1,77 @@
+#pragma once
+// The UiHost of the command line: message boxes become "sealvane: ..." lines on stderr,
+// the file dialogs and the folder picker are answered from the command line, pass
+// phrases come from the terminal, a file or a descriptor, the overwrite question follows
+// --overwrite/--keep-existing or asks on the terminal, and the progress window is a bar
+// on stderr.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "uihost.h"
+
+class PassPhraseSource;
+class ProgressBar;
+class RunOutcome;
+class Terminal;
+
+// The answers the next dialogs get, set by the command runner before each command. Each
+// answer is given once; a dialog nobody expected is cancelled.
+struct DialogAnswers {
+    std::string saveFile;                 // New: the archive to create
+    std::vector<std::string> openFiles;   // Open: the archive; Add Files: the files
+    std::string folder;                   // folder picker: where to extract, or a folder to add
+    // Runs the add-files dialog (set options, OK, wait); false when it was cancelled.
+    std::function<bool(CAddFileDlg&)> addFiles;
+};
+
+class ConsoleHost : public UiHost {
+public:
+    ConsoleHost(const CliRequest& request, Terminal& terminal, PassPhraseSource& passPhrase,
+                ProgressBar& progressBar, RunOutcome& outcome);
+
+    // Answers for the next dialogs.
+    void Expect(DialogAnswers answers);
+    // Whether the pass-phrase prompt of an opening was reached (the archive's tail,
+    // fingerprint and directory passed). In check-only mode that prompt is cancelled.
+    bool PassPhraseAsked() const;
+    void SetCheckOnly(bool checkOnly) { checkOnly_ = checkOnly; }
+
+    // A message of the front-end itself: a "sealvane: ..." line, noted as a failure.
+    void Fail(const std::string& text);
+    // A "sealvane: ..." line without any judgement.
+    void Say(const std::string& text);
+
+    MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
+                         MsgIcon icon) override;
+    int AskNewPassPhrase(std::string& passPhrase) override;
+    int AskPassPhrase(std::string& passPhrase) override;
+    std::string ChooseFolder(const std::string& caption, const std::string& prompt,
+                             const std::string& initialFolder) override;
+    void ShowProgress(CProgressModel& progress) override;
+    void UpdateProgress(CProgressModel& progress, ProgressPart part) override;
+    void CloseProgress(CProgressModel& progress) override;
+    std::string SaveFileDialog(const FileDialogRequest& request) override;
+    std::vector<std::string> OpenFileDialog(const FileDialogRequest& request) override;
+    bool RunAddFileDialog(CAddFileDlg& dialog) override;
+
+private:
+    bool AnswerOverwrite(const std::string& fileName);
+    // A yes/no question on the terminal; false without a terminal or on anything but yes.
+    bool AskYesNo(const std::string& question);
+
+    const CliRequest& request_;
+    Terminal& terminal_;
+    PassPhraseSource& passPhrase_;
+    ProgressBar& progressBar_;
+    RunOutcome& outcome_;
+
+    mutable std::mutex mutex_;
+    DialogAnswers answers_;
+    int openingAttempts_ = 0;
+    bool passPhraseAsked_ = false;
+    bool checkOnly_ = false;
+    std::mutex terminalMutex_;  // one question on the terminal at a time
+};

@@ -1,0 +1,56 @@
+// sealvane: the command-line front-end. Parses the command line, then drives the main
+// window's logic with the console host.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "command_runner.h"
+#include "console_host.h"
+#include "exit_codes.h"
+#include "interrupt.h"
+#include "passphrase_source.h"
+#include "progress_bar.h"
+#include "run_outcome.h"
+#include "tessarindlg.h"
+#include "terminal.h"
+#include "usage_text.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "sealvane: %s\n%s", parsed.error.c_str(), UsageHint().c_str());
+        return EXIT_USAGE;
+    }
+    const CliRequest& request = parsed.request;
+    if (request.command == CliCommand::Help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? EXIT_OK : EXIT_FAILURE_GENERAL;
+    }
+    if (request.command == CliCommand::Version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? EXIT_OK : EXIT_FAILURE_GENERAL;
+    }
+
+    InstallInterruptHandler();
+    Terminal terminal;
+    PassPhraseSource passPhrase(request.passPhraseOrigin, request.passPhraseFile, request.passPhraseFd,
+                                terminal);
+    ProgressBar progressBar(stderr, StderrIsTerminal(), StderrColumns());
+    RunOutcome outcome;
+    ConsoleHost host(request, terminal, passPhrase, progressBar, outcome);
+
+    int code;
+    {
+        CTessarinDlg window(host);
+        if (!window.Initialise({})) {
+            outcome.NoteFailure();
+            code = outcome.ExitCode(false);
+        } else {
+            code = CommandRunner(request, window, host, outcome).Run();
+        }
+    }  // the window stops a worker still running and removes its work folder
+    SetInterruptTarget(nullptr);
+    return code;
+}

@@ -1,0 +1,158 @@
+#include "sealvane_fixture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+std::string NoiseBytes(size_t length, unsigned seed) {
+    std::string bytes(length, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+std::string TextBytes(size_t length) {
+    static const std::string words = "the quick brown fox jumps over the lazy dog, again and again.\n";
+    std::string text;
+    while (text.size() < length) text += words;
+    text.resize(length);
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<ListLine> ParseList(const std::string& out) {
+    std::vector<ListLine> lines;
+    for (const std::string& line : Lines(out)) {
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (;;) {
+            const size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        EXPECT_EQ(fields.size(), 5u) << line;
+        fields.resize(5);
+        lines.push_back({fields[0], fields[1], fields[2], fields[3], fields[4]});
+    }
+    return lines;
+}
+
+std::string SealvaneTest::Program() {
+    return std::string(SEALVANE_BIN_DIR) + "/sealvane";
+}
+
+void SealvaneTest::SetUp() {
+    root_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "svcli");
+    ASSERT_FALSE(root_.empty());
+    ASSERT_TRUE(plat::CreateFolderTree(TempFolder()));
+    Write("pw", std::string(kPassPhrase) + "\n");
+}
+
+void SealvaneTest::TearDown() {
+    if (!root_.empty()) plat::RemoveFolderTree(root_);
+}
+
+ProcessResult SealvaneTest::Run(ProcessSpec spec) {
+    if (spec.program.empty()) spec.program = Program();
+    if (spec.workingFolder.empty()) spec.workingFolder = root_;
+    spec.environment.emplace("TMPDIR", TempFolder());
+    ProcessResult result = RunProcess(spec);
+    EXPECT_FALSE(result.timedOut) << "sealvane did not end: " << result.err;
+    EXPECT_EQ(result.signal, 0) << "sealvane was killed by signal " << result.signal << ": " << result.err;
+    return result;
+}
+
+ProcessResult SealvaneTest::Run(const std::vector<std::string>& args) {
+    ProcessSpec spec;
+    spec.args = args;
+    return Run(spec);
+}
+
+std::string SealvaneTest::ExeCapableProgram() {
+    const std::string bin = std::string(SEALVANE_BIN_DIR) + "/";
+    if (plat::FileExists(bin + "pindrel10.exe")) return Program();
+    const std::string folder = root_ + "program/";
+    EXPECT_TRUE(plat::CreateFolderTree(folder));
+    for (const char* name : {"sealvane", "vaskorn10.dll", "Compression.dll"}) {
+        std::error_code error;
+        fs::copy_file(bin + name, folder + name, fs::copy_options::overwrite_existing, error);
+        EXPECT_FALSE(error) << name << ": " << error.message();
+    }
+    // A stand-in stub: the bytes only have to be carried in front of the archive.
+    Write("program/pindrel10.exe", "#!/bin/sh\necho stand-in stub\n" + NoiseBytes(3000, 9));
+    ::chmod((folder + "pindrel10.exe").c_str(), 0755);
+    return folder + "sealvane";
+}
+
+void SealvaneTest::Write(const std::string& relative, const std::string& content) {
+    const fs::path path = root_ + relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    ASSERT_TRUE(out.good()) << relative;
+}
+
+std::string FileAt(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool SealvaneTest::Exists(const std::string& relative) const {
+    struct stat st {};
+    return ::lstat((root_ + relative).c_str(), &st) == 0;
+}
+
+std::vector<std::string> SealvaneTest::Snapshot(const std::string& relativeFolder) const {
+    std::vector<std::string> entries;
+    const std::string folder = root_ + relativeFolder;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::string relative = fs::relative(it->path(), folder).string();
+        if (it->is_directory() && !it->is_symlink()) {
+            entries.push_back(relative + "/");
+            continue;
+        }
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        entries.push_back(relative + " " + std::to_string(content.str().size()) + " " +
+                          std::to_string(std::hash<std::string>()(content.str())));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+void SealvaneTest::CreateArchive(const std::string& archive, const std::vector<std::string>& paths,
+                                 const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"create", "--passphrase-file", PassFile()};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(archive);
+    args.insert(args.end(), paths.begin(), paths.end());
+    const ProcessResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.err, "");
+}
