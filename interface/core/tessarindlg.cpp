@@ -58,6 +58,26 @@ void CTessarinDlg::JoinWorker() {
     if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
 }
 
+std::string CTessarinDlg::Title() const {
+    std::lock_guard<std::mutex> lock(displayMutex_);
+    return title_;
+}
+
+std::string CTessarinDlg::StatusText() const {
+    std::lock_guard<std::mutex> lock(displayMutex_);
+    return statusText_;
+}
+
+std::string CTessarinDlg::CreateButtonCaption() const {
+    std::lock_guard<std::mutex> lock(displayMutex_);
+    return createCaption_;
+}
+
+void CTessarinDlg::SetTitle(const std::string& title) {
+    std::lock_guard<std::mutex> lock(displayMutex_);
+    title_ = title;
+}
+
 bool CTessarinDlg::RefuseWhenBusy() {
     if (!IsBusy()) return false;
     ui.MessageBox(BUSY_TEXT, BUSY_CAPTION, MsgButtons::Ok, MsgIcon::None);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <functional>
@@ -120,10 +121,12 @@ public:
     // The busy message; true when it was shown (the caller stops).
     bool RefuseWhenBusy();
 
-    const std::string& Title() const { return title_; }
-    const std::string& StatusText() const { return statusText_; }
-    bool ArchiveButtonsEnabled() const { return archiveButtonsEnabled_; }
-    const std::string& CreateButtonCaption() const { return createCaption_; }
+    // What the view draws around the list. A worker may change these at its end, so they
+    // are read as copies.
+    std::string Title() const;
+    std::string StatusText() const;
+    bool ArchiveButtonsEnabled() const { return archiveButtonsEnabled_.load(); }
+    std::string CreateButtonCaption() const;
     WindowMode Mode() const { return mode.load(); }
 
     // Runs body on the worker thread (one at a time); IsBusy() is true until it returns.
@@ -221,7 +224,7 @@ public:
     // ---- end pipelines ----
 
 private:
-    void SetTitle(const std::string& title) { title_ = title; }
+    void SetTitle(const std::string& title);
     // Collects a pending addition for an opened archive, refusing duplicates.
     void AddPending(const std::string& path, const std::string& relativePath);
     // Reports the names refused as duplicates or because the archive is full, then empties
@@ -234,9 +237,10 @@ private:
     void RunAddFileDialog(CAddFileDlg& dialog);
     bool EnsureViewFolder();
 
+    mutable std::mutex displayMutex_;  // title, status text and Create caption
     std::string title_ = TITLE_AT_CREATION;
     std::string statusText_ = HINT_NO_ARCHIVE;
-    bool archiveButtonsEnabled_ = false;
+    std::atomic<bool> archiveButtonsEnabled_{false};
     std::string createCaption_ = "Create";
     std::atomic<int> workerRunning_{0};
     std::atomic<int> closeRequested_{0};

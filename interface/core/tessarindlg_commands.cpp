@@ -153,10 +153,10 @@ bool CTessarinDlg::EnsureViewFolder() {
 void CTessarinDlg::OnOpenFile() {
     const std::vector<int> selected = list.SelectedRows();
     if (selected.empty()) return;
+    // The worker changes the path lists, and an extraction must not run beside it.
+    if (RefuseWhenBusy()) return;
     const bool fromArchive = Mode() != WindowMode::NewArchive;
     if (fromArchive) {
-        // The files come out of the archive first: never beside a running worker.
-        if (RefuseWhenBusy()) return;
         if (!EnsureViewFolder()) {
             ui.MessageBox("Couldn't open this file", "", MsgButtons::Ok, MsgIcon::None);
             return;

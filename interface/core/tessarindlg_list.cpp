@@ -72,6 +72,7 @@ int CTessarinDlg::AddFileRow(const std::string& path, const std::string& relativ
 }
 
 void CTessarinDlg::SetArchiveButtons(const std::string& caption, bool enabled) {
+    std::lock_guard<std::mutex> lock(displayMutex_);
     archiveButtonsEnabled_ = enabled;
     createCaption_ = caption;
 }
@@ -129,6 +130,11 @@ void CTessarinDlg::OnDeleteKey() {
 
 void CTessarinDlg::OnMouseOver(HoverTarget target) {
     const WindowMode current = Mode();
+    // A running worker may still change the archive's name and mode: hints that name the
+    // archive wait until it has ended.
+    const bool namesArchive = target == HoverTarget::Background || target == HoverTarget::CreateButton ||
+                              target == HoverTarget::RemoveButton;
+    if (namesArchive && IsBusy()) return;
     std::string hint = HINT_NO_ARCHIVE;
     switch (target) {
         case HoverTarget::Background:
@@ -155,6 +161,7 @@ void CTessarinDlg::OnMouseOver(HoverTarget target) {
         case HoverTarget::FileList: hint = std::to_string(list.RowCount()) + "File(s)"; break;
         case HoverTarget::Other: break;
     }
+    std::lock_guard<std::mutex> lock(displayMutex_);
     statusText_ = hint;
 }
 
