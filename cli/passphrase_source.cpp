@@ -1,11 +1,13 @@
 #include "passphrase_source.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "interrupt.h"
 #include "terminal.h"
 
 namespace {
@@ -38,6 +40,13 @@ PassPhraseAnswer ReadFirstLine(int fd, const std::string& origin) {
     std::string line;
     line.reserve(kMaxPassPhrase + 2);
     for (;;) {
+        // A writer that never comes must not keep Ctrl-C from working.
+        pollfd p {fd, POLLIN, 0};
+        if (::poll(&p, 1, 200) == 0 || Interrupted()) {
+            if (!Interrupted()) continue;
+            WipeString(line);
+            return Cancelled();
+        }
         char c;
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0 && errno == EINTR) continue;

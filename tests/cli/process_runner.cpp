@@ -56,6 +56,7 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
 
     // Extra inputs: small, so they fit in the pipe before the child starts.
     std::vector<std::pair<int, int>> extra;  // child fd, read end
+    for (const auto& [childFd, testFd] : spec.passDescriptors) extra.emplace_back(childFd, testFd);
     std::vector<std::unique_ptr<Pipe>> extraPipes;
     for (const auto& [fd, data] : spec.extraInputs) {
         auto p = std::make_unique<Pipe>();

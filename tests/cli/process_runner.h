@@ -17,6 +17,8 @@ struct ProcessSpec {
     bool newSession = true;         // setsid(): no controlling terminal
     // Extra descriptors of the child, each the read end of a pipe holding these bytes.
     std::map<int, std::string> extraInputs;
+    // Descriptors of the test handed to the child under other numbers (child -> test).
+    std::map<int, int> passDescriptors;
     std::map<std::string, std::string> environment;  // set on top of the test's own
     // A pseudo-terminal as the child's controlling terminal and standard input (standard
     // output and error stay pipes). The dialogue is played in order: once the terminal

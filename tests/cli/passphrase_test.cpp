@@ -1,0 +1,197 @@
+// Where the pass phrase comes from: a file, a descriptor, the terminal (without echo, twice
+// on create), and what happens when it is wrong or nowhere to be had.
+#include <csignal>
+
+#include "sealvane_fixture.h"
+
+namespace {
+
+class CliPassPhrase : public SealvaneTest {
+protected:
+    void SetUp() override {
+        SealvaneTest::SetUp();
+        Write("a.txt", TextBytes(700));
+        CreateArchive("a.enc", {"a.txt"});
+    }
+    // list with the pass phrase on descriptor fd.
+    ProcessResult ListWithDescriptor(int fd, const std::string& bytes) {
+        ProcessSpec spec;
+        spec.args = {"list", "--passphrase-fd", std::to_string(fd), "a.enc"};
+        if (fd == 0)
+            spec.stdinData = bytes;
+        else
+            spec.extraInputs[fd] = bytes;
+        return Run(spec);
+    }
+};
+
+TEST_F(CliPassPhrase, FromADescriptor) {
+    for (int fd : {0, 3, 9}) {
+        const ProcessResult r = ListWithDescriptor(fd, std::string(kPassPhrase) + "\n");
+        EXPECT_EQ(r.exitCode, 0) << "fd " << fd << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("a.txt\t3DES", 0), 0u) << r.out;
+    }
+    // Only the first line counts; no line end at all is fine too.
+    EXPECT_EQ(ListWithDescriptor(3, std::string(kPassPhrase) + "\nsomething else\n").exitCode, 0);
+    EXPECT_EQ(ListWithDescriptor(3, kPassPhrase).exitCode, 0);
+}
+
+TEST_F(CliPassPhrase, FromAFileWithAnyLineEnd) {
+    for (const std::string& ending : std::vector<std::string>{"", "\n", "\r\n", "\nsecond line"}) {
+        Write("pw2", kPassPhrase + ending);
+        const ProcessResult r = Run({"list", "--passphrase-file", Path("pw2"), "a.enc"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    // Trailing spaces belong to the pass phrase.
+    Write("pw2", std::string(kPassPhrase) + " \n");
+    EXPECT_EQ(Run({"list", "--passphrase-file", Path("pw2"), "a.enc"}).exitCode, 3);
+}
+
+TEST_F(CliPassPhrase, AWrongOneFailsAtOnceWithItsOwnCode) {
+    Write("wrong", "not it\n");
+    const std::vector<std::string> before = Snapshot("");
+    for (const std::string& command : std::vector<std::string>{"list", "extract", "remove", "add"}) {
+        std::vector<std::string> args = {command, "--passphrase-file", Path("wrong"), "a.enc"};
+        if (command == "remove") args.push_back("a.txt");
+        if (command == "add") args.push_back("pw");
+        const ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 3) << command << ": " << r.err;
+        EXPECT_EQ(r.err, "sealvane: Sorry,Incorrect passphrase\n") << command;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Snapshot(""), before) << "nothing was extracted, added or removed";
+}
+
+TEST_F(CliPassPhrase, NoTerminalAndNoOptionFailsInsteadOfWaiting) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", "a.enc"}, {"extract", "-o", "out", "a.enc"},
+          {"create", "b.enc", "a.txt"}, {"add", "a.enc", "pw"}, {"remove", "a.enc", "a.txt"}}) {
+        ProcessSpec spec;
+        spec.args = args;
+        spec.newSession = true;  // no controlling terminal, standard input /dev/null
+        spec.timeoutSeconds = 20;
+        const ProcessResult r = Run(spec);
+        EXPECT_EQ(r.exitCode, 1) << args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find("no terminal to ask for the pass phrase"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--passphrase-file"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(Exists("b.enc"));
+    EXPECT_FALSE(Exists("out"));
+}
+
+TEST_F(CliPassPhrase, EmptyMissingOrUnreadableSourcesFail) {
+    Write("empty", "\n");
+    ProcessResult r = Run({"list", "--passphrase-file", Path("empty"), "a.enc"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("is empty"), std::string::npos) << r.err;
+
+    r = Run({"create", "--passphrase-file", Path("nowhere/pw"), "b.enc", "a.txt"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("nowhere/pw"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists("b.enc"));
+
+    r = Run({"list", "--passphrase-fd", "42", "a.enc"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("descriptor 42"), std::string::npos) << r.err;
+}
+
+TEST_F(CliPassPhrase, CtrlCWhileWaitingForTheDescriptorCancels) {
+    // A pipe whose writer never writes: only Ctrl-C ends the wait.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ProcessSpec spec;
+    spec.args = {"create", "--passphrase-fd", "3", "b.enc", "a.txt"};
+    spec.passDescriptors[3] = fds[0];
+    int ticks = 0;
+    spec.whileRunning = [&ticks](pid_t pid) {
+        if (++ticks == 60) ::kill(pid, SIGINT);
+    };
+    const ProcessResult r = Run(spec);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_FALSE(Exists("b.enc"));
+}
+
+// The terminal: prompts on it, nothing typed is shown, twice on create.
+class CliTerminal : public CliPassPhrase {
+protected:
+    ProcessResult RunOnTerminal(const std::vector<std::string>& args,
+                                const std::vector<ProcessSpec::Exchange>& dialogue) {
+        ProcessSpec spec;
+        spec.args = args;
+        spec.terminal = true;
+        spec.dialogue = dialogue;
+        spec.timeoutSeconds = 30;
+        ProcessResult r = Run(spec);
+        EXPECT_EQ(r.exchangesPlayed, dialogue.size()) << r.terminalOutput;
+        return r;
+    }
+};
+
+TEST_F(CliTerminal, CreateAsksTwiceWithoutEchoAndListAsksOnce) {
+    const std::string secret = "typed only here";
+    ProcessResult r = RunOnTerminal({"create", "t.enc", "a.txt"},
+                                    {{"Enter Pass phrase: ", secret + "\n"}, {"Confirm Pass phrase: ", secret + "\n"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.terminalOutput;
+    EXPECT_EQ(r.terminalOutput.find(secret), std::string::npos) << "echoed: " << r.terminalOutput;
+
+    r = RunOnTerminal({"list", "t.enc"}, {{"Enter Pass-phrase: ", secret + "\n"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.terminalOutput.find(secret), std::string::npos);
+    EXPECT_EQ(r.out.rfind("a.txt\t3DES", 0), 0u) << r.out;
+}
+
+TEST_F(CliTerminal, DifferingPassPhrasesAreAskedAgain) {
+    const ProcessResult r = RunOnTerminal({"create", "t.enc", "a.txt"},
+                                          {{"Enter Pass phrase: ", "one\n"},
+                                           {"Confirm Pass phrase: ", "two\n"},
+                                           {"differ", ""},
+                                           {"Enter Pass phrase: ", "three\n"},
+                                           {"Confirm Pass phrase: ", "three\n"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.terminalOutput;
+    Write("pw3", "three\n");
+    EXPECT_EQ(Run({"list", "--passphrase-file", Path("pw3"), "t.enc"}).exitCode, 0);
+}
+
+TEST_F(CliTerminal, ThreeWrongAttemptsOnTheTerminal) {
+    const ProcessResult r = RunOnTerminal({"list", "a.enc"}, {{"Enter Pass-phrase: ", "x\n"},
+                                                             {"Enter Pass-phrase: ", "y\n"},
+                                                             {"Enter Pass-phrase: ", "z\n"}});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.err,
+              "sealvane: Incorrect passphrase,Please try again\n"
+              "sealvane: Incorrect passphrase,Please try again\n"
+              "sealvane: Sorry,Incorrect passphrase\n");
+}
+
+TEST_F(CliTerminal, RightAtTheSecondAttempt) {
+    const ProcessResult r = RunOnTerminal({"list", "a.enc"}, {{"Enter Pass-phrase: ", "x\n"},
+                                                             {"Enter Pass-phrase: ", std::string(kPassPhrase) + "\n"}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("a.txt\t", 0), 0u) << r.out;
+}
+
+TEST_F(CliTerminal, EndOfInputOrCtrlCAtThePromptCancels) {
+    ProcessResult r = RunOnTerminal({"list", "a.enc"}, {{"Enter Pass-phrase: ", "\x04"}});
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    r = RunOnTerminal({"create", "t.enc", "a.txt"}, {{"Enter Pass phrase: ", "\x03"}});
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_FALSE(Exists("t.enc"));
+}
+
+TEST_F(CliTerminal, OverwriteQuestionIsAskedPerFile) {
+    Write("b.txt", "bee");
+    CreateArchive("two.enc", {"a.txt", "b.txt"});
+    Write("out/a.txt", "old a");
+    Write("out/b.txt", "old b");
+    const ProcessResult r = RunOnTerminal(
+        {"extract", "--passphrase-file", PassFile(), "-o", "out", "two.enc"},
+        {{"Overwrite existing file? ", "n\n"}, {"Overwrite existing file? ", "y\n"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Entries are extracted in archive order: a.txt is asked first.
+    EXPECT_EQ(Read("out/a.txt"), "old a");
+    EXPECT_EQ(Read("out/b.txt"), "bee");
+}
+
+}  // namespace
