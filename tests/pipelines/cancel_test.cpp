@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <ostream>
+
 #include "pipeline_fixture.h"
 #include "platform/files.h"
 
@@ -88,6 +90,7 @@ struct NamedCancel {
     bool archiveWritten;
     bool originalsDestroyed;
 };
+void PrintTo(const NamedCancel& value, std::ostream* out) { *out << value.name; }
 
 class CreationCancel : public CancelTest, public ::testing::WithParamInterface<NamedCancel> {};
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <ostream>
+
 #include "pipeline_fixture.h"
 #include "platform/files.h"
 
@@ -178,6 +180,7 @@ struct Breakage {
     // Breaks something after the rows are listed; returns a text the messages must hold.
     std::function<std::string(const std::string& source, const std::string& programFolder)> breakIt;
 };
+void PrintTo(const Breakage& value, std::ostream* out) { *out << value.name; }
 
 class CreationFailure : public CreationTest, public ::testing::WithParamInterface<Breakage> {};
 

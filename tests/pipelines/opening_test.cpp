@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <ostream>
+
 #include "pipeline_fixture.h"
 #include "platform/files.h"
 
@@ -43,6 +45,7 @@ struct PassPhraseScript {
     bool opens;
     std::vector<std::string> messages;
 };
+void PrintTo(const PassPhraseScript& value, std::ostream* out) { *out << value.name; }
 
 class PassPhraseAttempts : public OpeningTest, public ::testing::WithParamInterface<PassPhraseScript> {};
 
@@ -92,6 +95,7 @@ struct DamagedFile {
     std::string message;
     bool checksIntegrity;
 };
+void PrintTo(const DamagedFile& value, std::ostream* out) { *out << value.name; }
 
 class DamagedArchive : public OpeningTest, public ::testing::WithParamInterface<DamagedFile> {};
 
