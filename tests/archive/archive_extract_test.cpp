@@ -1,0 +1,225 @@
+// Copying entries out of an archive: one, all, in which order, with a stop request, and
+// what happens to names that could leave the destination folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+
+#include "archive_bytes.h"
+#include "entryname.h"
+#include "hostile_names.h"
+#include "platform/files.h"
+#include "selfextractor.h"
+
+namespace {
+
+constexpr uint8_t kFingerprint[16] = {};
+constexpr uint8_t kWrapped[32] = {};
+
+std::string RandomBytes(size_t length, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(length, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator());
+    return bytes;
+}
+
+class Extraction : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(plat::CreateFolderTree(source));
+        ASSERT_TRUE(plat::CreateFolderTree(destination));
+        for (const auto& f : files) ASSERT_TRUE(WriteFileText(source + f.file, f.data));
+        CPayloadArchive writer;
+        for (const auto& f : files) ASSERT_TRUE(writer.AddEntry(source + f.file, f.folderPart, f.flags));
+        ASSERT_EQ(writer.CreateArchiveFile(archivePath, kFingerprint, kWrapped), ARCHIVE_SUCCESS);
+        Bytes bytes = ReadFileBytes(archivePath);
+        bytes.resize(bytes.size() + 16, 0xAB);  // the file fingerprint the pipelines append
+        ASSERT_TRUE(WriteFileBytes(archivePath, bytes));
+    }
+
+    struct File {
+        std::string file, folderPart, data;
+        uint32_t flags;
+    };
+    TempFolder temp;
+    const std::string source = temp / "src/";
+    const std::string destination = temp / "dest/";
+    const std::string archivePath = temp / "archive.enc";
+    const std::vector<File> files = {
+        {"empty.txt", "", "", 0},
+        {"small.txt", "", "abc", 0},
+        {"x.txt", "\\docs\\2000\\", "in a folder", FLAG_DELETE_ORIGINAL},
+        {"zeros.bin.gz.~en", "", std::string("\0\0\x01\0", 4), FLAG_COMPRESSED | FLAG_DES},
+        {"exactly.bin", "", std::string(1000, 'e'), 0},
+        {"random.bin", "\\r\\", RandomBytes(70001, 7), FLAG_2DES},
+    };
+    CPayloadArchive archive;
+};
+
+TEST_F(Extraction, AllEntriesFromLastToFirstWithTheCallbackAfterEach) {
+    std::vector<std::string> seen;
+    const int result = archive.ExtractAllEntries(
+        destination, archivePath,
+        [&](const PayloadEntry& entry) {
+            // The entry's file is complete when the callback runs.
+            EXPECT_EQ(ReadFileText(destination + SplitEntryName(entry.name).fileName).size(), entry.storedSize);
+            seen.push_back(entry.name);
+        },
+        nullptr);
+    EXPECT_EQ(result, ARCHIVE_SUCCESS);
+    ASSERT_EQ(seen.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(seen[files.size() - 1 - i], files[i].folderPart + files[i].file);
+        // Only the file part names the copy; the folder part is the pipelines' business.
+        EXPECT_EQ(ReadFileText(destination + files[i].file), files[i].data) << files[i].file;
+    }
+    EXPECT_EQ(SnapshotTree(destination).size(), files.size());
+}
+
+TEST_F(Extraction, FolderWithoutTrailingSeparatorAndNoCallback) {
+    std::string folder = destination;
+    folder.pop_back();
+    EXPECT_EQ(archive.ExtractAllEntries(folder, archivePath, nullptr, nullptr), ARCHIVE_SUCCESS);
+    EXPECT_EQ(ReadFileText(destination + "random.bin"), files[5].data);
+}
+
+TEST_F(Extraction, StopRequestedBeforeTheFirstCopyCopiesNothing) {
+    std::atomic<int> stop{1};
+    int calls = 0;
+    EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath, [&](const PayloadEntry&) { ++calls; }, &stop),
+              ARCHIVE_SUCCESS);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(SnapshotTree(destination).empty());
+
+    // Set during the run: looked at once only, before the first copy.
+    stop = 0;
+    EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath, [&](const PayloadEntry&) { ++calls; stop = 1; },
+                                        &stop),
+              ARCHIVE_SUCCESS);
+    EXPECT_EQ(calls, static_cast<int>(files.size()));
+}
+
+TEST_F(Extraction, LowestIndexLeavesTheFirstEntriesOut) {
+    std::vector<std::string> seen;
+    EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath,
+                                        [&](const PayloadEntry& e) { seen.push_back(e.name); }, nullptr, 2),
+              ARCHIVE_SUCCESS);
+    EXPECT_EQ(seen.size(), files.size() - 2);
+    EXPECT_FALSE(plat::FileExists(destination + "empty.txt"));
+    EXPECT_FALSE(plat::FileExists(destination + "small.txt"));
+    EXPECT_TRUE(plat::FileExists(destination + "x.txt"));
+}
+
+TEST_F(Extraction, OneEntry) {
+    EXPECT_EQ(archive.ExtractEntry(2, archivePath, destination), ARCHIVE_SUCCESS);
+    EXPECT_EQ(SnapshotTree(destination), std::vector<std::string>{"x.txt in a folder"});
+    EXPECT_EQ(archive.GetEntryCount(), static_cast<int>(files.size()));  // the directory was read
+}
+
+TEST_F(Extraction, FailuresGiveTheirResultsAndWriteNothing) {
+    EXPECT_EQ(archive.ExtractEntry(static_cast<int>(files.size()), archivePath, destination), ARCHIVE_FILE_ERROR);
+    EXPECT_EQ(archive.ExtractEntry(-1, archivePath, destination), ARCHIVE_FILE_ERROR);
+    EXPECT_EQ(archive.ExtractEntry(0, temp / "missing.enc", destination), ARCHIVE_CANNOT_OPEN);
+    EXPECT_EQ(archive.ExtractAllEntries(destination, temp / "missing.enc", nullptr, nullptr), ARCHIVE_CANNOT_OPEN);
+    EXPECT_EQ(archive.ExtractEntry(1, archivePath, temp / "no/such/folder"), ARCHIVE_FILE_ERROR);
+    EXPECT_EQ(archive.ExtractAllEntries(temp / "no/such/folder", archivePath, nullptr, nullptr), ARCHIVE_FILE_ERROR);
+    EXPECT_EQ(archive.CopyEntryData(nullptr, 0, destination), ARCHIVE_FILE_ERROR);
+    EXPECT_TRUE(SnapshotTree(destination).empty());
+}
+
+TEST_F(Extraction, ExistingFileIsReplacedOnSuccessAndKeptOnFailure) {
+    ASSERT_TRUE(WriteFileText(destination + "small.txt", "previous contents"));
+    EXPECT_EQ(archive.ExtractEntry(1, archivePath, destination), ARCHIVE_SUCCESS);
+    EXPECT_EQ(ReadFileText(destination + "small.txt"), "abc");
+
+    ASSERT_TRUE(WriteFileText(destination + "random.bin", "previous contents"));
+    ASSERT_EQ(archive.ReadDirectory(archivePath), ARCHIVE_SUCCESS);
+    FILE* in = fopen(archivePath.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(truncate(archivePath.c_str(), 20000), 0);  // random.bin's data now ends early
+    EXPECT_EQ(archive.CopyEntryData(in, 5, destination), ARCHIVE_FILE_ERROR);
+    fclose(in);
+    EXPECT_EQ(SnapshotTree(destination),
+              (std::vector<std::string>{"random.bin previous contents", "small.txt abc"}));
+}
+
+TEST_F(Extraction, OutputFailingHalfWayLeavesNoPartialFileAndKeepsTheExistingOne) {
+    ASSERT_TRUE(WriteFileText(destination + "random.bin", "previous contents"));
+    int result;
+    {
+        FileSizeLimit limit(10000);  // random.bin has 70001 bytes
+        result = archive.ExtractEntry(5, archivePath, destination);
+    }
+    EXPECT_EQ(result, ARCHIVE_FILE_ERROR);
+    EXPECT_EQ(SnapshotTree(destination), std::vector<std::string>{"random.bin previous contents"});
+    EXPECT_EQ(archive.ExtractEntry(5, archivePath, destination), ARCHIVE_SUCCESS);  // nothing left open
+    EXPECT_EQ(ReadFileText(destination + "random.bin"), files[5].data);
+}
+
+// Every hostile name the format can carry (1 to 1000 bytes) is refused by every copy
+// path, and nothing is written anywhere near the destination.
+TEST(HostileNames, NothingIsWrittenForAHostileName) {
+    for (const EntryNameCase& hostile : kHostileEntryNames) {
+        const std::string name(hostile.name);
+        if (name.empty()) continue;  // a name length of 0 is refused by the reader itself
+        SCOPED_TRACE(hostile.why);
+        TempFolder temp;
+        const std::string parent = temp / "parent/";
+        const std::string destination = parent + "dest/";
+        ASSERT_TRUE(plat::CreateFolderTree(destination + "docs"));
+        ASSERT_TRUE(WriteFileText(parent + "x", "parent's own x"));
+        ASSERT_TRUE(WriteFileText(destination + "keep.txt", "kept"));
+        const std::string archivePath = temp / "h.enc";
+        ASSERT_TRUE(WriteFileBytes(archivePath, CraftArchive({{name, "EVIL", 0}})));
+        const std::vector<std::string> before = SnapshotTree(temp.Path());
+
+        CPayloadArchive archive;
+        ASSERT_EQ(archive.ReadDirectory(archivePath), ARCHIVE_SUCCESS);  // listed, not extracted
+        EXPECT_EQ(archive.GetEntry(0).name, name);
+        FILE* in = fopen(archivePath.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(archive.CopyEntryData(in, 0, destination), ARCHIVE_UNSAFE_NAME);
+        fclose(in);
+        EXPECT_EQ(archive.ExtractEntry(0, archivePath, destination), ARCHIVE_UNSAFE_NAME);
+        int calls = 0;
+        EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath, [&](const PayloadEntry&) { ++calls; }, nullptr),
+                  ARCHIVE_UNSAFE_NAME);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(SnapshotTree(temp.Path()), before);
+    }
+}
+
+TEST(HostileNames, GoodNamesAreExtractedUnderTheirFilePart) {
+    for (const EntryNameCase& good : kGoodEntryNames) {
+        SCOPED_TRACE(good.why);
+        TempFolder temp;
+        ASSERT_TRUE(plat::CreateFolderTree(temp / "dest"));
+        const std::string name(good.name);
+        ASSERT_TRUE(WriteFileBytes(temp / "g.enc", CraftArchive({{name, "GOOD", 0}})));
+        CPayloadArchive archive;
+        EXPECT_EQ(archive.ExtractEntry(0, temp / "g.enc", temp / "dest"), ARCHIVE_SUCCESS);
+        EXPECT_EQ(SnapshotTree(temp / "dest"), std::vector<std::string>{SplitEntryName(name).fileName + " GOOD"});
+    }
+}
+
+TEST(HostileNames, ExtractAllSkipsRefusedNamesAndCopiesTheRest) {
+    TempFolder temp;
+    ASSERT_TRUE(plat::CreateFolderTree(temp / "dest"));
+    ASSERT_TRUE(WriteFileBytes(temp / "m.enc", CraftArchive({{"first.txt", "1", 0},
+                                                              {"..\\escape.txt", "EVIL", 0},
+                                                              {"\\docs\\third.txt", "3", 0},
+                                                              {"/etc/evil", "EVIL", 0}})));
+    std::vector<std::string> seen;
+    CPayloadArchive archive;
+    EXPECT_EQ(archive.ExtractAllEntries(temp / "dest", temp / "m.enc",
+                                        [&](const PayloadEntry& e) { seen.push_back(e.name); }, nullptr),
+              ARCHIVE_UNSAFE_NAME);
+    EXPECT_EQ(seen, (std::vector<std::string>{"\\docs\\third.txt", "first.txt"}));
+    EXPECT_EQ(SnapshotTree(temp.Path()),
+              (std::vector<std::string>{"dest/", "dest/first.txt 1", "dest/third.txt 3", "m.enc " +
+                                                                                            ReadFileText(temp / "m.enc")}));
+}
+
+}  // namespace
