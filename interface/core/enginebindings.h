@@ -33,6 +33,7 @@ public:
     std::string destinationFolder;
     std::string createdArchivePath;   // selector 1 of ComputeArchiveFingerprint
     std::string openedArchivePath;    // other selectors, and VerifyArchiveFingerprint
+                                      // (the self-decryptor sets its own file here)
 
     int GenerateSessionKey();
     int DerivePassPhraseKeys();
@@ -44,8 +45,11 @@ public:
     // -1 refused overwrite; -2 failed (shown); 0 done.
     int DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                          bool askBeforeOverwrite);
+    // -1 refused overwrite; -2 failed (shown); 0 done.
     int UncompressEntryFile(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite);
+    // 0 done; -1 export missing or digest failed; -2 library not loaded.
     int ComputeArchiveFingerprint(int selector);
+    // 0 passed; -1 too short or changed; -2 engine failure.
     int VerifyArchiveFingerprint();
 
     void WipeSecrets();

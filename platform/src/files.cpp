@@ -2,6 +2,8 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -48,6 +50,32 @@ bool RemoveFolderTree(const std::string& path) {
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0;
+}
+
+namespace {
+
+// Read from /proc: umask() can only be read by changing it, which would race with files
+// other threads create at the same moment.
+mode_t CurrentUmask() {
+    mode_t mask = 022;
+    FILE* status = fopen("/proc/self/status", "re");
+    if (!status) return mask;
+    char line[256];
+    while (fgets(line, sizeof line, status)) {
+        if (strncmp(line, "Umask:", 6) != 0) continue;
+        char* end = nullptr;
+        const unsigned long value = strtoul(line + 6, &end, 8);
+        if (end != line + 6 && value <= 0777) mask = static_cast<mode_t>(value);
+        break;
+    }
+    fclose(status);
+    return mask;
+}
+
+}  // namespace
+
+bool GiveDefaultFileMode(const std::string& path) {
+    return chmod(path.c_str(), 0666 & ~CurrentUmask()) == 0;
 }
 
 }  // namespace plat

@@ -21,4 +21,8 @@ bool RemoveFolderTree(const std::string& path);
 // Renames within one file system, replacing the target atomically.
 bool ReplaceFile(const std::string& from, const std::string& to);
 
+// Gives a file the permissions a newly created file gets by default (0666 less the
+// process's umask); for files made owner-only while written and then handed to the user.
+bool GiveDefaultFileMode(const std::string& path);
+
 }  // namespace plat

@@ -1,0 +1,236 @@
+// Entry files through the real engine and compression component: the encrypted layout,
+// the work-folder road of a compressed and encrypted entry, overwrite questions, folders.
+#include <sys/stat.h>
+
+#include "bindings_fixture.h"
+#include "platform/files.h"
+#include "sefileinfo.h"
+
+namespace bindings_test {
+namespace {
+
+const std::string kFiveBytes = "hello";
+
+struct AlgorithmCase {
+    const char* name;
+    uint32_t flags;
+    int decryptCode;
+};
+
+class EncryptedLayout : public BindingsTest, public ::testing::WithParamInterface<AlgorithmCase> {};
+
+TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly) {
+    const AlgorithmCase& param = GetParam();
+    const std::string source = root + "note.txt";
+    WriteBytes(source, kFiveBytes);
+
+    CEngineBindings creator = Bindings();
+    creator.workFolder = creationWork;
+    std::vector<std::string> paths = {"unrelated", source};
+    ASSERT_EQ(creator.EncryptEntryFile(source, param.flags, paths, 1), 0);
+    EXPECT_EQ(paths[0], "unrelated");
+    ASSERT_EQ(paths[1], creationWork + "note.txt.~en");
+
+    const std::string entryFile = ReadBytes(paths[1]);
+    ASSERT_EQ(entryFile.size(), 12u);
+    EXPECT_EQ(entryFile.substr(8), std::string("\x05\x00\x00\x00", 4));
+    EXPECT_NE(entryFile.substr(0, 5), kFiveBytes);
+
+    WriteBytes(work + "note.txt.~en", entryFile);
+    CEngineBindings extractor = Bindings();
+    ASSERT_EQ(extractor.DecryptEntryFile("note.txt.~en", param.decryptCode, false, true), 0);
+    EXPECT_EQ(ReadBytes(destination + "note.txt"), kFiveBytes);
+    EXPECT_EQ(ReadBytes(work + "note.txt.~en"), entryFile) << "the working copy is read, not cut";
+    EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"note.txt"});
+    EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// Where several algorithm bits are set, DES, DES-X, 3DES, 2DES are tested in that order.
+INSTANTIATE_TEST_SUITE_P(
+    EachAlgorithm, EncryptedLayout,
+    ::testing::Values(AlgorithmCase{"DES", FLAG_DES, 2}, AlgorithmCase{"DESX", FLAG_DESX, 4},
+                      AlgorithmCase{"ThreeKey3DES", FLAG_3DES, 6}, AlgorithmCase{"TwoKey2DES", FLAG_2DES, 8},
+                      AlgorithmCase{"DESBeforeOthers", FLAG_DES | FLAG_DESX | FLAG_3DES, 2},
+                      AlgorithmCase{"DESXBefore3DES", FLAG_DESX | FLAG_3DES | FLAG_2DES, 4},
+                      AlgorithmCase{"ThreeKeyBeforeTwoKey", FLAG_3DES | FLAG_2DES | FLAG_COMPRESSED, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The ciphertext of the triple-DES codes against the openssl tool: 3DES keys X,Y,Z;
+// 2DES keys Z,Y,Z; the IV is bytes 0-7 of the session key.
+TEST_F(BindingsTest, TripleDesEntriesMatchTheOpensslTool) {
+    const std::string source = root + "plain.bin";
+    const std::string plain = "seventeen bytes!!";
+    WriteBytes(source, plain);
+    WriteBytes(root + "padded.bin", plain + std::string(7, '\0'));
+
+    CEngineBindings creator = Bindings();
+    creator.workFolder = creationWork;
+    const uint8_t* key = creator.sessionKey;
+    const std::string iv = Hex(key, 8), x = Hex(key + 8, 8), y = Hex(key + 16, 8), z = Hex(key + 24, 8);
+    const struct {
+        uint32_t flag;
+        std::string opensslKey;
+    } cases[] = {{FLAG_3DES, x + y + z}, {FLAG_2DES, z + y + z}};
+    for (const auto& c : cases) {
+        std::vector<std::string> paths = {source};
+        ASSERT_EQ(creator.EncryptEntryFile(source, c.flag, paths, 0), 0);
+        const std::string expected = CommandOutput("openssl enc -des-ede3-cbc -nopad -K " + c.opensslKey +
+                                                   " -iv " + iv + " -in " + root + "padded.bin");
+        ASSERT_EQ(expected.size(), 24u) << "openssl enc failed";
+        EXPECT_EQ(ReadBytes(paths[0]), expected + std::string("\x11\x00\x00\x00", 4)) << "flag " << c.flag;
+    }
+}
+
+TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
+    const std::string source = root + "plain.bin";
+    WriteBytes(source, "abc");
+    CEngineBindings creator = Bindings();
+    std::vector<std::string> paths = {source};
+    EXPECT_EQ(creator.EncryptEntryFile(source, FLAG_COMPRESSED | FLAG_DELETE_ORIGINAL, paths, 0), -1);
+    EXPECT_EQ(paths[0], source);
+    ASSERT_EQ(ui.MessageCount(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, "Internal Error:Invalid Option");
+    EXPECT_EQ(ui.Messages()[0].icon, MsgIcon::None);
+    EXPECT_TRUE(FilesBelow(work).empty());
+}
+
+TEST_F(BindingsTest, CompressReplacesTheRowWithTheWorkFolderFileAndCreatesTheFolder) {
+    const std::string source = root + "data.txt";
+    WriteBytes(source, std::string(5000, 'z'));
+    CEngineBindings creator = Bindings();
+    creator.workFolder = root + "not/yet/there";  // no trailing separator either
+    std::vector<std::string> paths = {source};
+    ASSERT_EQ(creator.CompressEntryFile(source, paths, 0), 0);
+    EXPECT_EQ(paths[0], root + "not/yet/there/data.txt.gz");
+    EXPECT_EQ(CommandOutput("gzip -dc " + paths[0]), std::string(5000, 'z'));
+    EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// A compressed and encrypted entry: decrypted into the work folder without a question,
+// then uncompressed into the destination, which alone may ask.
+class CompressedAndEncrypted : public BindingsTest {
+protected:
+    void SetUp() override {
+        BindingsTest::SetUp();
+        WriteBytes(root + "a.txt", original);
+        MakeEncryptedEntry(root + "a.txt", flags, "a.txt.gz.~en");
+        WriteBytes(work + "a.txt.gz", "stale working file");
+        WriteBytes(destination + "a.txt", existing);
+    }
+    int Extract(bool ask) {
+        CEngineBindings extractor = Bindings();
+        const int decrypted = extractor.DecryptEntryFile("a.txt.gz.~en", 6, true, ask);
+        EXPECT_EQ(decrypted, 0);
+        EXPECT_EQ(ui.MessageCount(), 0u) << "the work-folder step never asks";
+        return extractor.UncompressEntryFile("a.txt.gz.~en", flags, ask);
+    }
+    const uint32_t flags = FLAG_3DES | FLAG_COMPRESSED;
+    const std::string original = std::string(3000, 'q') + "tail";
+    const std::string existing = std::string("existing\0bytes\r\n", 16);
+};
+
+TEST_F(CompressedAndEncrypted, NoKeepsTheExistingFileByteForByte) {
+    ui.QueueAnswer(MsgAnswer::No);
+    EXPECT_EQ(Extract(true), -1);
+    EXPECT_EQ(ReadBytes(destination + "a.txt"), existing);
+    EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"a.txt"});
+    const auto messages = ui.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Overwrite existing file?");
+    EXPECT_EQ(messages[0].caption, "a.txt");
+    EXPECT_EQ(messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_FALSE(ui.RanOutOfAnswers());
+}
+
+TEST_F(CompressedAndEncrypted, YesReplacesTheExistingFile) {
+    ui.QueueAnswer(MsgAnswer::Yes);
+    EXPECT_EQ(Extract(true), 0);
+    EXPECT_EQ(ReadBytes(destination + "a.txt"), original);
+    EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(ui.MessageCount(), 1u);
+    EXPECT_FALSE(ui.RanOutOfAnswers());
+}
+
+TEST_F(CompressedAndEncrypted, WithoutTheAskFlagReplacesSilently) {
+    EXPECT_EQ(Extract(false), 0);
+    EXPECT_EQ(ReadBytes(destination + "a.txt"), original);
+    EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// An encrypted, uncompressed entry asks in its own (only) step.
+class EncryptedOverExisting : public BindingsTest {
+protected:
+    void SetUp() override {
+        BindingsTest::SetUp();
+        WriteBytes(root + "b.doc", original);
+        MakeEncryptedEntry(root + "b.doc", FLAG_DESX, "b.doc.~en");
+        WriteBytes(destination + "b.doc", existing);
+    }
+    const std::string original = "new content of b.doc";
+    const std::string existing = "old content, longer than the new one by a good few bytes";
+};
+
+TEST_F(EncryptedOverExisting, NoKeepsTheExistingFileAndLeavesNothingBehind) {
+    ui.QueueAnswer(MsgAnswer::No);
+    EXPECT_EQ(Bindings().DecryptEntryFile("b.doc.~en", 4, false, true), -1);
+    EXPECT_EQ(ReadBytes(destination + "b.doc"), existing);
+    EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"b.doc"});
+    ASSERT_EQ(ui.MessageCount(), 1u);
+    EXPECT_EQ(ui.Messages()[0].caption, "b.doc");
+}
+
+TEST_F(EncryptedOverExisting, YesReplacesItWithExactlyThePlaintext) {
+    ui.QueueAnswer(MsgAnswer::Yes);
+    EXPECT_EQ(Bindings().DecryptEntryFile("b.doc.~en", 4, false, true), 0);
+    EXPECT_EQ(ReadBytes(destination + "b.doc"), original);
+    EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"b.doc"});
+}
+
+TEST_F(EncryptedOverExisting, AnUnansweredQuestionIsTakenAsNo) {
+    EXPECT_EQ(Bindings().DecryptEntryFile("b.doc.~en", 4, false, true), -1);
+    EXPECT_EQ(ReadBytes(destination + "b.doc"), existing);
+    EXPECT_TRUE(ui.RanOutOfAnswers());
+}
+
+TEST_F(BindingsTest, FolderPartsLandInCreatedSubfoldersOfTheDestination) {
+    WriteBytes(root + "report.txt", "report");
+    WriteBytes(root + "data.bin", std::string(100, '\x01'));
+    WriteBytes(root + "top.txt", "top");
+    MakeEncryptedEntry(root + "report.txt", FLAG_2DES, "report.txt.~en");
+    MakeEncryptedEntry(root + "data.bin", FLAG_COMPRESSED, "data.bin.gz");
+    MakeEncryptedEntry(root + "top.txt", FLAG_DES, "top.txt.~en");
+
+    CEngineBindings extractor = Bindings();
+    extractor.destinationFolder = root + "destination";  // without the trailing separator
+    EXPECT_EQ(extractor.DecryptEntryFile("\\docs\\2000\\report.txt.~en", 8, false, true), 0);
+    EXPECT_EQ(extractor.UncompressEntryFile("\\docs\\2000\\more\\data.bin.gz", FLAG_COMPRESSED, true), 0);
+    EXPECT_EQ(extractor.DecryptEntryFile("top.txt.~en", 2, false, true), 0);
+
+    EXPECT_EQ(FilesBelow(destination),
+              (std::vector<std::string>{"docs/2000/more/data.bin", "docs/2000/report.txt", "top.txt"}));
+    EXPECT_EQ(ReadBytes(destination + "docs/2000/report.txt"), "report");
+    EXPECT_EQ(ReadBytes(destination + "docs/2000/more/data.bin"), std::string(100, '\x01'));
+    EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// Both extraction steps hand the person files with the usual mode, not the owner-only
+// mode of their temporary names.
+TEST_F(BindingsTest, ExtractedFilesGetTheDefaultMode) {
+    WriteBytes(root + "c.txt", "c");
+    WriteBytes(root + "d.txt", "d");
+    MakeEncryptedEntry(root + "c.txt", FLAG_3DES, "c.txt.~en");
+    MakeEncryptedEntry(root + "d.txt", FLAG_COMPRESSED, "d.txt.gz");
+    const mode_t saved = umask(022);
+    CEngineBindings extractor = Bindings();
+    EXPECT_EQ(extractor.DecryptEntryFile("c.txt.~en", 6, false, false), 0);
+    EXPECT_EQ(extractor.UncompressEntryFile("d.txt.gz", FLAG_COMPRESSED, false), 0);
+    umask(saved);
+    for (const char* name : {"c.txt", "d.txt"}) {
+        struct stat st;
+        ASSERT_EQ(stat((destination + name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
+    }
+}
+
+}  // namespace
+}  // namespace bindings_test
