@@ -84,9 +84,7 @@ bool CTessarinDlg::RefuseWhenBusy() {
     return true;
 }
 
-bool EndsInExe(const std::string& path) {
-    return path.size() >= 3 && path.compare(path.size() - 3, 3, "exe") == 0;
-}
+bool EndsInExe(const std::string& path) { return IsSelfDecryptingPath(path); }
 
 std::string FileNamePart(const std::string& path) {
     const auto cut = path.find_last_of("/\\");

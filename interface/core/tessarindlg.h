@@ -246,8 +246,8 @@ private:
     std::atomic<int> closeRequested_{0};
 };
 
-// True when a path ends in the three characters "exe" (letter case counts): such an
-// archive is a self-decrypting executable and its entries 0 and 1 are the libraries.
+// IsSelfDecryptingPath: the path ends in the three characters "exe" (letter case counts),
+// so the archive's entries 0 and 1 are the libraries.
 bool EndsInExe(const std::string& path);
 // Text after the last folder separator.
 std::string FileNamePart(const std::string& path);
