@@ -89,10 +89,10 @@ MsgAnswer ConsoleHost::MessageBox(const std::string& text, const std::string& ca
 bool ConsoleHost::AskYesNo(const std::string& question) {
     if (!terminal_.Available()) return false;
     std::lock_guard<std::mutex> lock(terminalMutex_);
-    progressBar_.End();
+    const bool barShown = progressBar_.Pause();
     std::string answer;
     const TerminalRead read = terminal_.ReadLine(question, answer);
-    progressBar_.Begin();
+    progressBar_.Resume(barShown);
     return read == TerminalRead::Line && (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes");
 }
 

@@ -86,6 +86,20 @@ void ProgressBar::End() {
     if (drawn_) EraseLocked();
 }
 
+bool ProgressBar::Pause() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool wasActive = active_;
+    active_ = false;
+    if (drawn_) EraseLocked();
+    return wasActive;
+}
+
+void ProgressBar::Resume(bool wasActive) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    active_ = wasActive;
+    dirty_ = wasActive;
+}
+
 void ProgressBar::PrintLine(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (drawn_) {

@@ -23,6 +23,10 @@ public:
     void Begin();
     void Set(const std::string& phase, const std::string& file, int percent);
     void End();
+    // Takes the bar off the line while a question is asked on the terminal; Resume puts it
+    // back when it was shown before.
+    bool Pause();
+    void Resume(bool wasActive);
 
     // Writes one message line ("sealvane: ..."), clearing the bar first.
     void PrintLine(const std::string& line);

@@ -194,4 +194,44 @@ TEST_F(CliTerminal, OverwriteQuestionIsAskedPerFile) {
     EXPECT_EQ(Read("out/b.txt"), "bee");
 }
 
+TEST_F(CliTerminal, ListPrintsAHeaderOnlyOnATerminal) {
+    ProcessSpec spec;
+    spec.args = {"list", "--passphrase-file", PassFile(), "a.enc"};
+    spec.terminal = true;
+    spec.stdoutOnTerminal = true;
+    const ProcessResult r = Run(spec);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The terminal turns line ends into "\r\n".
+    EXPECT_EQ(r.terminalOutput.rfind("NAME\tALGORITHM\tCOMPRESSED\tSIZE\tDELETE-ORIGINAL\r\na.txt\t3DES\tyes\t", 0), 0u)
+        << r.terminalOutput;
+    const ProcessResult piped = Run({"list", "--passphrase-file", PassFile(), "a.enc"});
+    EXPECT_EQ(piped.out.rfind("a.txt\t3DES\tyes\t", 0), 0u) << piped.out;
+}
+
+TEST_F(CliTerminal, ProgressBarOnlyWhenStderrIsATerminal) {
+    Write("big.bin", NoiseBytes(6u << 20, 3));
+    ProcessSpec spec;
+    spec.args = {"create", "--passphrase-file", PassFile(), "b.enc", "big.bin"};
+    spec.terminal = true;
+    spec.stderrOnTerminal = true;
+    const ProcessResult r = Run(spec);
+    ASSERT_EQ(r.exitCode, 0) << r.terminalOutput;
+    const std::string& shown = r.terminalOutput;
+    EXPECT_NE(shown.find("big.bin"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("%"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\x1b[K"), std::string::npos) << "the bar is erased at the end: " << shown;
+    // Every drawing of the bar fits the 100 columns of the terminal.
+    size_t start = 0;
+    while ((start = shown.find('\r', start)) != std::string::npos) {
+        const size_t end = shown.find_first_of("\r\n", start + 1);
+        const std::string line = shown.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        EXPECT_LT(line.size(), 100u) << line;
+        start = start + 1;
+    }
+    // Piped: no bar at all.
+    const ProcessResult piped = Run({"extract", "--passphrase-file", PassFile(), "-o", "out", "b.enc"});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.err, "");
+}
+
 }  // namespace

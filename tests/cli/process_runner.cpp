@@ -69,7 +69,10 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
     const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int master = -1, slave = -1;
     if (spec.terminal) {
-        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return result;
+        winsize size {};
+        size.ws_row = 40;
+        size.ws_col = 100;
+        if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return result;
         ::fcntl(master, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     }
@@ -86,8 +89,8 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
         } else {
             ::dup2(feedStdin ? in.fds[0] : devNull, 0);
         }
-        ::dup2(out.fds[1], 1);
-        ::dup2(err.fds[1], 2);
+        ::dup2(spec.terminal && spec.stdoutOnTerminal ? slave : out.fds[1], 1);
+        ::dup2(spec.terminal && spec.stderrOnTerminal ? slave : err.fds[1], 2);
         // Move the extra pipes out of the way first, then onto their numbers.
         std::vector<int> moved;
         for (const auto& [fd, readEnd] : extra) moved.push_back(::fcntl(readEnd, F_DUPFD, 100));

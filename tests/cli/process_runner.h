@@ -24,6 +24,9 @@ struct ProcessSpec {
     // output and error stay pipes). The dialogue is played in order: once the terminal
     // shows `expect` (after the previous match), `send` is typed.
     bool terminal = false;
+    // With terminal: standard output and/or error go to the terminal too (100 columns).
+    bool stdoutOnTerminal = false;
+    bool stderrOnTerminal = false;
     struct Exchange {
         std::string expect;
         std::string send;
