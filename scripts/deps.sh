@@ -8,7 +8,7 @@ packages=(
   libfltk1.3-dev libx11-dev libxext-dev libxft-dev libxinerama-dev libxcursor-dev
   libxrender-dev libxfixes-dev libfontconfig1-dev
   libgtest-dev libgmock-dev
-  xvfb xauth openssl gzip
+  xvfb xauth openssl gzip time
   clang libclang-rt-dev
 )
 
