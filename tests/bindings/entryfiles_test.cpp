@@ -17,6 +17,8 @@ struct AlgorithmCase {
     int decryptCode;
 };
 
+void PrintTo(const AlgorithmCase& c, std::ostream* out) { *out << c.name; }
+
 class EncryptedLayout : public BindingsTest, public ::testing::WithParamInterface<AlgorithmCase> {};
 
 TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly) {

@@ -158,6 +158,10 @@ std::vector<FlavouredCase> AllCases() {
     return cases;
 }
 
+void PrintTo(const FlavouredCase& c, std::ostream* out) {
+    *out << c.failure->name << (c.flavour == BindingFlavour::MainProgram ? " main" : " self-decryptor");
+}
+
 class BindingFailure : public BindingsTest, public ::testing::WithParamInterface<FlavouredCase> {
 protected:
     std::string LibraryFolder(Libraries libraries) {

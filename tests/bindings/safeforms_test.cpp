@@ -17,6 +17,8 @@ struct DamagedCase {
     std::string entryFile;  // bytes of the work-folder file; "<missing>" for none
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
+
 class DamagedEntryFile : public BindingsTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedEntryFile, IsRefusedAndTheExistingFileIsUntouched) {
