@@ -168,8 +168,12 @@ void CTessarinDlg::StartCreation() {
     if (Mode() != WindowMode::NewArchive || list.RowCount() == 0) return;
     if (RefuseWhenBusy()) return;
     const int rows = list.RowCount();
-    if (rows > MaxUserRows() || sourcePaths.size() != static_cast<size_t>(rows) ||
-        companionPaths.size() != static_cast<size_t>(rows)) {
+    if (sourcePaths.size() != static_cast<size_t>(rows) || companionPaths.size() != static_cast<size_t>(rows)) {
+        ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    // Rows beyond what the archive holds are never processed.
+    if (rows > MaxUserRows()) {
         ui.MessageBox("Couldn't create " + newArchivePath + ":\nan archive of this kind holds at most " +
                           std::to_string(MaxUserRows()) + " files.",
                       ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
