@@ -168,6 +168,23 @@ TEST_F(ModificationTest, AFileThatVanishesBeforeItIsStoredLeavesTheArchiveAsItWa
     EXPECT_TRUE(WorkFolderEmptyOrGone());
 }
 
+TEST_F(ModificationTest, UnknownAlgorithmTextEndsTheAddCleanly) {
+    const std::string path = MakeOpened("alg.enc", {{"a.txt", "a"}});
+    const std::string bytes = ReadFile(path);
+    const std::string added = Source("odd.txt", "odd");
+    AddToOpened({added}, {RowSpec{true, "ROT13", true, true}});
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Internal Error"});
+    EXPECT_EQ(ReadFile(path), bytes);
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(ReadFile(added), "odd");
+    EXPECT_TRUE(WorkFolderEmptyOrGone());
+    // The dialog was released: the next add works.
+    AddToOpened({added}, {RowSpec{true, "DES", true, false}});
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a.txt", "odd.txt"}));
+    ExpectValidArchive(path);
+}
+
 // Writes beyond a size fail (EFBIG) while it lives: a disk that fills up half-way.
 class FileSizeLimit {
 public:
