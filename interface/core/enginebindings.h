@@ -56,6 +56,8 @@ public:
     UiHost& Ui() const { return ui_; }
     BindingFlavour Flavour() const { return flavour_; }
     std::string LibraryPath(const char* library) const;
+    // "" when the libraries are loaded by bare name.
+    const std::string& LibraryFolder() const { return libraryFolder_; }
 
 private:
     UiHost& ui_;

@@ -222,6 +222,8 @@ TEST_F(BindingsTest, LibraryPathsAreBareNamesOrBelowTheLibraryFolder) {
     EXPECT_EQ(placed.LibraryPath(COMPRESSION_LIBRARY), "/some/folder/Compression.dll");
     CEngineBindings slashed(ui, BindingFlavour::SelfDecryptor, "/some/folder/");
     EXPECT_EQ(slashed.LibraryPath(ENGINE_LIBRARY), "/some/folder/vaskorn10.dll");
+    EXPECT_EQ(bare.LibraryFolder(), "");
+    EXPECT_EQ(placed.LibraryFolder(), "/some/folder");
 
     EXPECT_EQ(bare.GenerateSessionKey(), -1);
     EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"Couldn't find vaskorno10.dll file."});
