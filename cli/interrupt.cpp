@@ -1,6 +1,7 @@
 #include "interrupt.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
@@ -24,7 +25,8 @@ void InstallInterruptHandler() {
     // SA_RESTART: file operations of the core are not broken off by the signal; the
     // terminal prompts wait with poll(), which returns on it anyway.
     action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
+    // Ctrl-C, and the ends a script or a closing terminal asks for, cancel the same way.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool Interrupted() {

@@ -1,7 +1,8 @@
 #pragma once
-// Ctrl-C: the SIGINT handler only stores into atomics. It raises the cancel flag of the
-// progress window currently shown (if any) and remembers that the person interrupted.
-// A second Ctrl-C ends the program at once (the handler resets itself).
+// Ctrl-C: the SIGINT handler (also taken for SIGTERM and SIGHUP) only stores into atomics.
+// It raises the cancel flag of the progress window currently shown (if any) and remembers
+// that the person interrupted. A second signal ends the program at once (the handler
+// resets itself).
 #include <atomic>
 
 void InstallInterruptHandler();

@@ -169,6 +169,24 @@ TEST_F(SealvaneTest, CtrlCDuringExtractionCancels) {
     EXPECT_EQ(Run({"verify", "c.enc"}).exitCode, 0) << "the archive is untouched";
 }
 
+TEST_F(SealvaneTest, TerminationRequestCancelsLikeCtrlC) {
+    Write("big.bin", NoiseBytes(8u << 20, 8));
+    bool sent = false;
+    ProcessSpec spec;
+    spec.whileRunning = [this, &sent](pid_t pid) {
+        if (!sent && WorkingFileBelow(TempFolder(), ".gz")) {
+            ::kill(pid, SIGTERM);
+            sent = true;
+        }
+    };
+    spec.args = {"create", "--passphrase-file", PassFile(), "t.enc", "big.bin"};
+    const ProcessResult r = Run(spec);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_FALSE(Exists("t.enc"));
+    EXPECT_EQ(Snapshot("tmp"), std::vector<std::string>{}) << "working files removed";
+}
+
 TEST_F(SealvaneTest, CtrlCDuringAddLeavesTheArchiveAsItWas) {
     Write("a.txt", "a");
     CreateArchive("c.enc", {"a.txt"});
