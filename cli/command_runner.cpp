@@ -1,13 +1,6 @@
 #include "command_runner.h"
 
 #include "cli_paths.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "console_host.h"
 #include "entryname.h"
 #include "interrupt.h"
@@ -79,17 +72,4 @@ bool CommandRunner::SelectNamedRows() {
         }
     }
     return allFound;
-}
-
-bool CommandRunner::Verify() {
-    host_.SetCheckOnly(true);
-    DialogAnswers answers;
-    answers.openFiles = {archive_};
-    host_.Expect(std::move(answers));
-    window_.OnOpenArchive();
-    window_.JoinWorker();
-    // The pass phrase is asked only once the tail, the fingerprint and the directory passed.
-    if (!host_.PassPhraseAsked() || outcome_.Failed()) return false;
-    std::printf("%s: OK\n", request_.archive.c_str());
-    return std::fflush(stdout) == 0;
 }
