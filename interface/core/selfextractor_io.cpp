@@ -137,4 +137,18 @@ int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* cr
     return -1;
 }
 
+bool WriteDirectoryAndTrailer(FILE* out, const PayloadEntry* entries, int count,
+                              const uint8_t* passPhraseFingerprint, const uint8_t* wrappedSessionKey) {
+    for (int i = 0; i < count; ++i) {
+        const PayloadEntry& entry = entries[i];
+        if (!WriteLe32(out, entry.dataOffset) || !WriteLe32(out, entry.storedSize) ||
+            !WriteAll(out, entry.name.data(), entry.name.size()) ||
+            !WriteLe32(out, static_cast<uint32_t>(entry.name.size())) || !WriteLe32(out, entry.flags))
+            return false;
+    }
+    return WriteLe32(out, static_cast<uint32_t>(count)) &&
+           WriteAll(out, passPhraseFingerprint, FINGERPRINT_LENGTH) &&
+           WriteAll(out, wrappedSessionKey, WRAPPED_KEY_LENGTH) && WriteAll(out, ARCHIVE_MAGIC, MAGIC_LENGTH);
+}
+
 }  // namespace archive_io

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "sefileinfo.h"
+
 namespace archive_io {
 
 // Buffer given to every stream the archive class opens, so that the 1000-byte copies
@@ -43,6 +45,11 @@ bool ReadExact(FILE* file, void* into, size_t length);
 bool WriteAll(FILE* file, const void* from, size_t length);
 bool WriteLe32(FILE* file, uint32_t value);
 uint32_t Le32At(const uint8_t* bytes);
+
+// One directory record per entry, then the entry count, the pass-phrase fingerprint, the
+// wrapped session key and the magic: everything after the entry data but the file fingerprint.
+bool WriteDirectoryAndTrailer(FILE* out, const PayloadEntry* entries, int count,
+                              const uint8_t* passPhraseFingerprint, const uint8_t* wrappedSessionKey);
 
 // Copies exactly `length` bytes through a buffer of COPY_BUFFER_SIZE bytes. A source
 // that ends early is a failure, never a wait.

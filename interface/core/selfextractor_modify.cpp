@@ -62,23 +62,6 @@ private:
     bool finished_ = false;
 };
 
-// One directory record per entry, then the entry count, the pass-phrase fingerprint, the
-// wrapped session key and the magic.
-bool WriteDirectoryAndTrailer(FILE* out, const PayloadEntry* entries, int count,
-                              const uint8_t* passPhraseFingerprint, const uint8_t* wrappedSessionKey) {
-    using namespace archive_io;
-    for (int i = 0; i < count; ++i) {
-        const PayloadEntry& entry = entries[i];
-        if (!WriteLe32(out, entry.dataOffset) || !WriteLe32(out, entry.storedSize) ||
-            !WriteAll(out, entry.name.data(), entry.name.size()) ||
-            !WriteLe32(out, static_cast<uint32_t>(entry.name.size())) || !WriteLe32(out, entry.flags))
-            return false;
-    }
-    return WriteLe32(out, static_cast<uint32_t>(count)) &&
-           WriteAll(out, passPhraseFingerprint, FINGERPRINT_LENGTH) &&
-           WriteAll(out, wrappedSessionKey, WRAPPED_KEY_LENGTH) && WriteAll(out, ARCHIVE_MAGIC, MAGIC_LENGTH);
-}
-
 // Entry data back to back in index order, ending where the directory begins: the layout
 // every writer of the format produces. Anything else is not rewritten.
 bool DataIsContiguous(const PayloadEntry* entries, int count) {
@@ -140,7 +123,7 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
         kept.push_back(entry);
     }
     const int keptCount = static_cast<int>(kept.size());
-    if (!WriteDirectoryAndTrailer(rewrite.Out(), kept.data(), keptCount, passPhraseFingerprint_,
+    if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), kept.data(), keptCount, passPhraseFingerprint_,
                                   wrappedSessionKey_) ||
         !rewrite.Finish(newArchivePath))
         return false;
@@ -204,7 +187,7 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
             return fail();
         offset += entry.storedSize;
     }
-    if (!WriteDirectoryAndTrailer(rewrite.Out(), entries_, entryCount_, passPhraseFingerprint_,
+    if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), entries_, entryCount_, passPhraseFingerprint_,
                                   wrappedSessionKey_) ||
         !rewrite.Finish(newArchivePath))
         return fail();

@@ -62,18 +62,9 @@ int CPayloadArchive::WriteArchive(FILE* out, const uint8_t passPhraseFingerprint
         if (!CopyBytes(source.Get(), out, entry.storedSize)) return ARCHIVE_FILE_ERROR;
     }
 
-    for (int i = 0; i < entryCount_; ++i) {
-        const PayloadEntry& entry = entries_[i];
-        if (!WriteLe32(out, entry.dataOffset) || !WriteLe32(out, entry.storedSize) ||
-            !WriteAll(out, entry.name.data(), entry.name.size()) ||
-            !WriteLe32(out, static_cast<uint32_t>(entry.name.size())) || !WriteLe32(out, entry.flags))
-            return ARCHIVE_FILE_ERROR;
-    }
-
-    if (!WriteLe32(out, static_cast<uint32_t>(entryCount_)) ||
-        !WriteAll(out, passPhraseFingerprint, FINGERPRINT_LENGTH) ||
-        !WriteAll(out, wrappedSessionKey, WRAPPED_KEY_LENGTH) ||
-        !WriteAll(out, ARCHIVE_MAGIC, MAGIC_LENGTH) || fflush(out) != 0)
+    if (!WriteDirectoryAndTrailer(out, entries_, entryCount_, passPhraseFingerprint,
+                                  wrappedSessionKey) ||
+        fflush(out) != 0)
         return ARCHIVE_FILE_ERROR;
     return 0;
 }
