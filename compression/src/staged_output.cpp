@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "platform/files.h"
 
 namespace compression {
 namespace {
@@ -20,33 +21,9 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The mask is read from /proc: umask() itself can only be read by changing it, which
-// would race with files other threads create at the same moment.
-bool ReadUmask(mode_t* mask) {
-    FILE* status = fopen("/proc/self/status", "re");
-    if (!status) return false;
-    char line[256];
-    bool found = false;
-    while (fgets(line, sizeof line, status)) {
-        if (strncmp(line, "Umask:", 6) == 0) {
-            char* end = nullptr;
-            const unsigned long value = strtoul(line + 6, &end, 8);
-            found = end != line + 6 && value <= 0777;
-            if (found) *mask = static_cast<mode_t>(value);
-            break;
-        }
-    }
-    fclose(status);
-    return found;
-}
-
 }  // namespace
 
-mode_t DefaultFileMode() {
-    mode_t mask = 022;
-    ReadUmask(&mask);
-    return 0666 & ~mask;
-}
+mode_t DefaultFileMode() { return static_cast<mode_t>(plat::DefaultFileMode()); }
 
 StagedOutput::StagedOutput(std::string finalPath) : finalPath_(std::move(finalPath)) {
     // mkstemp keeps the descriptor: the file is never reopened by name.

@@ -74,8 +74,10 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
+unsigned DefaultFileMode() { return 0666 & ~CurrentUmask(); }
+
 bool GiveDefaultFileMode(const std::string& path) {
-    return chmod(path.c_str(), 0666 & ~CurrentUmask()) == 0;
+    return chmod(path.c_str(), DefaultFileMode()) == 0;
 }
 
 }  // namespace plat

@@ -24,5 +24,7 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 // Gives a file the permissions a newly created file gets by default (0666 less the
 // process's umask); for files made owner-only while written and then handed to the user.
 bool GiveDefaultFileMode(const std::string& path);
+// 0666 less the process's umask, read without changing it.
+unsigned DefaultFileMode();
 
 }  // namespace plat
