@@ -110,20 +110,7 @@ bool ConsoleHost::AnswerOverwrite(const std::string& fileName) {
 
 int ConsoleHost::AskNewPassPhrase(std::string& passPhrase) {
     std::lock_guard<std::mutex> lock(terminalMutex_);
-    PassPhraseAnswer answer = passPhrase_.ForNewArchive();
-    switch (answer.status) {
-        case PassPhraseStatus::Ok:
-            passPhrase = answer.passPhrase;
-            WipeString(answer.passPhrase);
-            return PASS_PHRASE_ACCEPTED;
-        case PassPhraseStatus::Cancelled:
-            outcome_.NoteCancelled();
-            return DIALOG_CANCEL;
-        case PassPhraseStatus::Failed:
-            Fail(answer.error);
-            return DIALOG_CANCEL;
-    }
-    return DIALOG_CANCEL;
+    return TakePassPhrase(passPhrase_.ForNewArchive(), passPhrase, PASS_PHRASE_ACCEPTED);
 }
 
 int ConsoleHost::AskPassPhrase(std::string& passPhrase) {
@@ -140,12 +127,15 @@ int ConsoleHost::AskPassPhrase(std::string& passPhrase) {
         return DIALOG_CANCEL;
     }
     std::lock_guard<std::mutex> lock(terminalMutex_);
-    PassPhraseAnswer answer = passPhrase_.ForOpening();
+    return TakePassPhrase(passPhrase_.ForOpening(), passPhrase, DIALOG_OK);
+}
+
+int ConsoleHost::TakePassPhrase(PassPhraseAnswer answer, std::string& passPhrase, int accepted) {
     switch (answer.status) {
         case PassPhraseStatus::Ok:
             passPhrase = answer.passPhrase;
             WipeString(answer.passPhrase);
-            return DIALOG_OK;
+            return accepted;
         case PassPhraseStatus::Cancelled:
             outcome_.NoteCancelled();
             return DIALOG_CANCEL;

@@ -13,6 +13,7 @@
 #include "uihost.h"
 
 class PassPhraseSource;
+struct PassPhraseAnswer;
 class ProgressBar;
 class RunOutcome;
 class Terminal;
@@ -58,6 +59,8 @@ public:
     bool RunAddFileDialog(CAddFileDlg& dialog) override;
 
 private:
+    // The dialog result for a pass-phrase answer; the answer's copy of the secret is wiped.
+    int TakePassPhrase(PassPhraseAnswer answer, std::string& passPhrase, int accepted);
     bool AnswerOverwrite(const std::string& fileName);
     // A yes/no question on the terminal; false without a terminal or on anything but yes.
     bool AskYesNo(const std::string& question);
