@@ -6,6 +6,7 @@
 #include "enginebindings_calls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "entryname.h"
 #include "sefileinfo.h"
 #include "selfextractor.h"
 
@@ -15,8 +16,6 @@ using bindings::Outcome;
 
 namespace {
 
-constexpr char kEncryptedSuffix[] = ".~en";
-constexpr char kCompressedSuffix[] = ".gz";
 
 // Operation code for encryption; the bits are tested in this order. 0 when none is set.
 int EncryptionCode(uint32_t flags) {
@@ -59,7 +58,7 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     plat::CreateFolderTree(folder);
-    const std::string output = folder + plat::FileNameOf(path) + kEncryptedSuffix;
+    const std::string output = folder + plat::FileNameOf(path) + ENCRYPTED_SUFFIX;
 
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, path.c_str(), output.c_str(),
@@ -89,6 +88,6 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
         LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, path.c_str(), folder.c_str(), 0);
     if (outcome != Outcome::Done)
         return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, outcome);
-    sourcePaths[static_cast<size_t>(row)] = folder + plat::FileNameOf(path) + kCompressedSuffix;
+    sourcePaths[static_cast<size_t>(row)] = folder + plat::FileNameOf(path) + COMPRESSED_SUFFIX;
     return 0;
 }

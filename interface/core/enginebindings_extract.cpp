@@ -17,8 +17,6 @@ using bindings::Outcome;
 
 namespace {
 
-constexpr char kEncryptedSuffix[] = ".~en";
-constexpr char kCompressedSuffix[] = ".gz";
 constexpr int kFailed = -2;
 constexpr int kRefused = -1;
 
@@ -75,9 +73,9 @@ std::string TargetFolderFor(const std::string& destinationFolder, const std::str
 int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                                       bool askBeforeOverwrite) {
     const EntryNameParts parts = SplitEntryName(entryName);
-    if (!IsSafeEntryName(entryName) || !EndsWith(parts.fileName, kEncryptedSuffix))
+    if (!IsSafeEntryName(entryName) || !EndsWith(parts.fileName, ENCRYPTED_SUFFIX))
         return RefuseUnsafeName(ui_, entryName);
-    const std::string plainName = WithoutSuffix(parts.fileName, kEncryptedSuffix);
+    const std::string plainName = WithoutSuffix(parts.fileName, ENCRYPTED_SUFFIX);
     if (!IsSafeEntryName(parts.folderPart + plainName)) return RefuseUnsafeName(ui_, entryName);
     if (workFolder.empty() || (!intoWorkFolder && destinationFolder.empty()))
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed);
@@ -121,11 +119,11 @@ int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t 
     if (!IsSafeEntryName(entryName)) return RefuseUnsafeName(ui_, entryName);
     std::string compressedName = parts.fileName;
     if (flags & FLAG_ALGORITHMS) {
-        if (!EndsWith(compressedName, kEncryptedSuffix)) return RefuseUnsafeName(ui_, entryName);
-        compressedName = WithoutSuffix(compressedName, kEncryptedSuffix);
+        if (!EndsWith(compressedName, ENCRYPTED_SUFFIX)) return RefuseUnsafeName(ui_, entryName);
+        compressedName = WithoutSuffix(compressedName, ENCRYPTED_SUFFIX);
     }
-    if (!EndsWith(compressedName, kCompressedSuffix)) return RefuseUnsafeName(ui_, entryName);
-    const std::string plainName = WithoutSuffix(compressedName, kCompressedSuffix);
+    if (!EndsWith(compressedName, COMPRESSED_SUFFIX)) return RefuseUnsafeName(ui_, entryName);
+    const std::string plainName = WithoutSuffix(compressedName, COMPRESSED_SUFFIX);
     if (!IsSafeEntryName(parts.folderPart + plainName)) return RefuseUnsafeName(ui_, entryName);
     if (workFolder.empty() || destinationFolder.empty())
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed);

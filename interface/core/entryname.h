@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+constexpr char ENCRYPTED_SUFFIX[] = ".~en";
+constexpr char COMPRESSED_SUFFIX[] = ".gz";
+
 // False for a name that could leave the destination folder or is malformed: empty, an
 // empty folder component, a "." or ".." component, a drive letter, an absolute path, a
 // '/' anywhere, a NUL or other control character, an empty file part.
