@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+#include "test_files.h"
+
 using Bytes = std::vector<uint8_t>;
 
 inline void PutLe32(Bytes& out, uint32_t value) {
@@ -58,16 +61,9 @@ inline Bytes CraftArchive(const std::vector<CraftedEntry>& entries, const Crafte
     return out;
 }
 
-// Writes bytes to a file; true when all were written.
-bool WriteFileBytes(const std::string& path, const Bytes& bytes);
-bool WriteFileText(const std::string& path, const std::string& text);
-// The file's bytes, or an empty vector when it cannot be read.
-Bytes ReadFileBytes(const std::string& path);
-std::string ReadFileText(const std::string& path);
-
-// Every path below root (relative, '/'-separated, folders ending in '/') with the file's
-// size and contents folded in, sorted: equal snapshots mean nothing changed.
-std::vector<std::string> SnapshotTree(const std::string& root);
+// Every path below root (relative, '/'-separated, folders ending in '/'), each file with
+// its contents in full after a space, sorted.
+std::vector<std::string> TreeWithContents(const std::string& root);
 
 // Makes every write of this process past `bytes` fail (EFBIG) for a scope, so that an
 // output fails half-way through a copy.
@@ -81,18 +77,4 @@ public:
 private:
     unsigned long long previousSoft_;
     void (*previousHandler_)(int);
-};
-
-// A fresh owner-only folder in the temporary folder, removed at destruction.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }  // ends in '/'
-    std::string operator/(const std::string& name) const { return path_ + name; }
-
-private:
-    std::string path_;
 };

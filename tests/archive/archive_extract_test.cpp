@@ -30,20 +30,20 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(plat::CreateFolderTree(source));
         ASSERT_TRUE(plat::CreateFolderTree(destination));
-        for (const auto& f : files) ASSERT_TRUE(WriteFileText(source + f.file, f.data));
+        for (const auto& f : files) ASSERT_TRUE(WriteFile(source + f.file, f.data));
         CPayloadArchive writer;
         for (const auto& f : files) ASSERT_TRUE(writer.AddEntry(source + f.file, f.folderPart, f.flags));
         ASSERT_EQ(writer.CreateArchiveFile(archivePath, kFingerprint, kWrapped), ARCHIVE_SUCCESS);
         Bytes bytes = ReadFileBytes(archivePath);
         bytes.resize(bytes.size() + 16, 0xAB);  // the file fingerprint the pipelines append
-        ASSERT_TRUE(WriteFileBytes(archivePath, bytes));
+        ASSERT_TRUE(WriteFile(archivePath, bytes));
     }
 
     struct File {
         std::string file, folderPart, data;
         uint32_t flags;
     };
-    TempFolder temp;
+    ScratchFolder temp;
     const std::string source = temp / "src/";
     const std::string destination = temp / "dest/";
     const std::string archivePath = temp / "archive.enc";
@@ -64,7 +64,7 @@ TEST_F(Extraction, AllEntriesFromLastToFirstWithTheCallbackAfterEach) {
         destination, archivePath,
         [&](const PayloadEntry& entry) {
             // The entry's file is complete when the callback runs.
-            EXPECT_EQ(ReadFileText(destination + SplitEntryName(entry.name).fileName).size(), entry.storedSize);
+            EXPECT_EQ(ReadFile(destination + SplitEntryName(entry.name).fileName).size(), entry.storedSize);
             seen.push_back(entry.name);
         },
         nullptr);
@@ -73,16 +73,16 @@ TEST_F(Extraction, AllEntriesFromLastToFirstWithTheCallbackAfterEach) {
     for (size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(seen[files.size() - 1 - i], files[i].folderPart + files[i].file);
         // Only the file part names the copy; the folder part is the pipelines' business.
-        EXPECT_EQ(ReadFileText(destination + files[i].file), files[i].data) << files[i].file;
+        EXPECT_EQ(ReadFile(destination + files[i].file), files[i].data) << files[i].file;
     }
-    EXPECT_EQ(SnapshotTree(destination).size(), files.size());
+    EXPECT_EQ(TreeWithContents(destination).size(), files.size());
 }
 
 TEST_F(Extraction, FolderWithoutTrailingSeparatorAndNoCallback) {
     std::string folder = destination;
     folder.pop_back();
     EXPECT_EQ(archive.ExtractAllEntries(folder, archivePath, nullptr, nullptr), ARCHIVE_SUCCESS);
-    EXPECT_EQ(ReadFileText(destination + "random.bin"), files[5].data);
+    EXPECT_EQ(ReadFile(destination + "random.bin"), files[5].data);
 }
 
 TEST_F(Extraction, StopRequestedBeforeTheFirstCopyCopiesNothing) {
@@ -91,7 +91,7 @@ TEST_F(Extraction, StopRequestedBeforeTheFirstCopyCopiesNothing) {
     EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath, [&](const PayloadEntry&) { ++calls; }, &stop),
               ARCHIVE_SUCCESS);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(SnapshotTree(destination).empty());
+    EXPECT_TRUE(TreeWithContents(destination).empty());
 
     // Set during the run: looked at once only, before the first copy.
     stop = 0;
@@ -114,7 +114,7 @@ TEST_F(Extraction, LowestIndexLeavesTheFirstEntriesOut) {
 
 TEST_F(Extraction, OneEntry) {
     EXPECT_EQ(archive.ExtractEntry(2, archivePath, destination), ARCHIVE_SUCCESS);
-    EXPECT_EQ(SnapshotTree(destination), std::vector<std::string>{"x.txt in a folder"});
+    EXPECT_EQ(TreeWithContents(destination), std::vector<std::string>{"x.txt in a folder"});
     EXPECT_EQ(archive.GetEntryCount(), static_cast<int>(files.size()));  // the directory was read
 }
 
@@ -126,36 +126,36 @@ TEST_F(Extraction, FailuresGiveTheirResultsAndWriteNothing) {
     EXPECT_EQ(archive.ExtractEntry(1, archivePath, temp / "no/such/folder"), ARCHIVE_FILE_ERROR);
     EXPECT_EQ(archive.ExtractAllEntries(temp / "no/such/folder", archivePath, nullptr, nullptr), ARCHIVE_FILE_ERROR);
     EXPECT_EQ(archive.CopyEntryData(nullptr, 0, destination), ARCHIVE_FILE_ERROR);
-    EXPECT_TRUE(SnapshotTree(destination).empty());
+    EXPECT_TRUE(TreeWithContents(destination).empty());
 }
 
 TEST_F(Extraction, ExistingFileIsReplacedOnSuccessAndKeptOnFailure) {
-    ASSERT_TRUE(WriteFileText(destination + "small.txt", "previous contents"));
+    ASSERT_TRUE(WriteFile(destination + "small.txt", "previous contents"));
     EXPECT_EQ(archive.ExtractEntry(1, archivePath, destination), ARCHIVE_SUCCESS);
-    EXPECT_EQ(ReadFileText(destination + "small.txt"), "abc");
+    EXPECT_EQ(ReadFile(destination + "small.txt"), "abc");
 
-    ASSERT_TRUE(WriteFileText(destination + "random.bin", "previous contents"));
+    ASSERT_TRUE(WriteFile(destination + "random.bin", "previous contents"));
     ASSERT_EQ(archive.ReadDirectory(archivePath), ARCHIVE_SUCCESS);
     FILE* in = fopen(archivePath.c_str(), "rb");
     ASSERT_NE(in, nullptr);
     ASSERT_EQ(truncate(archivePath.c_str(), 20000), 0);  // random.bin's data now ends early
     EXPECT_EQ(archive.CopyEntryData(in, 5, destination), ARCHIVE_FILE_ERROR);
     fclose(in);
-    EXPECT_EQ(SnapshotTree(destination),
+    EXPECT_EQ(TreeWithContents(destination),
               (std::vector<std::string>{"random.bin previous contents", "small.txt abc"}));
 }
 
 TEST_F(Extraction, OutputFailingHalfWayLeavesNoPartialFileAndKeepsTheExistingOne) {
-    ASSERT_TRUE(WriteFileText(destination + "random.bin", "previous contents"));
+    ASSERT_TRUE(WriteFile(destination + "random.bin", "previous contents"));
     int result;
     {
         FileSizeLimit limit(10000);  // random.bin has 70001 bytes
         result = archive.ExtractEntry(5, archivePath, destination);
     }
     EXPECT_EQ(result, ARCHIVE_FILE_ERROR);
-    EXPECT_EQ(SnapshotTree(destination), std::vector<std::string>{"random.bin previous contents"});
+    EXPECT_EQ(TreeWithContents(destination), std::vector<std::string>{"random.bin previous contents"});
     EXPECT_EQ(archive.ExtractEntry(5, archivePath, destination), ARCHIVE_SUCCESS);  // nothing left open
-    EXPECT_EQ(ReadFileText(destination + "random.bin"), files[5].data);
+    EXPECT_EQ(ReadFile(destination + "random.bin"), files[5].data);
 }
 
 // Every hostile name the format can carry (1 to 1000 bytes) is refused by every copy
@@ -165,15 +165,15 @@ TEST(HostileNames, NothingIsWrittenForAHostileName) {
         const std::string name(hostile.name);
         if (name.empty()) continue;  // a name length of 0 is refused by the reader itself
         SCOPED_TRACE(hostile.why);
-        TempFolder temp;
+        ScratchFolder temp;
         const std::string parent = temp / "parent/";
         const std::string destination = parent + "dest/";
         ASSERT_TRUE(plat::CreateFolderTree(destination + "docs"));
-        ASSERT_TRUE(WriteFileText(parent + "x", "parent's own x"));
-        ASSERT_TRUE(WriteFileText(destination + "keep.txt", "kept"));
+        ASSERT_TRUE(WriteFile(parent + "x", "parent's own x"));
+        ASSERT_TRUE(WriteFile(destination + "keep.txt", "kept"));
         const std::string archivePath = temp / "h.enc";
-        ASSERT_TRUE(WriteFileBytes(archivePath, CraftArchive({{name, "EVIL", 0}})));
-        const std::vector<std::string> before = SnapshotTree(temp.Path());
+        ASSERT_TRUE(WriteFile(archivePath, CraftArchive({{name, "EVIL", 0}})));
+        const std::vector<std::string> before = TreeWithContents(temp.Path());
 
         CPayloadArchive archive;
         ASSERT_EQ(archive.ReadDirectory(archivePath), ARCHIVE_SUCCESS);  // listed, not extracted
@@ -187,27 +187,27 @@ TEST(HostileNames, NothingIsWrittenForAHostileName) {
         EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath, [&](const PayloadEntry&) { ++calls; }, nullptr),
                   ARCHIVE_UNSAFE_NAME);
         EXPECT_EQ(calls, 0);
-        EXPECT_EQ(SnapshotTree(temp.Path()), before);
+        EXPECT_EQ(TreeWithContents(temp.Path()), before);
     }
 }
 
 TEST(HostileNames, GoodNamesAreExtractedUnderTheirFilePart) {
     for (const EntryNameCase& good : kGoodEntryNames) {
         SCOPED_TRACE(good.why);
-        TempFolder temp;
+        ScratchFolder temp;
         ASSERT_TRUE(plat::CreateFolderTree(temp / "dest"));
         const std::string name(good.name);
-        ASSERT_TRUE(WriteFileBytes(temp / "g.enc", CraftArchive({{name, "GOOD", 0}})));
+        ASSERT_TRUE(WriteFile(temp / "g.enc", CraftArchive({{name, "GOOD", 0}})));
         CPayloadArchive archive;
         EXPECT_EQ(archive.ExtractEntry(0, temp / "g.enc", temp / "dest"), ARCHIVE_SUCCESS);
-        EXPECT_EQ(SnapshotTree(temp / "dest"), std::vector<std::string>{SplitEntryName(name).fileName + " GOOD"});
+        EXPECT_EQ(TreeWithContents(temp / "dest"), std::vector<std::string>{SplitEntryName(name).fileName + " GOOD"});
     }
 }
 
 TEST(HostileNames, ExtractAllSkipsRefusedNamesAndCopiesTheRest) {
-    TempFolder temp;
+    ScratchFolder temp;
     ASSERT_TRUE(plat::CreateFolderTree(temp / "dest"));
-    ASSERT_TRUE(WriteFileBytes(temp / "m.enc", CraftArchive({{"first.txt", "1", 0},
+    ASSERT_TRUE(WriteFile(temp / "m.enc", CraftArchive({{"first.txt", "1", 0},
                                                               {"..\\escape.txt", "EVIL", 0},
                                                               {"\\docs\\third.txt", "3", 0},
                                                               {"/etc/evil", "EVIL", 0}})));
@@ -217,9 +217,9 @@ TEST(HostileNames, ExtractAllSkipsRefusedNamesAndCopiesTheRest) {
                                         [&](const PayloadEntry& e) { seen.push_back(e.name); }, nullptr),
               ARCHIVE_UNSAFE_NAME);
     EXPECT_EQ(seen, (std::vector<std::string>{"\\docs\\third.txt", "first.txt"}));
-    EXPECT_EQ(SnapshotTree(temp.Path()),
+    EXPECT_EQ(TreeWithContents(temp.Path()),
               (std::vector<std::string>{"dest/", "dest/first.txt 1", "dest/third.txt 3", "m.enc " +
-                                                                                            ReadFileText(temp / "m.enc")}));
+                                                                                            ReadFile(temp / "m.enc")}));
 }
 
 }  // namespace

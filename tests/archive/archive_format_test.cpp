@@ -22,18 +22,18 @@ constexpr uint8_t kFileFingerprint[16] = {0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0x
 void AppendFingerprint(const std::string& path) {
     Bytes bytes = ReadFileBytes(path);
     bytes.insert(bytes.end(), kFileFingerprint, kFileFingerprint + 16);
-    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    ASSERT_TRUE(WriteFile(path, bytes));
 }
 
 class ArchiveFormat : public ::testing::Test {
 protected:
-    TempFolder temp;
+    ScratchFolder temp;
     CPayloadArchive archive;
 };
 
 // One entry a.txt holding "abc", neither compressed nor encrypted: 102 bytes.
 TEST_F(ArchiveFormat, WorkedExampleIsWrittenByteForByte) {
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", "abc"));
+    ASSERT_TRUE(WriteFile(temp / "a.txt", "abc"));
     ASSERT_TRUE(archive.AddEntry(temp / "a.txt", 0));
     ASSERT_EQ(archive.CreateArchiveFile(temp / "a.enc", kPassPhraseFingerprint, kWrappedKey), ARCHIVE_SUCCESS);
     AppendFingerprint(temp / "a.enc");
@@ -62,7 +62,7 @@ TEST_F(ArchiveFormat, WorkedExampleIsWrittenByteForByte) {
 }
 
 TEST_F(ArchiveFormat, WorkedExampleIsReadBack) {
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", "abc"));
+    ASSERT_TRUE(WriteFile(temp / "a.txt", "abc"));
     ASSERT_TRUE(archive.AddEntry(temp / "a.txt", 0));
     ASSERT_EQ(archive.CreateArchiveFile(temp / "a.enc", kPassPhraseFingerprint, kWrappedKey), ARCHIVE_SUCCESS);
     AppendFingerprint(temp / "a.enc");
@@ -92,12 +92,12 @@ TEST_F(ArchiveFormat, SeveralEntriesLieBackToBackWithTheirFlags) {
         {"four.bin.gz", "4444", FLAG_COMPRESSED},
     };
     for (const auto& f : files) {
-        ASSERT_TRUE(WriteFileText(temp / f.file, f.data));
+        ASSERT_TRUE(WriteFile(temp / f.file, f.data));
         ASSERT_TRUE(archive.AddEntry(temp / f.file, f.flags));
     }
     ASSERT_EQ(archive.CreateArchiveFile(temp / "m.enc", kPassPhraseFingerprint, kWrappedKey), ARCHIVE_SUCCESS);
     AppendFingerprint(temp / "m.enc");
-    const std::string whole = ReadFileText(temp / "m.enc");
+    const std::string whole = ReadFile(temp / "m.enc");
 
     CPayloadArchive reader;
     ASSERT_EQ(reader.ReadDirectory(temp / "m.enc"), ARCHIVE_SUCCESS);
@@ -120,7 +120,7 @@ TEST_F(ArchiveFormat, SeveralEntriesLieBackToBackWithTheirFlags) {
 
 TEST_F(ArchiveFormat, NameOfOneThousandBytesRoundTrips) {
     const std::string folderPart = "\\" + std::string(993, 'd') + "\\";
-    ASSERT_TRUE(WriteFileText(temp / "x.txt", "data"));
+    ASSERT_TRUE(WriteFile(temp / "x.txt", "data"));
     ASSERT_TRUE(archive.AddEntry(temp / "x.txt", folderPart, 0));
     ASSERT_EQ(archive.GetEntry(0).name.size(), 1000u);
     ASSERT_EQ(archive.CreateArchiveFile(temp / "n.enc", kPassPhraseFingerprint, kWrappedKey), ARCHIVE_SUCCESS);
@@ -137,7 +137,7 @@ TEST_F(ArchiveFormat, KeysHoldingZeroBytesAreStoredRaw) {
     fingerprint[15] = 0x7E;  // zeros up to the last byte
     uint8_t wrapped[32];
     for (int i = 0; i < 32; ++i) wrapped[i] = i % 2 ? 0x00 : static_cast<uint8_t>(i + 1);
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", "abc"));
+    ASSERT_TRUE(WriteFile(temp / "a.txt", "abc"));
     ASSERT_TRUE(archive.AddEntry(temp / "a.txt", 0));
     ASSERT_EQ(archive.CreateArchiveFile(temp / "z.enc", fingerprint, wrapped), ARCHIVE_SUCCESS);
     AppendFingerprint(temp / "z.enc");
@@ -154,11 +154,11 @@ TEST_F(ArchiveFormat, KeysHoldingZeroBytesAreStoredRaw) {
 }
 
 TEST_F(ArchiveFormat, FolderPartKeepsItsLeadingBackslash) {
-    ASSERT_TRUE(WriteFileText(temp / "x.txt", "xyz"));
+    ASSERT_TRUE(WriteFile(temp / "x.txt", "xyz"));
     ASSERT_TRUE(archive.AddEntry(temp / "x.txt", "\\docs\\2000\\", FLAG_DELETE_ORIGINAL));
     ASSERT_EQ(archive.CreateArchiveFile(temp / "f.enc", kPassPhraseFingerprint, kWrappedKey), ARCHIVE_SUCCESS);
     AppendFingerprint(temp / "f.enc");
-    const std::string whole = ReadFileText(temp / "f.enc");
+    const std::string whole = ReadFile(temp / "f.enc");
     EXPECT_EQ(whole.substr(3 + 8, 16), "\\docs\\2000\\x.txt");  // name after the data, offset, size
 
     CPayloadArchive reader;
@@ -169,8 +169,8 @@ TEST_F(ArchiveFormat, FolderPartKeepsItsLeadingBackslash) {
 }
 
 TEST_F(ArchiveFormat, The257thEntryIsRefusedAndChangesNothing) {
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", "abc"));
-    ASSERT_TRUE(WriteFileText(temp / "b.txt", "bbbb"));
+    ASSERT_TRUE(WriteFile(temp / "a.txt", "abc"));
+    ASSERT_TRUE(WriteFile(temp / "b.txt", "bbbb"));
     for (int i = 0; i < MAX_ENTRIES; ++i) ASSERT_TRUE(archive.AddEntry(temp / "a.txt", FLAG_DES)) << i;
     ASSERT_EQ(archive.GetEntryCount(), 256);
 
@@ -185,7 +185,7 @@ TEST_F(ArchiveFormat, The257thEntryIsRefusedAndChangesNothing) {
 }
 
 TEST_F(ArchiveFormat, AddEntryRefusesWhatItCannotRead) {
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", "abc"));
+    ASSERT_TRUE(WriteFile(temp / "a.txt", "abc"));
     ASSERT_TRUE(archive.AddEntry(temp / "a.txt", 0));
     EXPECT_FALSE(archive.AddEntry(temp / "missing.txt", 0));
     EXPECT_FALSE(archive.AddEntry(temp.Path(), 0));  // a folder
@@ -197,7 +197,7 @@ TEST_F(ArchiveFormat, AddEntryRefusesWhatItCannotRead) {
 }
 
 TEST_F(ArchiveFormat, WriteArchiveAppendsAtTheEndOfTheOutput) {
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", "abc"));
+    ASSERT_TRUE(WriteFile(temp / "a.txt", "abc"));
     ASSERT_TRUE(archive.AddEntry(temp / "a.txt", 0));
     FILE* out = fopen((temp / "p.bin").c_str(), "w+b");
     ASSERT_NE(out, nullptr);
@@ -205,7 +205,7 @@ TEST_F(ArchiveFormat, WriteArchiveAppendsAtTheEndOfTheOutput) {
     fseek(out, 0, SEEK_SET);  // the writer goes to the end itself
     EXPECT_EQ(archive.WriteArchive(out, kPassPhraseFingerprint, kWrappedKey), 0);
     fclose(out);
-    const std::string whole = ReadFileText(temp / "p.bin");
+    const std::string whole = ReadFile(temp / "p.bin");
     ASSERT_EQ(whole.size(), 6u + 86u);
     EXPECT_EQ(whole.substr(0, 9), "PREFIXabc");
     EXPECT_EQ(archive.GetEntry(0).dataOffset, 6u);
@@ -224,18 +224,18 @@ TEST_F(ArchiveFormat, WritersRefuseAnEmptyTable) {
 }
 
 TEST_F(ArchiveFormat, SourceThatVanishedGives1006) {
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", "abc"));
-    ASSERT_TRUE(WriteFileText(temp / "b.txt", "bcd"));
+    ASSERT_TRUE(WriteFile(temp / "a.txt", "abc"));
+    ASSERT_TRUE(WriteFile(temp / "b.txt", "bcd"));
     ASSERT_TRUE(archive.AddEntry(temp / "a.txt", 0));
     ASSERT_TRUE(archive.AddEntry(temp / "b.txt", 0));
     ASSERT_EQ(remove((temp / "b.txt").c_str()), 0);
     EXPECT_EQ(archive.CreateArchiveFile(temp / "v.enc", kPassPhraseFingerprint, kWrappedKey),
               ARCHIVE_SOURCE_OPEN_FAILED);
-    EXPECT_EQ(ReadFileText(temp / "v.enc"), "abc");  // what was written stays, without a tail
+    EXPECT_EQ(ReadFile(temp / "v.enc"), "abc");  // what was written stays, without a tail
 }
 
 TEST_F(ArchiveFormat, OutputThatCannotBeCreatedGives1005) {
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", "abc"));
+    ASSERT_TRUE(WriteFile(temp / "a.txt", "abc"));
     ASSERT_TRUE(archive.AddEntry(temp / "a.txt", 0));
     EXPECT_EQ(archive.CreateArchiveFile(temp / "no/such/folder/a.enc", kPassPhraseFingerprint, kWrappedKey),
               ARCHIVE_FILE_ERROR);
@@ -280,7 +280,7 @@ TEST_F(ArchiveFormat, ReaderTellsArchivesFromOtherFiles) {
     };
     for (const TailCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(WriteFileBytes(temp / "t.bin", c.bytes));
+        ASSERT_TRUE(WriteFile(temp / "t.bin", c.bytes));
         CPayloadArchive reader;
         EXPECT_EQ(reader.ReadDirectory(temp / "t.bin"), c.result);
         EXPECT_EQ(reader.TrailerWasCorrupt(), c.trailerCorrupt);
@@ -289,7 +289,7 @@ TEST_F(ArchiveFormat, ReaderTellsArchivesFromOtherFiles) {
 }
 
 TEST_F(ArchiveFormat, ChangedLastByteIsStillReadWithTheStoredFingerprintAsFound) {
-    ASSERT_TRUE(WriteFileBytes(temp / "c.enc", WorkedExampleWith(101, 0x00)));
+    ASSERT_TRUE(WriteFile(temp / "c.enc", WorkedExampleWith(101, 0x00)));
     ASSERT_EQ(archive.ReadDirectory(temp / "c.enc"), ARCHIVE_SUCCESS);
     EXPECT_EQ(archive.StoredFileFingerprint()[15], 0x00);
     EXPECT_EQ(archive.StoredFileFingerprint()[0], 0xF0);
@@ -302,8 +302,8 @@ TEST_F(ArchiveFormat, FilesThatCannotBeOpenedGive1000) {
 }
 
 TEST_F(ArchiveFormat, EveryReadStartsFromAnEmptyTable) {
-    ASSERT_TRUE(WriteFileBytes(temp / "good.enc", CraftArchive({{"a.txt", "abc", 0}, {"b.txt", "b", 0}})));
-    ASSERT_TRUE(WriteFileBytes(temp / "bad.enc", MagicThen(0, 16)));
+    ASSERT_TRUE(WriteFile(temp / "good.enc", CraftArchive({{"a.txt", "abc", 0}, {"b.txt", "b", 0}})));
+    ASSERT_TRUE(WriteFile(temp / "bad.enc", MagicThen(0, 16)));
     ASSERT_EQ(archive.ReadDirectory(temp / "good.enc"), ARCHIVE_SUCCESS);
     ASSERT_EQ(archive.GetEntryCount(), 2);
     EXPECT_EQ(archive.ReadDirectory(temp / "bad.enc"), ARCHIVE_FILE_ERROR);

@@ -94,10 +94,10 @@ std::vector<CraftedCase> CraftedCases() {
 }
 
 TEST(ArchiveRefusal, CraftedDirectoriesAreRefusedWithAnEmptyTable) {
-    TempFolder temp;
+    ScratchFolder temp;
     for (const CraftedCase& c : CraftedCases()) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(WriteFileBytes(temp / "c.enc", c.bytes));
+        ASSERT_TRUE(WriteFile(temp / "c.enc", c.bytes));
         CPayloadArchive archive;
         EXPECT_EQ(archive.ReadDirectory(temp / "c.enc"), c.result);
         if (c.result == ARCHIVE_SUCCESS) {
@@ -115,9 +115,9 @@ TEST(ArchiveRefusal, CraftedDirectoriesAreRefusedWithAnEmptyTable) {
 }
 
 TEST(ArchiveRefusal, RefusalAfterAGoodReadLeavesNoStaleEntries) {
-    TempFolder temp;
-    ASSERT_TRUE(WriteFileBytes(temp / "good.enc", CraftArchive(kTwoEntries)));
-    ASSERT_TRUE(WriteFileBytes(temp / "bad.enc", CraftArchive(kTwoEntries, Data(0, 1000, 3))));
+    ScratchFolder temp;
+    ASSERT_TRUE(WriteFile(temp / "good.enc", CraftArchive(kTwoEntries)));
+    ASSERT_TRUE(WriteFile(temp / "bad.enc", CraftArchive(kTwoEntries, Data(0, 1000, 3))));
     CPayloadArchive archive;
     ASSERT_EQ(archive.ReadDirectory(temp / "good.enc"), ARCHIVE_SUCCESS);
     EXPECT_EQ(archive.ReadDirectory(temp / "bad.enc"), ARCHIVE_FILE_ERROR);
@@ -127,7 +127,7 @@ TEST(ArchiveRefusal, RefusalAfterAGoodReadLeavesNoStaleEntries) {
 
 TEST(ArchiveRefusal, FileLongerThanAnyArchiveIsRefused) {
     // A valid-looking tail 2^31 bytes into a sparse file: positions there fit no stored value.
-    TempFolder temp;
+    ScratchFolder temp;
     const Bytes tail = CraftArchive({{"a.txt", "abc", 0}}, Data(0, 0, 3));
     const std::string path = temp / "long.enc";
     FILE* out = fopen(path.c_str(), "wb");
@@ -145,34 +145,34 @@ class WriterLimits : public ::testing::Test {
 protected:
     std::string Sparse(const std::string& name, off_t length) {
         const std::string path = temp / name;
-        EXPECT_TRUE(WriteFileText(path, ""));
+        EXPECT_TRUE(WriteFile(path, ""));
         EXPECT_EQ(truncate(path.c_str(), length), 0);
         return path;
     }
     void ExpectRefused(CPayloadArchive::WriteRefusal why, int entry) {
-        ASSERT_TRUE(WriteFileText(temp / "old.enc", "old archive"));
+        ASSERT_TRUE(WriteFile(temp / "old.enc", "old archive"));
         EXPECT_EQ(archive.CreateArchiveFile(temp / "new.enc", kFingerprint, kWrapped), ARCHIVE_FILE_ERROR);
         EXPECT_EQ(archive.LastWriteRefusal(), why);
         EXPECT_EQ(archive.RefusedEntry(), entry);
         EXPECT_FALSE(plat::FileExists(temp / "new.enc"));
         // An existing file at the target is not truncated either.
         EXPECT_EQ(archive.CreateArchiveFile(temp / "old.enc", kFingerprint, kWrapped), ARCHIVE_FILE_ERROR);
-        EXPECT_EQ(ReadFileText(temp / "old.enc"), "old archive");
+        EXPECT_EQ(ReadFile(temp / "old.enc"), "old archive");
         // Nor is an open output written to.
         FILE* out = fopen((temp / "old.enc").c_str(), "ab");
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(archive.WriteArchive(out, kFingerprint, kWrapped), ARCHIVE_FILE_ERROR);
         fclose(out);
-        EXPECT_EQ(ReadFileText(temp / "old.enc"), "old archive");
+        EXPECT_EQ(ReadFile(temp / "old.enc"), "old archive");
         EXPECT_EQ(archive.LastWriteRefusal(), why);
     }
 
-    TempFolder temp;
+    ScratchFolder temp;
     CPayloadArchive archive;
 };
 
 TEST_F(WriterLimits, EntryOf2GiBIsNamed) {
-    ASSERT_TRUE(WriteFileText(temp / "small.txt", "small"));
+    ASSERT_TRUE(WriteFile(temp / "small.txt", "small"));
     ASSERT_TRUE(archive.AddEntry(temp / "small.txt", 0));
     ASSERT_TRUE(archive.AddEntry(Sparse("big.bin", 0x80000000LL), 0));
     EXPECT_EQ(archive.GetEntry(1).storedSize, 0x80000000u);
@@ -214,7 +214,7 @@ TEST_F(WriterLimits, LargestArchivePassesTheCheckAndOneByteMoreDoesNot) {
 }
 
 TEST_F(WriterLimits, NameLongerThan1000BytesIsNamed) {
-    ASSERT_TRUE(WriteFileText(temp / "x.txt", "x"));
+    ASSERT_TRUE(WriteFile(temp / "x.txt", "x"));
     ASSERT_TRUE(archive.AddEntry(temp / "x.txt", 0));
     ASSERT_TRUE(archive.AddEntry(temp / "x.txt", "\\" + std::string(994, 'd') + "\\", 0));
     ASSERT_EQ(archive.GetEntry(1).name.size(), 1001u);
@@ -223,7 +223,7 @@ TEST_F(WriterLimits, NameLongerThan1000BytesIsNamed) {
 
 TEST_F(WriterLimits, SelfDecryptingFileCountsTheStub) {
     const std::string stub = Sparse("stub.exe", 0x7FFFFFFFLL - 100);
-    ASSERT_TRUE(WriteFileText(temp / "x.txt", "0123456789"));
+    ASSERT_TRUE(WriteFile(temp / "x.txt", "0123456789"));
     ASSERT_TRUE(archive.AddEntry(temp / "x.txt", 0));
     EXPECT_EQ(archive.CreateSelfDecryptingFile(stub, temp / "out.exe", kFingerprint, kWrapped),
               ARCHIVE_FILE_ERROR);
@@ -232,7 +232,7 @@ TEST_F(WriterLimits, SelfDecryptingFileCountsTheStub) {
 }
 
 TEST_F(WriterLimits, RefusalIsClearedByTheNextWrite) {
-    ASSERT_TRUE(WriteFileText(temp / "x.txt", "x"));
+    ASSERT_TRUE(WriteFile(temp / "x.txt", "x"));
     ASSERT_TRUE(archive.AddEntry(temp / "x.txt", "\\" + std::string(994, 'd') + "\\", 0));
     EXPECT_EQ(archive.CreateArchiveFile(temp / "a.enc", kFingerprint, kWrapped), ARCHIVE_FILE_ERROR);
     archive.ResetEntries();
@@ -244,8 +244,8 @@ TEST_F(WriterLimits, RefusalIsClearedByTheNextWrite) {
 
 // A source that yields fewer bytes than recorded ends the write with a file error.
 TEST(ShortReads, SourceTruncatedAfterAddEntryGives1005) {
-    TempFolder temp;
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", std::string(5000, 'a')));
+    ScratchFolder temp;
+    ASSERT_TRUE(WriteFile(temp / "a.txt", std::string(5000, 'a')));
     CPayloadArchive archive;
     ASSERT_TRUE(archive.AddEntry(temp / "a.txt", 0));
     ASSERT_EQ(truncate((temp / "a.txt").c_str(), 2500), 0);
@@ -256,8 +256,8 @@ TEST(ShortReads, SourceTruncatedAfterAddEntryGives1005) {
 }
 
 TEST(ShortWrites, OutputFailingHalfWayGives1005) {
-    TempFolder temp;
-    ASSERT_TRUE(WriteFileText(temp / "a.txt", std::string(50000, 'a')));
+    ScratchFolder temp;
+    ASSERT_TRUE(WriteFile(temp / "a.txt", std::string(50000, 'a')));
     CPayloadArchive archive;
     ASSERT_TRUE(archive.AddEntry(temp / "a.txt", 0));
     int result;
@@ -272,8 +272,8 @@ TEST(ShortWrites, OutputFailingHalfWayGives1005) {
 }
 
 TEST(ShortReads, ArchiveTruncatedAfterItsDirectoryWasReadGives1005) {
-    TempFolder temp;
-    ASSERT_TRUE(WriteFileBytes(temp / "t.enc", CraftArchive({{"big.txt", std::string(4000, 'b'), 0}})));
+    ScratchFolder temp;
+    ASSERT_TRUE(WriteFile(temp / "t.enc", CraftArchive({{"big.txt", std::string(4000, 'b'), 0}})));
     CPayloadArchive archive;
     ASSERT_EQ(archive.ReadDirectory(temp / "t.enc"), ARCHIVE_SUCCESS);
     FILE* in = fopen((temp / "t.enc").c_str(), "rb");
@@ -282,7 +282,7 @@ TEST(ShortReads, ArchiveTruncatedAfterItsDirectoryWasReadGives1005) {
     ASSERT_TRUE(plat::CreateFolderTree(temp / "out"));
     EXPECT_EQ(archive.CopyEntryData(in, 0, temp / "out"), ARCHIVE_FILE_ERROR);
     fclose(in);
-    EXPECT_TRUE(SnapshotTree(temp / "out").empty());  // no partial file left behind
+    EXPECT_TRUE(TreeWithContents(temp / "out").empty());  // no partial file left behind
 }
 
 }  // namespace

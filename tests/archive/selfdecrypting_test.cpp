@@ -1,15 +1,12 @@
 // A self-decrypting executable from a stand-in stub: the stub's bytes first, the archive
 // after them with offsets counted from the stub's first byte, and the copy runnable.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "archive_bytes.h"
 #include "platform/files.h"
+#include "run_command.h"
 #include "selfextractor.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,32 +28,23 @@ mode_t ModeOf(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
-int RunAndWait(const std::string& path) {
-    pid_t pid;
-    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 class SelfDecrypting : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(WriteFileText(stub, kStub));
+        ASSERT_TRUE(WriteFile(stub, kStub));
         ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
         for (const CraftedEntry& e : entries) {
-            ASSERT_TRUE(WriteFileText(temp / e.name, e.data));
+            ASSERT_TRUE(WriteFile(temp / e.name, e.data));
             ASSERT_TRUE(archive.AddEntry(temp / e.name, e.flags));
         }
     }
     void AppendFingerprint(const std::string& path) {
         Bytes bytes = ReadFileBytes(path);
         for (int i = 0; i < 16; ++i) bytes.push_back(static_cast<uint8_t>(0xF0 + i));
-        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        ASSERT_TRUE(WriteFile(path, bytes));
     }
 
-    TempFolder temp;
+    ScratchFolder temp;
     const std::string stub = temp / "pindrel10.exe";
     const std::string target = temp / "made.exe";
     const std::vector<CraftedEntry> entries = {
@@ -90,11 +78,11 @@ TEST_F(SelfDecrypting, CopyKeepsTheStubRunnable) {
               ARCHIVE_SUCCESS);
     AppendFingerprint(target);
     EXPECT_EQ(ModeOf(target), 0755u);
-    EXPECT_EQ(RunAndWait(target), 7);
+    EXPECT_EQ(RunCommand({target}), 7);
 }
 
 TEST_F(SelfDecrypting, ExistingTargetIsReplaced) {
-    ASSERT_TRUE(WriteFileText(target, std::string(5000, 'o')));
+    ASSERT_TRUE(WriteFile(target, std::string(5000, 'o')));
     ASSERT_EQ(chmod(target.c_str(), 0600), 0);
     ASSERT_EQ(archive.CreateSelfDecryptingFile(stub, target, keys.passPhraseFingerprint, keys.wrappedKey),
               ARCHIVE_SUCCESS);
@@ -113,7 +101,7 @@ TEST_F(SelfDecrypting, MissingStubGives1003AndNoTarget) {
     EXPECT_EQ(archive.CreateSelfDecryptingFile(stub, temp / "folder.exe", keys.passPhraseFingerprint,
                                                keys.wrappedKey),
               ARCHIVE_STUB_COPY_FAILED);
-    EXPECT_TRUE(SnapshotTree(temp / "folder.exe").empty());
+    EXPECT_TRUE(TreeWithContents(temp / "folder.exe").empty());
     // Nor can a target in a folder that does not exist.
     EXPECT_EQ(archive.CreateSelfDecryptingFile(stub, temp / "no/such/x.exe", keys.passPhraseFingerprint,
                                                keys.wrappedKey),
@@ -131,7 +119,7 @@ TEST_F(SelfDecrypting, VanishedSourceGives1006WithTheStubAndPartOfTheArchive) {
     ASSERT_EQ(remove((temp / "user.txt.gz.~en").c_str()), 0);
     EXPECT_EQ(archive.CreateSelfDecryptingFile(stub, target, keys.passPhraseFingerprint, keys.wrappedKey),
               ARCHIVE_SOURCE_OPEN_FAILED);
-    EXPECT_EQ(ReadFileText(target), kStub + "engine library bytes" + "compression component bytes");
+    EXPECT_EQ(ReadFile(target), kStub + "engine library bytes" + "compression component bytes");
 }
 
 TEST(IsSelfDecryptingPath, EndsInLowerCaseExe) {

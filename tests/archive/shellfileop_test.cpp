@@ -46,13 +46,13 @@ TEST(ShellFileOp, ListsAreZeroSeparatedAndEndInAnExtraZero) {
 }
 
 TEST(ShellFileOp, CopyReplacesTheTargetAndKeepsTheModeBits) {
-    TempFolder temp;
+    ScratchFolder temp;
     std::mt19937 generator(3);
     Bytes data(3 * 1024 * 1024 + 17);
     for (uint8_t& b : data) b = static_cast<uint8_t>(generator());
-    ASSERT_TRUE(WriteFileBytes(temp / "stub", data));
+    ASSERT_TRUE(WriteFile(temp / "stub", data));
     ASSERT_EQ(chmod((temp / "stub").c_str(), 0751), 0);
-    ASSERT_TRUE(WriteFileText(temp / "target", "an older, longer file that must go away entirely"));
+    ASSERT_TRUE(WriteFile(temp / "target", "an older, longer file that must go away entirely"));
     ASSERT_EQ(chmod((temp / "target").c_str(), 0600), 0);
 
     CShellFileOp op;
@@ -64,18 +64,18 @@ TEST(ShellFileOp, CopyReplacesTheTargetAndKeepsTheModeBits) {
     EXPECT_EQ(op.GetRequest().aborted, 0);
     EXPECT_EQ(ReadFileBytes(temp / "target"), data);
     EXPECT_EQ(ModeOf(temp / "target"), 0751u);
-    EXPECT_EQ(SnapshotTree(temp.Path()).size(), 2u);  // no temporary file left behind
+    EXPECT_EQ(TreeWithContents(temp.Path()).size(), 2u);  // no temporary file left behind
 }
 
 TEST(ShellFileOp, FailedCopyLeavesTheTargetAsItWas) {
-    TempFolder temp;
-    ASSERT_TRUE(WriteFileText(temp / "target", "keep me"));
+    ScratchFolder temp;
+    ASSERT_TRUE(WriteFile(temp / "target", "keep me"));
     CShellFileOp op;
     op.AddPath(0, temp / "missing");
     op.AddPath(1, temp / "target");
     EXPECT_NE(op.Copy(), 0);
     EXPECT_EQ(op.GetRequest().aborted, 1);
-    EXPECT_EQ(SnapshotTree(temp.Path()), std::vector<std::string>{"target keep me"});
+    EXPECT_EQ(TreeWithContents(temp.Path()), std::vector<std::string>{"target keep me"});
 
     CShellFileOp intoNowhere;
     intoNowhere.AddPath(0, temp / "target");
@@ -98,16 +98,16 @@ TEST(ShellFileOp, RequestsThatDoNotPairUp) {
 }
 
 TEST(ShellFileOp, SeveralSourcesIntoOneFolder) {
-    TempFolder temp;
+    ScratchFolder temp;
     ASSERT_TRUE(plat::CreateFolderTree(temp / "into"));
-    ASSERT_TRUE(WriteFileText(temp / "one", "1"));
-    ASSERT_TRUE(WriteFileText(temp / "two", "22"));
+    ASSERT_TRUE(WriteFile(temp / "one", "1"));
+    ASSERT_TRUE(WriteFile(temp / "two", "22"));
     CShellFileOp op;
     op.AddPath(0, temp / "one");
     op.AddPath(0, temp / "two");
     op.AddPath(1, temp / "into");
     EXPECT_EQ(op.Copy(), 0);
-    EXPECT_EQ(SnapshotTree(temp / "into"), (std::vector<std::string>{"one 1", "two 22"}));
+    EXPECT_EQ(TreeWithContents(temp / "into"), (std::vector<std::string>{"one 1", "two 22"}));
 }
 
 }  // namespace

@@ -8,17 +8,19 @@
 #include <vector>
 
 #include "enginebindings.h"
+#include "run_command.h"
+#include "scratch_folder.h"
 #include "scripted_uihost.h"
+#include "test_bytes.h"
+#include "test_files.h"
 
 namespace bindings_test {
 
+// The file's bytes, or "<N bytes>" for one past 16 MiB: a fault that grows a file must
+// fail the test, not exhaust the machine.
 std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 // Every regular file below folder, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const std::string& folder);
-// Runs a command line through the shell and returns its standard output.
-std::string CommandOutput(const std::string& commandLine);
-std::string Hex(const uint8_t* bytes, size_t size);
 
 // A fixed session key with distinct bytes everywhere.
 void SetTestSessionKey(CEngineBindings& bindings);
@@ -26,7 +28,6 @@ void SetTestSessionKey(CEngineBindings& bindings);
 class BindingsTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Bindings loading the real libraries by full path unless another folder is given.
     CEngineBindings Bindings(BindingFlavour flavour = BindingFlavour::MainProgram,
@@ -37,7 +38,8 @@ protected:
     void MakeEncryptedEntry(const std::string& source, uint32_t flags, const std::string& entryFileName);
 
     ScriptedUiHost ui;
-    std::string root;         // everything below is removed afterwards
+    ScratchFolder scratch{"bnd"};
+    const std::string root = scratch.Path();  // everything below is removed afterwards
     std::string work;         // extraction work folder
     std::string creationWork; // creation work folder
     std::string destination;

@@ -24,7 +24,7 @@ class EncryptedLayout : public BindingsTest, public ::testing::WithParamInterfac
 TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly) {
     const AlgorithmCase& param = GetParam();
     const std::string source = root + "note.txt";
-    WriteBytes(source, kFiveBytes);
+    WriteFile(source, kFiveBytes);
 
     CEngineBindings creator = Bindings();
     creator.workFolder = creationWork;
@@ -38,7 +38,7 @@ TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly)
     EXPECT_EQ(entryFile.substr(8), std::string("\x05\x00\x00\x00", 4));
     EXPECT_NE(entryFile.substr(0, 5), kFiveBytes);
 
-    WriteBytes(work + "note.txt.~en", entryFile);
+    WriteFile(work + "note.txt.~en", entryFile);
     CEngineBindings extractor = Bindings();
     ASSERT_EQ(extractor.DecryptEntryFile("note.txt.~en", param.decryptCode, false, true), 0);
     EXPECT_EQ(ReadBytes(destination + "note.txt"), kFiveBytes);
@@ -62,13 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BindingsTest, TripleDesEntriesMatchTheOpensslTool) {
     const std::string source = root + "plain.bin";
     const std::string plain = "seventeen bytes!!";
-    WriteBytes(source, plain);
-    WriteBytes(root + "padded.bin", plain + std::string(7, '\0'));
+    WriteFile(source, plain);
+    WriteFile(root + "padded.bin", plain + std::string(7, '\0'));
 
     CEngineBindings creator = Bindings();
     creator.workFolder = creationWork;
     const uint8_t* key = creator.sessionKey;
-    const std::string iv = Hex(key, 8), x = Hex(key + 8, 8), y = Hex(key + 16, 8), z = Hex(key + 24, 8);
+    const std::string iv = ToHex(key, 8), x = ToHex(key + 8, 8), y = ToHex(key + 16, 8), z = ToHex(key + 24, 8);
     const struct {
         uint32_t flag;
         std::string opensslKey;
@@ -76,8 +76,8 @@ TEST_F(BindingsTest, TripleDesEntriesMatchTheOpensslTool) {
     for (const auto& c : cases) {
         std::vector<std::string> paths = {source};
         ASSERT_EQ(creator.EncryptEntryFile(source, c.flag, paths, 0), 0);
-        const std::string expected = CommandOutput("openssl enc -des-ede3-cbc -nopad -K " + c.opensslKey +
-                                                   " -iv " + iv + " -in " + root + "padded.bin");
+        const std::string expected = CommandOutput({"openssl", "enc", "-des-ede3-cbc", "-nopad", "-K", c.opensslKey,
+                                                    "-iv", iv, "-in", root + "padded.bin"});
         ASSERT_EQ(expected.size(), 24u) << "openssl enc failed";
         EXPECT_EQ(ReadBytes(paths[0]), expected + std::string("\x11\x00\x00\x00", 4)) << "flag " << c.flag;
     }
@@ -85,7 +85,7 @@ TEST_F(BindingsTest, TripleDesEntriesMatchTheOpensslTool) {
 
 TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
     const std::string source = root + "plain.bin";
-    WriteBytes(source, "abc");
+    WriteFile(source, "abc");
     CEngineBindings creator = Bindings();
     std::vector<std::string> paths = {source};
     EXPECT_EQ(creator.EncryptEntryFile(source, FLAG_COMPRESSED | FLAG_DELETE_ORIGINAL, paths, 0), -1);
@@ -98,13 +98,13 @@ TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
 
 TEST_F(BindingsTest, CompressReplacesTheRowWithTheWorkFolderFileAndCreatesTheFolder) {
     const std::string source = root + "data.txt";
-    WriteBytes(source, std::string(5000, 'z'));
+    WriteFile(source, std::string(5000, 'z'));
     CEngineBindings creator = Bindings();
     creator.workFolder = root + "not/yet/there";  // no trailing separator either
     std::vector<std::string> paths = {source};
     ASSERT_EQ(creator.CompressEntryFile(source, paths, 0), 0);
     EXPECT_EQ(paths[0], root + "not/yet/there/data.txt.gz");
-    EXPECT_EQ(CommandOutput("gzip -dc " + paths[0]), std::string(5000, 'z'));
+    EXPECT_EQ(CommandOutput({"gzip", "-dc", paths[0]}), std::string(5000, 'z'));
     EXPECT_EQ(ui.MessageCount(), 0u);
 }
 
@@ -114,10 +114,10 @@ class CompressedAndEncrypted : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
-        WriteBytes(root + "a.txt", original);
+        WriteFile(root + "a.txt", original);
         MakeEncryptedEntry(root + "a.txt", flags, "a.txt.gz.~en");
-        WriteBytes(work + "a.txt.gz", "stale working file");
-        WriteBytes(destination + "a.txt", existing);
+        WriteFile(work + "a.txt.gz", "stale working file");
+        WriteFile(destination + "a.txt", existing);
     }
     int Extract(bool ask) {
         CEngineBindings extractor = Bindings();
@@ -164,9 +164,9 @@ class EncryptedOverExisting : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
-        WriteBytes(root + "b.doc", original);
+        WriteFile(root + "b.doc", original);
         MakeEncryptedEntry(root + "b.doc", FLAG_DESX, "b.doc.~en");
-        WriteBytes(destination + "b.doc", existing);
+        WriteFile(destination + "b.doc", existing);
     }
     const std::string original = "new content of b.doc";
     const std::string existing = "old content, longer than the new one by a good few bytes";
@@ -195,9 +195,9 @@ TEST_F(EncryptedOverExisting, AnUnansweredQuestionIsTakenAsNo) {
 }
 
 TEST_F(BindingsTest, FolderPartsLandInCreatedSubfoldersOfTheDestination) {
-    WriteBytes(root + "report.txt", "report");
-    WriteBytes(root + "data.bin", std::string(100, '\x01'));
-    WriteBytes(root + "top.txt", "top");
+    WriteFile(root + "report.txt", "report");
+    WriteFile(root + "data.bin", std::string(100, '\x01'));
+    WriteFile(root + "top.txt", "top");
     MakeEncryptedEntry(root + "report.txt", FLAG_2DES, "report.txt.~en");
     MakeEncryptedEntry(root + "data.bin", FLAG_COMPRESSED, "data.bin.gz");
     MakeEncryptedEntry(root + "top.txt", FLAG_DES, "top.txt.~en");
@@ -218,8 +218,8 @@ TEST_F(BindingsTest, FolderPartsLandInCreatedSubfoldersOfTheDestination) {
 // Both extraction steps hand the person files with the usual mode, not the owner-only
 // mode of their temporary names.
 TEST_F(BindingsTest, ExtractedFilesGetTheDefaultMode) {
-    WriteBytes(root + "c.txt", "c");
-    WriteBytes(root + "d.txt", "d");
+    WriteFile(root + "c.txt", "c");
+    WriteFile(root + "d.txt", "d");
     MakeEncryptedEntry(root + "c.txt", FLAG_3DES, "c.txt.~en");
     MakeEncryptedEntry(root + "d.txt", FLAG_COMPRESSED, "d.txt.gz");
     const mode_t saved = umask(022);

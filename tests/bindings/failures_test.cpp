@@ -42,7 +42,7 @@ const MsgIcon kPlain = MsgIcon::None;
 
 // A valid encrypted entry file (the library is never reached when it is not).
 int DecryptOne(CEngineBindings& b, Scene& s, int code) {
-    WriteBytes(s.work + "x.txt.~en", std::string(8, 'c') + std::string("\x05\0\0\0", 4));
+    WriteFile(s.work + "x.txt.~en", std::string(8, 'c') + std::string("\x05\0\0\0", 4));
     return b.DecryptEntryFile("x.txt.~en", code, false, true);
 }
 
@@ -183,9 +183,9 @@ TEST_P(BindingFailure, ShowsItsMessageAndReturnsItsResult) {
     const Expected& expected = flavour == BindingFlavour::MainProgram ? failure.main : failure.selfDecryptor;
 
     Scene scene{root, work, destination, {root + "source.txt"}};
-    WriteBytes(scene.paths[0], "source bytes");
-    WriteBytes(root + "archive.enc", std::string(100, 'a'));
-    WriteBytes(destination + "x.txt", "existing");
+    WriteFile(scene.paths[0], "source bytes");
+    WriteFile(root + "archive.enc", std::string(100, 'a'));
+    WriteFile(destination + "x.txt", "existing");
     CEngineBindings bindings = Bindings(flavour, LibraryFolder(failure.libraries));
     bindings.createdArchivePath = root + "archive.enc";
     bindings.openedArchivePath = root + "archive.enc";

@@ -14,12 +14,12 @@ protected:
         const std::string path = root + "archive.enc";
         std::string bytes;
         for (size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 131 + 7) & 0xFF);
-        WriteBytes(path, bytes);
+        WriteFile(path, bytes);
         CEngineBindings creator = Bindings();
         creator.createdArchivePath = path;
         creator.openedArchivePath = root + "unrelated";
         EXPECT_EQ(creator.ComputeArchiveFingerprint(1), 0);
-        WriteBytes(path, bytes + std::string(reinterpret_cast<char*>(creator.computedFileFingerprint), 16));
+        WriteFile(path, bytes + std::string(reinterpret_cast<char*>(creator.computedFileFingerprint), 16));
         return path;
     }
     int Verify(BindingFlavour flavour, const std::string& path) {
@@ -45,8 +45,8 @@ TEST_F(Fingerprint, AnAppendedFingerprintVerifies) {
 }
 
 TEST_F(Fingerprint, SelectorOneDigestsTheCreatedArchiveOthersTheOpenedOne) {
-    WriteBytes(root + "created", "created archive");
-    WriteBytes(root + "opened", "opened archive");
+    WriteFile(root + "created", "created archive");
+    WriteFile(root + "opened", "opened archive");
     CEngineBindings bindings = Bindings();
     bindings.createdArchivePath = root + "created";
     bindings.openedArchivePath = root + "opened";
@@ -66,7 +66,7 @@ TEST_F(Fingerprint, AChangedByteIsReportedAsCorruption) {
         const std::string path = MakeFingerprintedFile(2000);
         std::string bytes = ReadBytes(path);
         bytes[position] = static_cast<char>(bytes[position] ^ 0x01);
-        WriteBytes(path, bytes);
+        WriteFile(path, bytes);
         for (const BindingFlavour flavour : kFlavours) {
             ui.Clear();
             EXPECT_EQ(Verify(flavour, path), -1) << position;
@@ -80,7 +80,7 @@ TEST_F(Fingerprint, AChangedByteIsReportedAsCorruption) {
 
 TEST_F(Fingerprint, SixteenBytesOrFewerCannotBeDecrypted) {
     for (const size_t size : {size_t{0}, size_t{15}, size_t{16}}) {
-        WriteBytes(root + "short.enc", std::string(size, 'f'));
+        WriteFile(root + "short.enc", std::string(size, 'f'));
         for (const BindingFlavour flavour : kFlavours) {
             ui.Clear();
             EXPECT_EQ(Verify(flavour, root + "short.enc"), -1) << size;
@@ -90,7 +90,7 @@ TEST_F(Fingerprint, SixteenBytesOrFewerCannotBeDecrypted) {
         }
     }
     // Seventeen bytes are digested (and, not carrying a fingerprint, do not match).
-    WriteBytes(root + "short.enc", std::string(17, 'f'));
+    WriteFile(root + "short.enc", std::string(17, 'f'));
     ui.Clear();
     EXPECT_EQ(Verify(BindingFlavour::MainProgram, root + "short.enc"), -1);
     EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"File had been corrupted"});

@@ -73,7 +73,7 @@ protected:
         }
     }
     void MakeSamples() {
-        WriteBytes(root + "hello", "hello");
+        WriteFile(root + "hello", "hello");
         MakeEncryptedEntry(root + "hello", FLAG_3DES, "hello.~en");
         std::filesystem::rename(work + "hello.~en", root + "hello.~en");
         encryptedHello = root + "hello.~en";

@@ -14,8 +14,8 @@ class Keys : public BindingsTest {
 protected:
     std::string Md5(const std::string& bytes) {
         const std::string path = root + "md5-input";
-        WriteBytes(path, bytes);
-        const std::string digest = CommandOutput("openssl dgst -md5 -binary " + path);
+        WriteFile(path, bytes);
+        const std::string digest = CommandOutput({"openssl", "dgst", "-md5", "-binary", path});
         EXPECT_EQ(digest.size(), 16u) << "openssl dgst failed";
         return digest;
     }
@@ -50,10 +50,10 @@ TEST_F(Keys, SessionKeyWrapsLikeOpensslTripleDesAndUnwrapsBack) {
     EXPECT_NE(sessionKey, std::string(32, '\0'));
     ASSERT_EQ(creator.WrapSessionKey(1), 0);
 
-    WriteBytes(root + "session.key", sessionKey);
+    WriteFile(root + "session.key", sessionKey);
     const uint8_t* km = creator.keyMaterial;
-    const std::string expected = CommandOutput("openssl enc -des-ede3-cbc -nopad -K " + Hex(km + 8, 24) +
-                                               " -iv " + Hex(km, 8) + " -in " + root + "session.key");
+    const std::string expected = CommandOutput({"openssl", "enc", "-des-ede3-cbc", "-nopad", "-K", ToHex(km + 8, 24),
+                                                "-iv", ToHex(km, 8), "-in", root + "session.key"});
     ASSERT_EQ(expected.size(), 32u) << "openssl enc failed";
     EXPECT_EQ(Bytes(creator.wrappedKeyToWrite, 32), expected);
     EXPECT_NE(Bytes(creator.wrappedKeyToWrite, 32), sessionKey);

@@ -23,8 +23,8 @@ class DamagedEntryFile : public BindingsTest, public ::testing::WithParamInterfa
 
 TEST_P(DamagedEntryFile, IsRefusedAndTheExistingFileIsUntouched) {
     const DamagedCase& param = GetParam();
-    if (param.entryFile != "<missing>") WriteBytes(work + "e.txt.~en", param.entryFile);
-    WriteBytes(destination + "e.txt", kExisting);
+    if (param.entryFile != "<missing>") WriteFile(work + "e.txt.~en", param.entryFile);
+    WriteFile(destination + "e.txt", kExisting);
 
     for (const bool ask : {false, true}) {
         ui.Clear();
@@ -39,7 +39,7 @@ TEST_P(DamagedEntryFile, IsRefusedAndTheExistingFileIsUntouched) {
     }
     // Into the work folder, where no question is asked, the same refusal.
     ui.Clear();
-    WriteBytes(work + "e.txt", kExisting);
+    WriteFile(work + "e.txt", kExisting);
     EXPECT_EQ(Bindings().DecryptEntryFile("e.txt.~en", 6, true, true), -2);
     EXPECT_EQ(ReadBytes(work + "e.txt"), kExisting);
     EXPECT_EQ(ui.MessageCount(), 1u);
@@ -57,13 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The limits themselves are accepted: a length equal to the ciphertext, and zero.
 TEST_F(BindingsTest, LengthsUpToTheCiphertextAreAccepted) {
-    WriteBytes(root + "eight.bin", "12345678");
+    WriteFile(root + "eight.bin", "12345678");
     MakeEncryptedEntry(root + "eight.bin", FLAG_3DES, "eight.bin.~en");
     ASSERT_EQ(ReadBytes(work + "eight.bin.~en").size(), 12u);
     EXPECT_EQ(Bindings().DecryptEntryFile("eight.bin.~en", 6, false, true), 0);
     EXPECT_EQ(ReadBytes(destination + "eight.bin"), "12345678");
 
-    WriteBytes(work + "zero.bin.~en", LittleEndian32(0));
+    WriteFile(work + "zero.bin.~en", LittleEndian32(0));
     EXPECT_EQ(Bindings().DecryptEntryFile("zero.bin.~en", 6, false, true), 0);
     EXPECT_TRUE(FilesBelow(destination) == (std::vector<std::string>{"eight.bin", "zero.bin"}));
     EXPECT_EQ(ReadBytes(destination + "zero.bin"), "");
@@ -73,9 +73,9 @@ TEST_F(BindingsTest, LengthsUpToTheCiphertextAreAccepted) {
 // A failed decryption (here the engine refuses the operation code) is reported as a
 // failure and never truncates or replaces the existing file.
 TEST_F(BindingsTest, AFailedDecryptionReturnsFailureAndKeepsTheExistingFile) {
-    WriteBytes(root + "f.txt", "fresh");
+    WriteFile(root + "f.txt", "fresh");
     MakeEncryptedEntry(root + "f.txt", FLAG_3DES, "f.txt.~en");
-    WriteBytes(destination + "f.txt", kExisting);
+    WriteFile(destination + "f.txt", kExisting);
     ui.QueueAnswer(MsgAnswer::Yes);
     EXPECT_EQ(Bindings().DecryptEntryFile("f.txt.~en", 10, false, true), -2);
     EXPECT_EQ(ReadBytes(destination + "f.txt"), kExisting);
@@ -85,8 +85,8 @@ TEST_F(BindingsTest, AFailedDecryptionReturnsFailureAndKeepsTheExistingFile) {
 }
 
 TEST_F(BindingsTest, AFailedUncompressionKeepsTheExistingFile) {
-    WriteBytes(work + "g.txt.gz", "this is not gzip data at all");
-    WriteBytes(destination + "g.txt", kExisting);
+    WriteFile(work + "g.txt.gz", "this is not gzip data at all");
+    WriteFile(destination + "g.txt", kExisting);
     ui.QueueAnswer(MsgAnswer::Yes);
     EXPECT_EQ(Bindings().UncompressEntryFile("g.txt.gz", FLAG_COMPRESSED, true), -2);
     EXPECT_EQ(ReadBytes(destination + "g.txt"), kExisting);
@@ -97,8 +97,8 @@ TEST_F(BindingsTest, AFailedUncompressionKeepsTheExistingFile) {
 
 // Names whose suffixes do not match their flags cannot name their output.
 TEST_F(BindingsTest, NamesWithoutTheirSuffixesAreRefused) {
-    WriteBytes(work + "h.txt", "12345678" + LittleEndian32(3));
-    WriteBytes(work + ".~en", "12345678" + LittleEndian32(3));
+    WriteFile(work + "h.txt", "12345678" + LittleEndian32(3));
+    WriteFile(work + ".~en", "12345678" + LittleEndian32(3));
     EXPECT_EQ(Bindings().DecryptEntryFile("h.txt", 6, false, false), -2);
     EXPECT_EQ(Bindings().DecryptEntryFile(".~en", 6, false, false), -2);
     EXPECT_EQ(Bindings().DecryptEntryFile("\\docs\\.~en", 6, false, false), -2);

@@ -139,7 +139,7 @@ ProcessSpec InterruptWhenWorking(const std::string& tmp, const std::string& suff
 }
 
 TEST_F(SealvaneTest, CtrlCDuringCreationCancelsAndWritesNothing) {
-    const std::string big = NoiseBytes(8u << 20, 5);
+    const std::string big = PatternBytes(8u << 20, 5);
     Write("big.bin", big);
     Write("small.txt", "small");
     bool sent = false;
@@ -156,7 +156,7 @@ TEST_F(SealvaneTest, CtrlCDuringCreationCancelsAndWritesNothing) {
 }
 
 TEST_F(SealvaneTest, CtrlCDuringExtractionCancels) {
-    Write("big.bin", NoiseBytes(8u << 20, 6));
+    Write("big.bin", PatternBytes(8u << 20, 6));
     CreateArchive("c.enc", {"big.bin"}, {"--no-compress"});
     bool sent = false;
     ProcessSpec spec = InterruptWhenWorking(TempFolder(), ".~en", &sent);
@@ -170,7 +170,7 @@ TEST_F(SealvaneTest, CtrlCDuringExtractionCancels) {
 }
 
 TEST_F(SealvaneTest, TerminationRequestCancelsLikeCtrlC) {
-    Write("big.bin", NoiseBytes(8u << 20, 8));
+    Write("big.bin", PatternBytes(8u << 20, 8));
     bool sent = false;
     ProcessSpec spec;
     spec.whileRunning = [this, &sent](pid_t pid) {
@@ -191,7 +191,7 @@ TEST_F(SealvaneTest, CtrlCDuringAddLeavesTheArchiveAsItWas) {
     Write("a.txt", "a");
     CreateArchive("c.enc", {"a.txt"});
     const std::string before = Read("c.enc");
-    Write("big.bin", NoiseBytes(8u << 20, 7));
+    Write("big.bin", PatternBytes(8u << 20, 7));
     bool sent = false;
     ProcessSpec spec = InterruptWhenWorking(TempFolder(), ".gz", &sent);
     spec.args = {"add", "--passphrase-file", PassFile(), "c.enc", "big.bin"};

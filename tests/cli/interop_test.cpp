@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         SealvaneTest::SetUp();
         Write("src/docs/report.doc", TextBytes(5000));
-        Write("src/docs/2000/q1.bin", NoiseBytes(7000, 11));
+        Write("src/docs/2000/q1.bin", PatternBytes(7000, 11));
         Write("src/single.txt", "single");
     }
 
@@ -101,7 +101,7 @@ protected:
     void ExpectSameSources(const std::string& destination) {
         EXPECT_EQ(Read(destination + "/single.txt"), "single");
         EXPECT_EQ(Read(destination + "/docs/report.doc"), TextBytes(5000));
-        EXPECT_EQ(Read(destination + "/docs/2000/q1.bin"), NoiseBytes(7000, 11));
+        EXPECT_EQ(Read(destination + "/docs/2000/q1.bin"), PatternBytes(7000, 11));
         EXPECT_EQ(Snapshot(destination).size(), 5u);  // docs/, docs/2000/ and three files
     }
 

@@ -209,7 +209,7 @@ TEST_F(CliTerminal, ListPrintsAHeaderOnlyOnATerminal) {
 }
 
 TEST_F(CliTerminal, ProgressBarOnlyWhenStderrIsATerminal) {
-    Write("big.bin", NoiseBytes(6u << 20, 3));
+    Write("big.bin", PatternBytes(6u << 20, 3));
     ProcessSpec spec;
     spec.args = {"create", "--passphrase-file", PassFile(), "b.enc", "big.bin"};
     spec.terminal = true;

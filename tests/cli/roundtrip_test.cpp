@@ -24,7 +24,7 @@ size_t EncryptedSize(size_t plaintext) { return (plaintext + 7) / 8 * 8 + 4; }
 
 TEST_P(CliRoundTrip, EveryFileComesBackByteForByte) {
     const OptionCase& c = GetParam();
-    const std::string text = TextBytes(3001), noise = NoiseBytes(20000, 1), one = "x";
+    const std::string text = TextBytes(3001), noise = PatternBytes(20000, 1), one = "x";
     Write("src/text.txt", text);
     Write("src/noise.bin", noise);
     Write("src/one", one);
@@ -130,10 +130,10 @@ TEST_F(SealvaneTest, FoldersKeepTheirOwnNameAndSubFolders) {
 
 TEST_F(SealvaneTest, SelfDecryptingExecutableRoundTrip) {
     const std::string program = ExeCapableProgram();
-    const std::string stub = FileAt(program.substr(0, program.rfind('/') + 1) + "pindrel10.exe");
+    const std::string stub = ReadFile(program.substr(0, program.rfind('/') + 1) + "pindrel10.exe");
     ASSERT_FALSE(stub.empty());
     Write("src/a.txt", TextBytes(2000));
-    Write("src/b.bin", NoiseBytes(9000, 2));
+    Write("src/b.bin", PatternBytes(9000, 2));
     ProcessSpec create;
     create.program = program;
     create.args = {"create", "--passphrase-file", PassFile(), "--algorithm", "DES-X", "x.exe", "src"};
@@ -162,18 +162,18 @@ TEST_F(SealvaneTest, SelfDecryptingExecutableRoundTrip) {
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     EXPECT_EQ(Snapshot("out").size(), 3u);  // src/ and its two files
     EXPECT_EQ(Read("out/src/a.txt"), TextBytes(2000));
-    EXPECT_EQ(Read("out/src/b.bin"), NoiseBytes(9000, 2));
+    EXPECT_EQ(Read("out/src/b.bin"), PatternBytes(9000, 2));
     EXPECT_FALSE(Exists("out/vaskorn10.dll"));
     EXPECT_FALSE(Exists("out/Compression.dll"));
 
     const ProcessResult one = Run({"extract", "--passphrase-file", PassFile(), "-o", "one", "x.exe", "src/b.bin"});
     ASSERT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(Snapshot("one").size(), 2u);
-    EXPECT_EQ(Read("one/src/b.bin"), NoiseBytes(9000, 2));
+    EXPECT_EQ(Read("one/src/b.bin"), PatternBytes(9000, 2));
 }
 
 TEST_F(SealvaneTest, ExeNeedsItsStubBesideTheProgram) {
-    if (FileAt(std::string(SEALVANE_BIN_DIR) + "/pindrel10.exe") != "")
+    if (ReadFile(std::string(SEALVANE_BIN_DIR) + "/pindrel10.exe") != "")
         GTEST_SKIP() << "a real stub is built beside sealvane";
     Write("a.txt", "a");
     const ProcessResult r = Run({"create", "--passphrase-file", PassFile(), "x.exe", "a.txt"});
@@ -186,7 +186,7 @@ TEST_F(SealvaneTest, AddAndRemoveKeepTheArchiveValid) {
     Write("a.txt", TextBytes(1000));
     Write("b.txt", "bee");
     Write("more/c.txt", "sea");
-    Write("more/sub/d.bin", NoiseBytes(3000, 4));
+    Write("more/sub/d.bin", PatternBytes(3000, 4));
     CreateArchive("a.enc", {"a.txt"});
 
     const ProcessResult add = Run({"add", "--passphrase-file", PassFile(), "--algorithm", "2DES", "--no-compress",
@@ -222,7 +222,7 @@ TEST_F(SealvaneTest, AddAndRemoveKeepTheArchiveValid) {
     const ProcessResult extract = Run({"extract", "--passphrase-file", PassFile(), "-o", "out", "a.enc"});
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     EXPECT_EQ(Read("out/b.txt"), "bee");
-    EXPECT_EQ(Read("out/more/sub/d.bin"), NoiseBytes(3000, 4));
+    EXPECT_EQ(Read("out/more/sub/d.bin"), PatternBytes(3000, 4));
     EXPECT_EQ(Snapshot("out").size(), 4u);
 }
 

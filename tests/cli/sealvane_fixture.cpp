@@ -2,27 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/files.h"
-#include "platform/paths.h"
 
 namespace fs = std::filesystem;
-
-std::string NoiseBytes(size_t length, unsigned seed) {
-    std::string bytes(length, '\0');
-    uint32_t x = seed * 2654435761u + 1;
-    for (char& c : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x >> 24);
-    }
-    return bytes;
-}
 
 std::string TextBytes(size_t length) {
     static const std::string words = "the quick brown fox jumps over the lazy dog, again and again.\n";
@@ -63,19 +48,14 @@ std::string SealvaneTest::Program() {
 }
 
 void SealvaneTest::SetUp() {
-    root_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "svcli");
-    ASSERT_FALSE(root_.empty());
+    ASSERT_FALSE(Root().empty());
     ASSERT_TRUE(plat::CreateFolderTree(TempFolder()));
     Write("pw", std::string(kPassPhrase) + "\n");
 }
 
-void SealvaneTest::TearDown() {
-    if (!root_.empty()) plat::RemoveFolderTree(root_);
-}
-
 ProcessResult SealvaneTest::Run(ProcessSpec spec) {
     if (spec.program.empty()) spec.program = Program();
-    if (spec.workingFolder.empty()) spec.workingFolder = root_;
+    if (spec.workingFolder.empty()) spec.workingFolder = Root();
     spec.environment.emplace("TMPDIR", TempFolder());
     ProcessResult result = RunProcess(spec);
     EXPECT_FALSE(result.timedOut) << "sealvane did not end: " << result.err;
@@ -92,7 +72,7 @@ ProcessResult SealvaneTest::Run(const std::vector<std::string>& args) {
 std::string SealvaneTest::ExeCapableProgram() {
     const std::string bin = std::string(SEALVANE_BIN_DIR) + "/";
     if (plat::FileExists(bin + "pindrel10.exe")) return Program();
-    const std::string folder = root_ + "program/";
+    const std::string folder = Path("program/");
     EXPECT_TRUE(plat::CreateFolderTree(folder));
     for (const char* name : {"sealvane", "vaskorn10.dll", "Compression.dll"}) {
         std::error_code error;
@@ -100,50 +80,9 @@ std::string SealvaneTest::ExeCapableProgram() {
         EXPECT_FALSE(error) << name << ": " << error.message();
     }
     // A stand-in stub: the bytes only have to be carried in front of the archive.
-    Write("program/pindrel10.exe", "#!/bin/sh\necho stand-in stub\n" + NoiseBytes(3000, 9));
+    Write("program/pindrel10.exe", "#!/bin/sh\necho stand-in stub\n" + PatternBytes(3000, 9));
     ::chmod((folder + "pindrel10.exe").c_str(), 0755);
     return folder + "sealvane";
-}
-
-void SealvaneTest::Write(const std::string& relative, const std::string& content) {
-    const fs::path path = root_ + relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    ASSERT_TRUE(out.good()) << relative;
-}
-
-std::string FileAt(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool SealvaneTest::Exists(const std::string& relative) const {
-    struct stat st {};
-    return ::lstat((root_ + relative).c_str(), &st) == 0;
-}
-
-std::vector<std::string> SealvaneTest::Snapshot(const std::string& relativeFolder) const {
-    std::vector<std::string> entries;
-    const std::string folder = root_ + relativeFolder;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        std::string relative = fs::relative(it->path(), folder).string();
-        if (it->is_directory() && !it->is_symlink()) {
-            entries.push_back(relative + "/");
-            continue;
-        }
-        std::ifstream in(it->path(), std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        entries.push_back(relative + " " + std::to_string(content.str().size()) + " " +
-                          std::to_string(std::hash<std::string>()(content.str())));
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
 }
 
 void SealvaneTest::CreateArchive(const std::string& archive, const std::vector<std::string>& paths,

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "scratch_folder.h"
+#include "test_bytes.h"
+#include "test_files.h"
 
 constexpr char kPassPhrase[] = "correct horse battery";
 
-// Deterministic bytes that compress poorly.
-std::string NoiseBytes(size_t length, unsigned seed);
 // Text that compresses well.
 std::string TextBytes(size_t length);
-
-// The contents of a file ("" when it cannot be read).
-std::string FileAt(const std::string& path);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
@@ -30,7 +28,6 @@ std::vector<ListLine> ParseList(const std::string& out);
 class SealvaneTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // sealvane with these arguments, in the test's folder, no terminal, stdin /dev/null.
     ProcessResult Run(const std::vector<std::string>& args);
@@ -39,17 +36,16 @@ protected:
     // stub exists beside it, else a copy beside the two libraries and a stand-in stub.
     std::string ExeCapableProgram();
 
-    std::string Root() const { return root_; }           // ends in '/'
-    std::string Path(const std::string& relative) const { return root_ + relative; }
-    std::string PassFile() const { return root_ + "pw"; }  // holds kPassPhrase and a line end
-    std::string TempFolder() const { return root_ + "tmp/"; }
+    const std::string& Root() const { return scratch_.Path(); }  // ends in '/'
+    std::string Path(const std::string& relative) const { return Root() + relative; }
+    std::string PassFile() const { return Root() + "pw"; }  // holds kPassPhrase and a line end
+    std::string TempFolder() const { return Root() + "tmp/"; }
 
-    void Write(const std::string& relative, const std::string& content);
-    std::string Read(const std::string& relative) const { return FileAt(root_ + relative); }
-    bool Exists(const std::string& relative) const;
-    // Every path below folder (relative, folders with a trailing '/'), with size and a
-    // digest of each file's contents, sorted: equal snapshots mean nothing changed.
-    std::vector<std::string> Snapshot(const std::string& relativeFolder) const;
+    void Write(const std::string& relative, const std::string& content) { WriteFile(Path(relative), content); }
+    std::string Read(const std::string& relative) const { return ReadFile(Path(relative)); }
+    bool Exists(const std::string& relative) const { return PathExists(Path(relative)); }
+    // SnapshotTree of a folder below the test's own.
+    std::vector<std::string> Snapshot(const std::string& relativeFolder) const { return SnapshotTree(Path(relativeFolder)); }
 
     // create with the pass-phrase file; expects success.
     void CreateArchive(const std::string& archive, const std::vector<std::string>& paths,
@@ -58,5 +54,5 @@ protected:
     static std::string Program();
 
 private:
-    std::string root_;
+    ScratchFolder scratch_{"svcli"};
 };

@@ -1,38 +1,16 @@
 #include "compression_fixture.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "platform/files.h"
-#include "platform/paths.h"
-
-extern char** environ;
 
 namespace compression_test {
 
 plat::ScopedLibrary* CompressionTest::library_ = nullptr;
 CompressionCall CompressionTest::compress_ = nullptr;
 CompressionCall CompressionTest::uncompress_ = nullptr;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
 
 std::string MixedContent(size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -65,23 +43,6 @@ std::vector<std::string> NamesIn(const std::string& folder, const std::string& p
     return names;
 }
 
-int RunTool(const std::vector<std::string>& argv, const std::string& stdoutPath) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void CompressionTest::SetUpTestSuite() {
     library_ = new plat::ScopedLibrary(SEALVANE_BIN_DIR "/Compression.dll");
     compress_ = library_->Export<CompressionCall>("DllCallCompress");
@@ -98,7 +59,6 @@ void CompressionTest::SetUp() {
     ASSERT_TRUE(library_->Loaded()) << SEALVANE_BIN_DIR "/Compression.dll";
     ASSERT_NE(compress_, nullptr);
     ASSERT_NE(uncompress_, nullptr);
-    root_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "cmptest");
     ASSERT_FALSE(root_.empty());
     source_ = root_ + "src/";
     dest_ = root_ + "dst/";
@@ -110,7 +70,6 @@ void CompressionTest::TearDown() {
     if (root_.empty()) return;
     EXPECT_EQ(StagingFilesIn(dest_), std::vector<std::string>{}) << "left in " << dest_;
     EXPECT_EQ(StagingFilesIn(source_), std::vector<std::string>{}) << "left in " << source_;
-    plat::RemoveFolderTree(root_);
 }
 
 int CompressionTest::Compress(const std::string& path, const std::string& destFolder) const {

@@ -7,22 +7,20 @@
 #include <vector>
 
 #include "platform/library.h"
+#include "run_command.h"
+#include "scratch_folder.h"
+#include "test_files.h"
 
 namespace compression_test {
 
 using CompressionCall = int (*)(const char* path, const char* destFolder, int reserved);
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
 // Deterministic bytes: random runs mixed with lines of text, so both deflate paths are used.
 std::string MixedContent(size_t size, unsigned seed);
 // Names in folder (without "." and "..") that begin with prefix.
 std::vector<std::string> NamesIn(const std::string& folder, const std::string& prefix = "");
 // Names that the component's temporary files have.
 inline std::vector<std::string> StagingFilesIn(const std::string& folder) { return NamesIn(folder, "vas"); }
-// Runs a program with an argument vector (no shell), its standard output sent to
-// stdoutPath. Returns its exit status, or -1 when it could not be run.
-int RunTool(const std::vector<std::string>& argv, const std::string& stdoutPath);
 
 class CompressionTest : public ::testing::Test {
 protected:
@@ -38,7 +36,8 @@ protected:
     // Writes bytes to the source folder under name and returns the path.
     std::string MakeSource(const std::string& name, const std::string& bytes) const;
 
-    std::string root_;     // private folder of the test, ends in '/'
+    ScratchFolder scratch_{"cmptest"};
+    const std::string root_ = scratch_.Path();  // private folder of the test, ends in '/'
     std::string source_;   // root_ + "src/"
     std::string dest_;     // root_ + "dst/"
 

@@ -27,7 +27,7 @@ TEST_P(MadeByGzip, IsReadBack) {
         argv.push_back("-c");
         argv.push_back(part);
         const std::string packed = root_ + "member.gz";
-        ASSERT_EQ(RunTool(argv, packed), 0);
+        ASSERT_EQ(RunCommand(argv, packed), 0);
         gz += ReadFile(packed);
         expected += content;
         ++member;
@@ -52,7 +52,7 @@ using GzipToolEdges = CompressionTest;
 
 TEST_F(GzipToolEdges, EmptyFileCompressedByGzip) {
     const std::string empty = MakeSource("empty", "");
-    ASSERT_EQ(RunTool({"gzip", "-c", empty}, source_ + "empty.gz"), 0);
+    ASSERT_EQ(RunCommand({"gzip", "-c", empty}, source_ + "empty.gz"), 0);
     ASSERT_EQ(Uncompress(source_ + "empty.gz", dest_), 0);
     EXPECT_TRUE(plat::FileExists(dest_ + "empty"));
     EXPECT_EQ(plat::FileSize(dest_ + "empty"), 0);

@@ -33,7 +33,7 @@ TEST_P(RoundTrip, GivesBackTheSourceAndGzipAgrees) {
 
     // An independent reader: the gzip tool, as a separate process.
     const std::string byGzip = root_ + "by-gzip";
-    ASSERT_EQ(RunTool({"gzip", "-d", "-c", packed}, byGzip), 0);
+    ASSERT_EQ(RunCommand({"gzip", "-d", "-c", packed}, byGzip), 0);
     EXPECT_TRUE(ReadFile(byGzip) == c.content) << "gzip -d disagrees";
 
     // Uncompress into a third folder, away from the source.

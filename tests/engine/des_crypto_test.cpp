@@ -27,7 +27,7 @@ protected:
         EXPECT_EQ(engine_->DesCrypto(in.c_str(), out.c_str(), record.data(), code), 0)
             << "code " << code;
         EXPECT_TRUE(PathExists(out));
-        return ReadFile(out);
+        return ReadFileBytes(out);
     }
 
 private:
@@ -195,7 +195,7 @@ TEST_F(DesCryptoTest, AnExistingOutputFileIsTruncated) {
     const std::string in = MakeFile("in", PatternBytes(8, 1));
     const std::string out = MakeFile("out", PatternBytes(1000, 2));
     ASSERT_EQ(engine_->DesCrypto(in.c_str(), out.c_str(), kRecord.data(), 5), 0);
-    EXPECT_EQ(ReadFile(out).size(), 8u);
+    EXPECT_EQ(ReadFileBytes(out).size(), 8u);
 }
 
 // ---- Codes and results ----
@@ -212,7 +212,7 @@ TEST_F(DesCryptoTest, CodesOutsideOneToNineReturnMinusFiveAndLeaveAnEmptyOutput)
         const std::string out = MakeFile("out", PatternBytes(50, 5));  // truncated by the call
         EXPECT_EQ(engine_->DesCrypto(in.c_str(), out.c_str(), kRecord.data(), code), -5);
         ASSERT_TRUE(PathExists(out));
-        EXPECT_TRUE(ReadFile(out).empty());
+        EXPECT_TRUE(ReadFileBytes(out).empty());
     }
 }
 
@@ -225,18 +225,18 @@ TEST_F(DesCryptoTest, AMissingInputReturnsMinusThreeAndCreatesNoOutput) {
     const Bytes kept = PatternBytes(20, 6);  // an existing output is not touched either
     MakeFile("existing", kept);
     EXPECT_EQ(engine_->DesCrypto(in.c_str(), PathOf("existing").c_str(), kRecord.data(), 1), -3);
-    EXPECT_EQ(ReadFile(PathOf("existing")), kept);
+    EXPECT_EQ(ReadFileBytes(PathOf("existing")), kept);
 }
 
 TEST_F(DesCryptoTest, AnOutputThatCannotBeOpenedReturnsMinusFour) {
     const Bytes plain = PatternBytes(40, 7);
     const std::string in = MakeFile("in", plain);
-    for (const std::string& out : {PathOf("missing-folder/out"), folder_}) {
+    for (const std::string& out : {PathOf("missing-folder/out"), scratch_.Path()}) {
         SCOPED_TRACE(out);
         EXPECT_EQ(engine_->DesCrypto(in.c_str(), out.c_str(), kRecord.data(), 5), -4);
     }
     EXPECT_FALSE(PathExists(PathOf("missing-folder")));
-    EXPECT_EQ(ReadFile(in), plain);
+    EXPECT_EQ(ReadFileBytes(in), plain);
 }
 
 // ---- Key layout ----

@@ -157,12 +157,12 @@ TEST_F(DigestTest, AnAppendedFingerprintVerifiesAgainstTheBytesBeforeIt) {
         SCOPED_TRACE("size " + std::to_string(size));
         const std::string path = MakeFile("archive", PatternBytes(size, 43));
         const Bytes fingerprint = DigestFile(path);
-        WriteFile(path, Concat(ReadFile(path), fingerprint));
+        WriteFile(path, Concat(ReadFileBytes(path), fingerprint));
         EXPECT_EQ(ToHex(DigestFileWithLen(path, static_cast<unsigned>(size))), ToHex(fingerprint));
 
         // A changed byte no longer verifies.
         if (size > 0) {
-            Bytes tampered = ReadFile(path);
+            Bytes tampered = ReadFileBytes(path);
             tampered[size / 2] ^= 0x20;
             WriteFile(path, tampered);
             EXPECT_NE(ToHex(DigestFileWithLen(path, static_cast<unsigned>(size))), ToHex(fingerprint));

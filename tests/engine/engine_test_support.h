@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "run_command.h"
+#include "scratch_folder.h"
+#include "test_bytes.h"
+#include "test_files.h"
 #include "vaskorn10/engine_api.h"
 
 namespace enginetest {
@@ -27,30 +31,18 @@ const Engine* LoadedEngine();
 std::string EnginePath();
 
 Bytes FromHex(const std::string& hex);
-std::string ToHex(const Bytes& bytes);
-std::string ToHex(const uint8_t* bytes, size_t length);
 Bytes Concat(const Bytes& a, const Bytes& b);
 Bytes Slice(const Bytes& bytes, size_t offset, size_t length);
-// Deterministic, varied content of the given size.
+// The shared deterministic pattern, as bytes.
 Bytes PatternBytes(size_t size, uint32_t seed);
 // The bytes followed by zeros up to the next multiple of 8.
 Bytes ZeroPadded(Bytes bytes);
-
-void WriteFile(const std::string& path, const Bytes& bytes);
-Bytes ReadFile(const std::string& path);
-bool PathExists(const std::string& path);
-
-// Runs a program with an argument vector (no shell), stdin from `stdinPath` ("" = none),
-// stdout into `stdoutPath` ("" = discarded). Returns the exit status, -1 if it did not run.
-int RunProgram(const std::vector<std::string>& argv, const std::string& stdinPath = "",
-               const std::string& stdoutPath = "");
 
 // The loaded engine and a fresh private folder for each test, removed afterwards.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
-    std::string PathOf(const std::string& name) const { return folder_ + name; }
+    std::string PathOf(const std::string& name) const { return scratch_ / name; }
     // Writes bytes to a new file in the folder and returns its path.
     std::string MakeFile(const std::string& name, const Bytes& bytes);
 
@@ -61,10 +53,10 @@ protected:
     Bytes Md5sum(const Bytes& input);
 
     const Engine* engine_ = nullptr;
-    std::string folder_;
+    ScratchFolder scratch_;
 
 private:
-    int scratch_ = 0;
+    int toolRuns_ = 0;
 };
 
 }  // namespace enginetest

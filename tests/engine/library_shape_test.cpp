@@ -11,9 +11,8 @@ class LibraryShapeTest : public EngineTest {
 protected:
     std::string Output(const std::vector<std::string>& argv) {
         const std::string out = PathOf("tool-output");
-        EXPECT_EQ(RunProgram(argv, "", out), 0) << argv[0];
-        const Bytes text = ReadFile(out);
-        return std::string(text.begin(), text.end());
+        EXPECT_EQ(RunCommand(argv, out), 0) << argv[0];
+        return ReadFile(out);
     }
 };
 

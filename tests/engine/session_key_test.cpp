@@ -26,7 +26,7 @@ TEST_F(EncryptKeyTest, IsTripleDesCbcUnderTheKeyMaterial) {
     const std::string in = MakeFile("session-key", kSessionKey);
     const std::string out = PathOf("wrapped");
     ASSERT_EQ(engine_->DesCrypto(in.c_str(), out.c_str(), kKeyMaterial.data(), 5), 0);
-    EXPECT_EQ(ToHex(ReadFile(out)), ToHex(wrapped));
+    EXPECT_EQ(ToHex(ReadFileBytes(out)), ToHex(wrapped));
 }
 
 TEST_F(EncryptKeyTest, UnwrappingGivesTheSessionKeyBack) {

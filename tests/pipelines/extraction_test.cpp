@@ -179,7 +179,7 @@ TEST_F(PipelineTest, GoodNamesAreExtractedWhereTheySay) {
     EXPECT_TRUE(TakeMessages().empty());
     for (const auto& entry : entries) {
         const EntryNameParts parts = SplitEntryName(entry.name);
-        EXPECT_EQ(ReadFile(out + FolderPartToRelativePath(parts.folderPart) + parts.fileName), entry.data)
+        EXPECT_EQ(ReadFile(out + FolderPartToRelativePath(parts.folderPart) + parts.fileName), entry.stored)
             << entry.name;
     }
 }

@@ -6,15 +6,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "enginebindings.h"
 #include "fingerprint_prefix.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "run_command.h"
 
 namespace fs = std::filesystem;
 
@@ -23,80 +22,6 @@ void ApplyRowSpec(CFileListModel& list, int row, const RowSpec& spec) {
     list.SetCell(row, COL_ALGORITHM, IMAGE_NONE, spec.encrypt ? spec.algorithm : std::string(ALGORITHM_NULL));
     list.SetCell(row, COL_COMPRESS, spec.compress ? IMAGE_ON : IMAGE_OFF, "");
     list.SetCell(row, COL_DELETE_ORIGINAL, spec.deleteOriginal ? IMAGE_ON : IMAGE_OFF, "");
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-bool WriteFile(const std::string& path, const std::string& content) {
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    return static_cast<bool>(out);
-}
-
-std::string PatternBytes(size_t length, unsigned seed) {
-    std::string bytes(length, '\0');
-    uint32_t state = seed * 2654435761u + 1;
-    for (char& c : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        c = static_cast<char>(state & 0xFF);
-    }
-    return bytes;
-}
-
-std::vector<std::string> SnapshotTree(const std::string& root) {
-    std::vector<std::string> snapshot;
-    std::error_code error;
-    if (!fs::exists(root, error)) return snapshot;
-    for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        const std::string relative = fs::relative(it->path(), root, error).string();
-        if (it->is_symlink(error)) {
-            snapshot.push_back(relative + " -> " + fs::read_symlink(it->path(), error).string());
-        } else if (it->is_directory(error)) {
-            snapshot.push_back(relative + "/");
-        } else {
-            const std::string content = ReadFile(it->path().string());
-            snapshot.push_back(relative + " " + std::to_string(content.size()) + " " +
-                               std::to_string(std::hash<std::string>()(content)));
-        }
-    }
-    std::sort(snapshot.begin(), snapshot.end());
-    return snapshot;
-}
-
-namespace {
-
-std::string RunTool(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
-
-}  // namespace
-
-std::string IndependentFingerprint(const std::string& archivePath) {
-    const std::string archive = ReadFile(archivePath);
-    if (archive.size() <= 16) return std::string();
-    const std::string input = plat::CreateUniqueTempFile(plat::TempFolder(), "fpr");
-    WriteFile(input, std::string(vaskorn::kFingerprintPrefix, vaskorn::kFingerprintPrefixLength) +
-                         archive.substr(0, archive.size() - 16));
-    const std::string digest = RunTool("openssl dgst -md5 -binary '" + input + "'");
-    std::remove(input.c_str());
-    return digest;
 }
 
 namespace {
@@ -109,20 +34,18 @@ std::string WithTempFile(const std::string& content, const std::function<std::st
     return result;
 }
 
-std::string Hex(const uint8_t* bytes, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < length; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
 }  // namespace
 
+std::string IndependentFingerprint(const std::string& archivePath) {
+    const std::string archive = ReadFile(archivePath);
+    if (archive.size() <= 16) return std::string();
+    return WithTempFile(std::string(vaskorn::kFingerprintPrefix, vaskorn::kFingerprintPrefixLength) +
+                            archive.substr(0, archive.size() - 16),
+                        [](const std::string& path) { return CommandOutput({"openssl", "dgst", "-md5", "-binary", path}); });
+}
+
 std::string Gunzip(const std::string& compressed) {
-    return WithTempFile(compressed, [](const std::string& path) { return RunTool("gzip -dc < '" + path + "'"); });
+    return WithTempFile(compressed, [](const std::string& path) { return CommandOutput({"gzip", "-dc", path}); });
 }
 
 std::string DecodeIndependently(const std::string& stored, uint32_t flags, const uint8_t key[32]) {
@@ -131,14 +54,17 @@ std::string DecodeIndependently(const std::string& stored, uint32_t flags, const
         if (stored.size() < 4 || (stored.size() - 4) % 8 != 0) return std::string();
         const auto* tail = reinterpret_cast<const uint8_t*>(stored.data() + stored.size() - 4);
         const uint32_t length = tail[0] | tail[1] << 8 | tail[2] << 16 | static_cast<uint32_t>(tail[3]) << 24;
-        const std::string iv = Hex(key, 8), x = Hex(key + 8, 8), y = Hex(key + 16, 8), z = Hex(key + 24, 8);
-        std::string cipher;
-        if (flags & FLAG_DES) cipher = "-des-cbc -provider legacy -provider default -K " + x;
-        else if (flags & FLAG_DESX) cipher = "-desx-cbc -provider legacy -provider default -K " + x + y + z;
-        else if (flags & FLAG_3DES) cipher = "-des-ede3-cbc -K " + x + y + z;
-        else cipher = "-des-ede3-cbc -K " + z + y + z;
+        const std::string iv = ToHex(key, 8), x = ToHex(key + 8, 8), y = ToHex(key + 16, 8), z = ToHex(key + 24, 8);
+        std::vector<std::string> cipher;
+        if (flags & FLAG_DES) cipher = {"-des-cbc", "-provider", "legacy", "-provider", "default", "-K", x};
+        else if (flags & FLAG_DESX) cipher = {"-desx-cbc", "-provider", "legacy", "-provider", "default", "-K", x + y + z};
+        else if (flags & FLAG_3DES) cipher = {"-des-ede3-cbc", "-K", x + y + z};
+        else cipher = {"-des-ede3-cbc", "-K", z + y + z};
         plain = WithTempFile(stored.substr(0, stored.size() - 4), [&](const std::string& path) {
-            return RunTool("openssl enc -d -nopad " + cipher + " -iv " + iv + " -in '" + path + "'");
+            std::vector<std::string> argv = {"openssl", "enc", "-d", "-nopad"};
+            argv.insert(argv.end(), cipher.begin(), cipher.end());
+            argv.insert(argv.end(), {"-iv", iv, "-in", path});
+            return CommandOutput(argv);
         });
         if (plain.size() != stored.size() - 4 || length > plain.size()) return std::string();
         plain.resize(length);
@@ -152,50 +78,14 @@ std::string StoredBytes(const std::string& archivePath, const PayloadEntry& entr
     return bytes.substr(entry.dataOffset, entry.storedSize);
 }
 
-namespace {
-
-void PutLe32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-}  // namespace
-
 bool WriteHandArchive(const std::string& path, const std::vector<HandEntry>& entries,
-                      const std::string& libraryFolder, const std::string& passPhrase,
-                      const std::string& prefix, int count) {
-    ScriptedUiHost quiet;
-    CEngineBindings keys(quiet, BindingFlavour::MainProgram, libraryFolder);
-    keys.passPhrase = passPhrase;
-    if (keys.DerivePassPhraseKeys() != 0 || keys.GenerateSessionKey() != 0 || keys.WrapSessionKey(1) != 0)
-        return false;
-
-    std::string bytes = prefix;
-    std::vector<uint32_t> offsets;
-    for (const HandEntry& entry : entries) {
-        offsets.push_back(static_cast<uint32_t>(bytes.size()));
-        bytes += entry.data;
-    }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        PutLe32(bytes, offsets[i]);
-        PutLe32(bytes, static_cast<uint32_t>(entries[i].data.size()));
-        bytes += entries[i].name;
-        PutLe32(bytes, static_cast<uint32_t>(entries[i].name.size()));
-        PutLe32(bytes, entries[i].flags);
-    }
-    PutLe32(bytes, count < 0 ? static_cast<uint32_t>(entries.size()) : static_cast<uint32_t>(count));
-    bytes.append(reinterpret_cast<const char*>(keys.computedPassPhraseFingerprint), 16);
-    bytes.append(reinterpret_cast<const char*>(keys.wrappedKeyToWrite), 32);
-    bytes += "KOVtar0100";
-    if (!WriteFile(path, bytes)) return false;
-    keys.createdArchivePath = path;
-    if (keys.ComputeArchiveFingerprint(1) != 0) return false;
-    return WriteFile(path, bytes + std::string(reinterpret_cast<const char*>(keys.computedFileFingerprint), 16));
+                      const std::string& libraryFolder, const std::string& passPhrase) {
+    return HandArchive(libraryFolder, passPhrase).Write(path, entries);
 }
 
 void PipelineTest::SetUp() {
-    root_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "ppl");
-    ASSERT_FALSE(root_.empty());
-    programFolder_ = root_ + "program/";
+    ASSERT_FALSE(Root().empty());
+    programFolder_ = Root() + "program/";
     ASSERT_TRUE(plat::CreateFolderTree(programFolder_));
     const std::string bin = plat::WithTrailingSeparator(SEALVANE_BIN_DIR);
     for (const char* library : {ENGINE_LIBRARY, COMPRESSION_LIBRARY}) {
@@ -213,8 +103,7 @@ void PipelineTest::SetUp() {
 }
 
 void PipelineTest::TearDown() {
-    window_.reset();
-    plat::RemoveFolderTree(root_);
+    window_.reset();  // before the scratch folder goes
 }
 
 std::string PipelineTest::Source(const std::string& relative, const std::string& content) {
@@ -224,13 +113,13 @@ std::string PipelineTest::Source(const std::string& relative, const std::string&
 }
 
 std::string PipelineTest::NewFolder(const std::string& name) {
-    const std::string folder = root_ + name + "/";
+    const std::string folder = Root() + name + "/";
     EXPECT_TRUE(plat::CreateFolderTree(folder));
     return folder;
 }
 
 void PipelineTest::EnterNew(const std::string& archiveName) {
-    ui_.QueueSavePath(root_ + archiveName);
+    ui_.QueueSavePath(Root() + archiveName);
     ASSERT_TRUE(W().OnNew(false));
     ASSERT_EQ(W().Mode(), WindowMode::NewArchive);
 }

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "addfiledlg.h"
+#include "hand_archive.h"
+#include "scratch_folder.h"
 #include "scripted_uihost.h"
 #include "selfextractor.h"
 #include "tessarindlg.h"
+#include "test_bytes.h"
+#include "test_files.h"
 
 // The options of one row, as the person sets them.
 struct RowSpec {
@@ -22,14 +26,6 @@ struct RowSpec {
     bool deleteOriginal = false;
 };
 void ApplyRowSpec(CFileListModel& list, int row, const RowSpec& spec);
-
-// File helpers. Paths use '/'.
-std::string ReadFile(const std::string& path);  // "" when it cannot be read
-bool WriteFile(const std::string& path, const std::string& content);  // parents created
-std::string PatternBytes(size_t length, unsigned seed);  // deterministic, poorly compressible
-// Every path below root, relative, with size and a digest of the contents: equal
-// snapshots mean nothing changed.
-std::vector<std::string> SnapshotTree(const std::string& root);
 
 // MD5 of the engine's fingerprint prefix followed by the archive less its last 16 bytes,
 // computed by the openssl command-line tool.
@@ -45,16 +41,9 @@ std::string StoredBytes(const std::string& archivePath, const PayloadEntry& entr
 
 // An archive written by hand (entries stored as given, plain or not), carrying the
 // pass-phrase fingerprint and wrapped session key of passPhrase and a valid file
-// fingerprint. prefix stands before the entry data (a stub); count overrides the entry
-// count when not negative.
-struct HandEntry {
-    std::string name;
-    std::string data;
-    uint32_t flags = 0;
-};
+// fingerprint.
 bool WriteHandArchive(const std::string& path, const std::vector<HandEntry>& entries,
-                      const std::string& libraryFolder, const std::string& passPhrase,
-                      const std::string& prefix = "", int count = -1);
+                      const std::string& libraryFolder, const std::string& passPhrase);
 
 class PipelineTest : public ::testing::Test {
 protected:
@@ -62,13 +51,13 @@ protected:
     void TearDown() override;
 
     CTessarinDlg& W() { return *window_; }
-    std::string Root() const { return root_; }
+    const std::string& Root() const { return scratch_.Path(); }
     std::string ProgramFolder() const { return programFolder_; }
     const std::string& StubBytes() const { return stubBytes_; }
 
     // A file below the sources folder; returns its full path.
     std::string Source(const std::string& relative, const std::string& content);
-    std::string SourceFolder() const { return root_ + "src/"; }
+    std::string SourceFolder() const { return Root() + "src/"; }
     // A fresh empty folder below the test root (ending in '/').
     std::string NewFolder(const std::string& name);
 
@@ -102,7 +91,7 @@ protected:
     std::unique_ptr<CTessarinDlg> window_;
 
 private:
-    std::string root_;
+    ScratchFolder scratch_{"ppl"};
     std::string programFolder_;
     std::string stubBytes_;
     size_t messagesSeen_ = 0;

@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/library.h"
 #include "platform/paths.h"
+#include "scratch_folder.h"
+#include "test_files.h"
 
 namespace {
 
@@ -48,25 +50,24 @@ TEST(Paths, UniqueTempNamesAreOwnerOnlyAndDistinct) {
 }
 
 TEST(Files, CreateFolderTreeMakesMissingParents) {
-    const std::string dir = plat::CreateUniqueTempFolder(plat::TempFolder());
+    const ScratchFolder scratch;
+    const std::string& dir = scratch.Path();
     EXPECT_TRUE(plat::CreateFolderTree(dir + "a/b/c/"));
     EXPECT_TRUE(plat::FolderExists(dir + "a/b/c"));
     EXPECT_TRUE(plat::CreateFolderTree(dir + "a/b"));  // existing is success
-    std::ofstream(dir + "file") << "x";
+    WriteFile(dir + "file", "x");
     EXPECT_FALSE(plat::CreateFolderTree(dir + "file"));      // a file is in the way
     EXPECT_FALSE(plat::CreateFolderTree(dir + "file/sub"));
-    plat::RemoveFolderTree(dir);
 }
 
 TEST(Library, BareNameIsLookedUpBesideTheProgramNotInTheCurrentFolder) {
     // A library of that name in the current folder must not be picked up.
-    const std::string dir = plat::CreateUniqueTempFolder(plat::TempFolder());
-    const std::string cwd = get_current_dir_name();
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    std::ofstream("libc.so.6") << "not a library";
+    const ScratchFolder dir;
+    const std::string cwd = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    WriteFile("libc.so.6", "not a library");
     EXPECT_EQ(plat::LoadLibrary("libc.so.6"), nullptr);
     ASSERT_EQ(chdir(cwd.c_str()), 0);
-    plat::RemoveFolderTree(dir);
 }
 
 TEST(Library, FullPathLoadsAndResolvesExports) {

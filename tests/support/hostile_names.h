@@ -3,13 +3,22 @@
 // Shared by every test of an extraction path (archive class, pipelines, command line,
 // self-decryptor). Names are raw bytes: a few hold a NUL, so they are string_views with
 // an explicit length.
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <ostream>
+#include <string>
 #include <string_view>
 
 struct EntryNameCase {
     std::string_view name;
     const char* why;
 };
+
+// The name escaped and quoted, then why it is listed.
+inline void PrintTo(const EntryNameCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.name)) << " (" << c.why << ")";
+}
 
 inline constexpr EntryNameCase kHostileEntryNames[] = {
     {"", "empty name"},

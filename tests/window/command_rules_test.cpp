@@ -26,6 +26,7 @@ struct RuleCase {
     std::vector<int> unencrypted;  // rows whose Encrypt image is off
     std::set<int> enabledBesidesAlways;
 };
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class RuleTest : public WindowTest, public ::testing::WithParamInterface<RuleCase> {};
 

@@ -9,6 +9,7 @@ struct LimitCase {
     std::string archiveName;
     int limit;
 };
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class RowLimitTest : public WindowTest, public ::testing::WithParamInterface<LimitCase> {};
 
@@ -84,6 +85,7 @@ struct CommandLineCase {
     bool confirmName;
     std::vector<std::string> rows;
 };
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineTest : public WindowTest, public ::testing::WithParamInterface<CommandLineCase> {};
 

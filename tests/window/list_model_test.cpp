@@ -78,6 +78,7 @@ struct DoubleClickCase {
     int column;
     bool flips;
 };
+void PrintTo(const DoubleClickCase& c, std::ostream* os) { *os << c.name; }
 
 class DoubleClickTest : public WindowTest, public ::testing::WithParamInterface<DoubleClickCase> {};
 
@@ -172,6 +173,7 @@ struct RemovalCase {
     bool byDeleteKey;
     std::vector<std::string> left;
 };
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
 
 class RemovalTest : public WindowTest, public ::testing::WithParamInterface<RemovalCase> {};
 

@@ -75,6 +75,7 @@ struct HintCase {
     HoverTarget target;
     std::string hint;
 };
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 
 class HintTest : public WindowTest, public ::testing::WithParamInterface<HintCase> {};
 

@@ -2,26 +2,25 @@
 // A main window on a scripted host, with a private folder of real files to add.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "scratch_folder.h"
 #include "scripted_uihost.h"
 #include "tessarindlg.h"
+#include "test_files.h"
 
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "wnd");
         ASSERT_FALSE(folder_.empty());
         window_ = std::make_unique<CTessarinDlg>(ui_, SEALVANE_BIN_DIR);
     }
     void TearDown() override {
-        window_.reset();
-        plat::RemoveFolderTree(folder_);
+        window_.reset();  // before the scratch folder goes
     }
 
     CTessarinDlg& W() { return *window_; }
@@ -29,8 +28,7 @@ protected:
     // Writes a file below the test folder (parents created) and returns its full path.
     std::string MakeFile(const std::string& relative, const std::string& content = "data") {
         const std::string path = folder_ + relative;
-        plat::CreateFolderTree(path.substr(0, path.rfind('/') + 1));
-        std::ofstream(path, std::ios::binary) << content;
+        WriteFile(path, content);
         return path;
     }
     std::vector<std::string> MakeFiles(const std::vector<std::string>& names) {
@@ -70,6 +68,7 @@ protected:
     int Image(int row, int column) { return W().list.GetCell(row, column).image; }
 
     ScriptedUiHost ui_;
-    std::string folder_;
+    ScratchFolder scratch_{"wnd"};
+    const std::string folder_ = scratch_.Path();
     std::unique_ptr<CTessarinDlg> window_;
 };

@@ -1,23 +1,14 @@
 #include "hand_archive.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/files.h"
 #include "selfextractor.h"
 #include "sefileinfo.h"
+#include "test_files.h"
 
 namespace {
 
 void PutU32(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 }  // namespace
@@ -27,18 +18,19 @@ HandArchive::HandArchive(const std::string& libraryFolder, const std::string& pa
     : engine_(ui, BindingFlavour::MainProgram, libraryFolder) {
     engine_.passPhrase = passPhrase;
     engine_.workFolder = workFolder;
-    plat::CreateFolderTree(workFolder);
+    if (!workFolder.empty()) plat::CreateFolderTree(workFolder);
     keysReady_ = engine_.GenerateSessionKey() == 0 && engine_.DerivePassPhraseKeys() == 0 &&
                  engine_.WrapSessionKey(1) == 0;
 }
 
 std::string HandArchive::Store(const std::string& content, uint32_t flags) {
+    if (engine_.workFolder.empty()) return "";
     const std::string source = engine_.workFolder + "payload";
-    std::ofstream(source, std::ios::binary) << content;
+    if (!WriteFile(source, content)) return "";
     std::vector<std::string> paths = {source};
     if ((flags & FLAG_COMPRESSED) && engine_.CompressEntryFile(paths[0], paths, 0) != 0) return "";
     if ((flags & FLAG_ALGORITHMS) && engine_.EncryptEntryFile(paths[0], flags, paths, 0) != 0) return "";
-    return Slurp(paths[0]);
+    return ReadFile(paths[0]);
 }
 
 bool HandArchive::Write(const std::string& path, const std::vector<HandEntry>& entries,
@@ -61,14 +53,8 @@ bool HandArchive::Write(const std::string& path, const std::vector<HandEntry>& e
     bytes.append(reinterpret_cast<const char*>(engine_.computedPassPhraseFingerprint), 16);
     bytes.append(reinterpret_cast<const char*>(engine_.wrappedKeyToWrite), 32);
     bytes.append(ARCHIVE_MAGIC, MAGIC_LENGTH);
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.good()) return false;
-    }
+    if (!WriteFile(path, bytes)) return false;
     engine_.createdArchivePath = path;
     if (engine_.ComputeArchiveFingerprint(1) != 0) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(engine_.computedFileFingerprint), 16);
-    return out.good();
+    return WriteFile(path, bytes + std::string(reinterpret_cast<const char*>(engine_.computedFileFingerprint), 16));
 }

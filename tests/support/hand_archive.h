@@ -17,11 +17,12 @@ struct HandEntry {
 
 class HandArchive {
 public:
-    // libraryFolder: where the built engine and compression libraries are.
-    HandArchive(const std::string& libraryFolder, const std::string& passPhrase, const std::string& workFolder);
+    // libraryFolder: where the built engine and compression libraries are. workFolder
+    // (created when missing) is where Store works; without one Store gives "".
+    HandArchive(const std::string& libraryFolder, const std::string& passPhrase, const std::string& workFolder = "");
 
     // The stored bytes of content compressed and encrypted (flags: FLAG_COMPRESSED and/or
-    // an algorithm bit) by the engine under this archive's session key.
+    // an algorithm bit) by the engine under this archive's session key; "" on failure.
     std::string Store(const std::string& content, uint32_t flags);
     // Writes the archive (after prefix, e.g. a stub) and appends its fingerprint.
     bool Write(const std::string& path, const std::vector<HandEntry>& entries, const std::string& prefix = "");
