@@ -106,7 +106,6 @@ public:
     int AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
                       const std::vector<std::string>& folderParts, const uint32_t flags[],
                       std::string* newArchivePath);
-    // ---- end modification ----
 
     // Makes a folder path end in the platform's folder separator. An empty path stays
     // empty (a lone separator would name the root folder).

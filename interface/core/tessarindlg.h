@@ -165,7 +165,7 @@ public:
     // A private owner-only folder for Open File and the virus scan, made on first use.
     std::string viewFolder;
 
-    // ---- pipelines: declared and defined by tessarindlg_creation/opening/extraction/modification.cpp ----
+    // ---- pipelines (tessarindlg_creation, _opening, _extraction, _modification.cpp) ----
     // Creation (NewArchive mode): pass phrase, keys, progress window, CreationWorker.
     void StartCreation();
     void CreationWorker();
@@ -221,7 +221,6 @@ public:
     void ClearWorkFolderShowingProgress(CProgressModel& progress);
     // The entry flag of an algorithm text ("DES", "DES-X", "3DES", "2DES"); 0 for any other.
     static uint32_t AlgorithmFlag(const std::string& algorithmText);
-    // ---- end pipelines ----
 
 private:
     void SetTitle(const std::string& title);

@@ -2,30 +2,25 @@
 // The one port through which the core asks or tells the person anything. Implemented by
 // the windows, the console front-end and the scripted host of the tests. Calls may come
 // from a worker thread; implementations hand them to their own UI thread as needed.
-#include <string>
-
-// ---- pipelines dialogs ----
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "progressmodel.h"
+
+class CAddFileDlg;
 
 // Results of the pass-phrase prompts: the enter-and-confirm prompt returns
 // PASS_PHRASE_ACCEPTED on OK; the verifying prompt returns DIALOG_OK; both DIALOG_CANCEL.
 constexpr int DIALOG_OK = 1;
 constexpr int DIALOG_CANCEL = 2;
 constexpr int PASS_PHRASE_ACCEPTED = 10;
-// ---- end pipelines dialogs ----
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Stop, Question, Exclamation, Information };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
-
-// ---- window dialogs ----
-#include <vector>
-
-class CAddFileDlg;
 
 // What a file dialog of the main window asks for. The filter is written as the window
 // gives it: "Encrypted Files ( *.enc ) | *.enc|Executables( *.exe ) | *.exe|".
@@ -38,7 +33,6 @@ struct FileDialogRequest {
     bool mustExist = false;
     bool askBeforeOverwrite = false;
 };
-// ---- end window dialogs ----
 
 class UiHost {
 public:
@@ -48,9 +42,8 @@ public:
     virtual MsgAnswer MessageBox(const std::string& text, const std::string& caption,
                                  MsgButtons buttons, MsgIcon icon) = 0;
 
-    // ---- pipelines dialogs ----
-    // The defaults answer as a person who cancels, so a host that lacks a dialog never
-    // lets an operation go on by itself.
+    // The dialogs below default to the answer of a person who cancels, so a host that
+    // lacks a dialog never lets an operation go on by itself.
 
     // Enter-and-confirm prompt of a new archive: PASS_PHRASE_ACCEPTED with the entered pass
     // phrase (typed twice, equal; may be empty) in passPhrase, else DIALOG_CANCEL.
@@ -83,10 +76,7 @@ public:
     virtual void RunWaitDialog(const std::atomic<int>& checkRunning) {
         while (checkRunning.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // ---- end pipelines dialogs ----
 
-    // ---- window dialogs ----
-    // Like the prompts above, the defaults answer as a person who cancels.
     // Save dialog: the full path chosen, "" when cancelled.
     virtual std::string SaveFileDialog(const FileDialogRequest& request) {
         (void)request;
@@ -116,7 +106,6 @@ public:
     virtual void ShowHelp(const std::string& helpFile) { (void)helpFile; }
     virtual void ShowTipOfTheDay() {}
     virtual void ShowAbout() {}
-    // ---- end window dialogs ----
 };
 
 // "Overwrite existing file?" with the file name as caption; true when the answer is Yes.

@@ -66,7 +66,6 @@ void ScriptedUiHost::Clear() {
     messageAnswers_.clear();
     messages_.clear();
     unscripted_.clear();
-    // ---- window dialogs ----
     savePaths_.clear();
     openPaths_.clear();
     documentResults_.clear();
@@ -75,7 +74,6 @@ void ScriptedUiHost::Clear() {
     openedDocuments_.clear();
     shownWindows_.clear();
     addFileDialogRuns_ = 0;
-    // ---- end window dialogs ----
 }
 
 // ---- window dialogs ----
@@ -162,7 +160,6 @@ int ScriptedUiHost::AddFileDialogRuns() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return addFileDialogRuns_;
 }
-// ---- end window dialogs ----
 
 // ---- pipelines dialogs ----
 void ScriptedUiHost::QueueNewPassPhrase(int result, const std::string& passPhrase) {
@@ -303,4 +300,3 @@ size_t ScriptedUiHost::PendingCancels() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return cancels_.size();
 }
-// ---- end pipelines dialogs ----

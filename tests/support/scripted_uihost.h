@@ -71,7 +71,6 @@ public:
     // "Help <file>", "Tip of the day", "About", in order.
     std::vector<std::string> ShownWindows() const;
     int AddFileDialogRuns() const;
-    // ---- end window dialogs ----
 
     // ---- pipelines dialogs ----
     // Answers of the pass-phrase prompts and the folder picker, in order. Unscripted
@@ -120,7 +119,6 @@ public:
     std::vector<std::string> ProgressLabels() const;
     // Cancels queued with CancelWhen.../CancelAt... that never fired.
     size_t PendingCancels() const;
-    // ---- end pipelines dialogs ----
 
 protected:
     // The front of queue, or fallback when it is empty (recorded as unscripted).
@@ -148,7 +146,6 @@ private:
     std::vector<std::string> openedDocuments_;
     std::vector<std::string> shownWindows_;
     int addFileDialogRuns_ = 0;
-    // ---- end window dialogs ----
 
     // ---- pipelines dialogs ----
     struct PassPhraseAnswer {
@@ -173,7 +170,6 @@ private:
     const CProgressModel* currentProgress_ = nullptr;
     bool currentVisible_ = false;
     int changesSinceShown_ = 0;
-    // ---- end pipelines dialogs ----
 
     std::deque<MsgAnswer> messageAnswers_;
     std::vector<RecordedMessage> messages_;
