@@ -64,13 +64,7 @@ protected:
         const auto messages = TakeMessages();
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.back(), CANCELED);
-        EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
-        EXPECT_EQ(W().list.RowCount(), 2);
-        EXPECT_EQ(W().sourcePaths, originals);
-        EXPECT_EQ(W().companionPaths, originals);
-        EXPECT_EQ(W().busy.load(), 0);
-        EXPECT_FALSE(W().progress->Visible());
-        EXPECT_TRUE(WorkFolderEmptyOrGone());
+        ExpectNewArchiveAsBefore(originals, 2);
         EXPECT_FALSE(LeftoverPartFiles());
         // An archive, if one was put in place, is whole; an original is gone only when it
         // is in that archive.

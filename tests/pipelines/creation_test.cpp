@@ -205,13 +205,7 @@ TEST_P(CreationFailure, EndsCleanlyAndKeepsEverything) {
     EXPECT_NE(all.find(expected), std::string::npos) << all;
     EXPECT_EQ(all.find("canceled"), std::string::npos) << all;
 
-    EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
-    EXPECT_EQ(W().list.RowCount(), 2);
-    EXPECT_EQ(W().sourcePaths, originals);
-    EXPECT_EQ(W().companionPaths, originals);
-    EXPECT_EQ(W().busy.load(), 0);
-    EXPECT_FALSE(W().progress->Visible());
-    EXPECT_TRUE(WorkFolderEmptyOrGone());
+    ExpectNewArchiveAsBefore(originals, 2);
     EXPECT_EQ(ReadFile(archivePath), "an older file of that name");
     EXPECT_EQ(ReadFile(good), "good");  // marked Delete Original, never destroyed
     for (const auto& entry : SnapshotTree(Root())) EXPECT_EQ(entry.find(".part "), std::string::npos) << entry;

@@ -209,6 +209,16 @@ bool PipelineTest::WorkFolderEmptyOrGone() {
     return !fs::exists(W().workFolder, error) || fs::is_empty(W().workFolder, error);
 }
 
+void PipelineTest::ExpectNewArchiveAsBefore(const std::vector<std::string>& originals, int rows) {
+    EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
+    EXPECT_EQ(W().list.RowCount(), rows);
+    EXPECT_EQ(W().sourcePaths, originals);
+    EXPECT_EQ(W().companionPaths, originals);
+    EXPECT_EQ(W().busy.load(), 0);
+    EXPECT_FALSE(W().progress->Visible());
+    EXPECT_TRUE(WorkFolderEmptyOrGone());
+}
+
 std::vector<std::string> PipelineTest::TakeMessages() {
     const std::vector<std::string> all = ui_.MessageTexts();
     std::vector<std::string> fresh(all.begin() + static_cast<long>(std::min(messagesSeen_, all.size())), all.end());

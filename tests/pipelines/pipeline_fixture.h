@@ -83,6 +83,9 @@ protected:
     // directory, and an independent MD5 by the openssl tool.
     void ExpectValidArchive(const std::string& archivePath);
     bool WorkFolderEmptyOrGone();
+    // A creation that did not finish: still a new archive of `rows` rows with its original
+    // paths, no worker, no progress window, no working files.
+    void ExpectNewArchiveAsBefore(const std::vector<std::string>& originals, int rows);
     // Messages shown since the last call.
     std::vector<std::string> TakeMessages();
     void ExpectNoUnscriptedCalls();
