@@ -6,14 +6,14 @@
 #include <cstring>
 #include <thread>
 
-#include "addfiledlg.h"
+#include "window/addfiledlg.h"
 #include "cli_paths.h"
 #include "command_runner.h"
 #include "console_host.h"
 #include "interrupt.h"
 #include "row_options.h"
 #include "run_outcome.h"
-#include "tessarindlg.h"
+#include "window/tessarindlg.h"
 
 bool CommandRunner::CheckPathsExist() {
     bool ok = true;

@@ -4,7 +4,7 @@
 #include "console_host.h"
 #include "platform/files.h"
 #include "run_outcome.h"
-#include "tessarindlg.h"
+#include "window/tessarindlg.h"
 
 bool CommandRunner::Extract() {
     if (!OpenArchive() || !NotInterrupted()) return false;

@@ -5,7 +5,7 @@
 #include "console_host.h"
 #include "progress_bar.h"
 #include "run_outcome.h"
-#include "tessarindlg.h"
+#include "window/tessarindlg.h"
 #include "terminal.h"
 
 namespace {

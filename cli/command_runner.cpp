@@ -2,10 +2,10 @@
 
 #include "cli_paths.h"
 #include "console_host.h"
-#include "entryname.h"
+#include "archive/entryname.h"
 #include "interrupt.h"
 #include "run_outcome.h"
-#include "tessarindlg.h"
+#include "window/tessarindlg.h"
 
 CommandRunner::CommandRunner(const CliRequest& request, CTessarinDlg& window, ConsoleHost& host,
                              RunOutcome& outcome)

@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "addfiledlg.h"
+#include "window/addfiledlg.h"
 #include "interrupt.h"
 #include "passphrase_source.h"
 #include "platform/files.h"
 #include "progress_bar.h"
-#include "progressmodel.h"
+#include "port/progressmodel.h"
 #include "run_outcome.h"
 #include "terminal.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "uihost.h"
+#include "window/windowhost.h"
 
 class PassPhraseSource;
 struct PassPhraseAnswer;
@@ -28,7 +28,7 @@ struct DialogAnswers {
     std::function<bool(CAddFileDlg&)> addFiles;
 };
 
-class ConsoleHost : public UiHost {
+class ConsoleHost : public WindowHost {
 public:
     ConsoleHost(const CliRequest& request, Terminal& terminal, PassPhraseSource& passPhrase,
                 ProgressBar& progressBar, RunOutcome& outcome);

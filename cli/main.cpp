@@ -12,7 +12,7 @@
 #include "passphrase_source.h"
 #include "progress_bar.h"
 #include "run_outcome.h"
-#include "tessarindlg.h"
+#include "window/tessarindlg.h"
 #include "terminal.h"
 #include "usage_text.h"
 

@@ -2,7 +2,7 @@
 // The --algorithm, --no-compress and --delete-originals options put on every row of a
 // list, through the same option commands a person would use on the selected rows.
 #include "command_line.h"
-#include "filelist.h"
+#include "window/filelist.h"
 
 // target: the main window or the add-files dialog; list: its rows. New rows read
 // Encrypt on, "3DES", Compress on, Delete Original off.

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "entryname.h"
+#include "archive/entryname.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "selfextractor.h"
+#include "archive/selfextractor.h"
 
 namespace {
 

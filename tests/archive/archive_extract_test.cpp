@@ -8,10 +8,10 @@
 #include <random>
 
 #include "archive_bytes.h"
-#include "entryname.h"
+#include "archive/entryname.h"
 #include "hostile_names.h"
 #include "platform/files.h"
-#include "selfextractor.h"
+#include "archive/selfextractor.h"
 
 namespace {
 

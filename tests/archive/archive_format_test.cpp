@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "archive_bytes.h"
-#include "entryname.h"
-#include "selfextractor.h"
+#include "archive/entryname.h"
+#include "archive/selfextractor.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // readers derive from a name.
 #include <gtest/gtest.h>
 
-#include "entryname.h"
+#include "archive/entryname.h"
 #include "hostile_names.h"
-#include "sefileinfo.h"
+#include "archive/sefileinfo.h"
 
 namespace {
 

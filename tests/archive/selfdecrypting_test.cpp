@@ -6,7 +6,7 @@
 #include "archive_bytes.h"
 #include "platform/files.h"
 #include "run_command.h"
-#include "selfextractor.h"
+#include "archive/selfextractor.h"
 
 namespace {
 

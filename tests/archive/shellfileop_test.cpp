@@ -7,7 +7,7 @@
 
 #include "archive_bytes.h"
 #include "platform/files.h"
-#include "shellfileop.h"
+#include "archive/shellfileop.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "sefileinfo.h"
+#include "archive/sefileinfo.h"
 
 namespace bindings_test {
 

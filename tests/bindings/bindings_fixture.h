@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "enginebindings.h"
+#include "bindings/enginebindings.h"
 #include "run_command.h"
 #include "scratch_folder.h"
 #include "scripted_uihost.h"

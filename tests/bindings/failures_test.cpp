@@ -6,7 +6,7 @@
 
 #include "bindings_fixture.h"
 #include "platform/files.h"
-#include "sefileinfo.h"
+#include "archive/sefileinfo.h"
 
 namespace bindings_test {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "bindings_fixture.h"
-#include "entryname.h"
+#include "archive/entryname.h"
 #include "hostile_names.h"
 #include "platform/files.h"
-#include "sefileinfo.h"
+#include "archive/sefileinfo.h"
 
 namespace bindings_test {
 namespace {

@@ -1,6 +1,6 @@
 // Damaged entry files and failing decryptions leave an existing file as it was.
 #include "bindings_fixture.h"
-#include "sefileinfo.h"
+#include "archive/sefileinfo.h"
 
 namespace bindings_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "hostile_names.h"
 #include "platform/files.h"
 #include "sealvane_fixture.h"
-#include "sefileinfo.h"
+#include "archive/sefileinfo.h"
 
 namespace {
 

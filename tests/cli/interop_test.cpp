@@ -9,7 +9,7 @@
 #include "platform/files.h"
 #include "scripted_uihost.h"
 #include "sealvane_fixture.h"
-#include "tessarindlg.h"
+#include "window/tessarindlg.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "entryname.h"
+#include "archive/entryname.h"
 #include "hostile_names.h"
 #include <ostream>
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "enginebindings.h"
+#include "bindings/enginebindings.h"
 #include "fingerprint_prefix.h"
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "addfiledlg.h"
+#include "window/addfiledlg.h"
 #include "hand_archive.h"
 #include "scratch_folder.h"
 #include "scripted_uihost.h"
-#include "selfextractor.h"
-#include "tessarindlg.h"
+#include "archive/selfextractor.h"
+#include "window/tessarindlg.h"
 #include "test_bytes.h"
 #include "test_files.h"
 

@@ -1,8 +1,8 @@
 #include "hand_archive.h"
 
 #include "platform/files.h"
-#include "selfextractor.h"
-#include "sefileinfo.h"
+#include "archive/selfextractor.h"
+#include "archive/sefileinfo.h"
 #include "test_files.h"
 
 namespace {

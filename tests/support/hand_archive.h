@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "enginebindings.h"
+#include "bindings/enginebindings.h"
 #include "scripted_uihost.h"
 
 struct HandEntry {

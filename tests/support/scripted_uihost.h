@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "uihost.h"
+#include "window/windowhost.h"
 
 struct RecordedMessage {
     std::string text;
@@ -22,7 +22,7 @@ struct RecordedMessage {
     MsgAnswer answer = MsgAnswer::Ok;
 };
 
-class ScriptedUiHost : public UiHost {
+class ScriptedUiHost : public WindowHost {
 public:
     // The answer to the next question: a message box with more than an OK button.
     // OK-only boxes are answered Ok without using the queue.

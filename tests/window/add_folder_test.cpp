@@ -1,7 +1,7 @@
 // Add Folder and the folder walk on real folders; the add-files dialog's logic; drops.
 #include <unistd.h>
 
-#include "addfiledlg.h"
+#include "window/addfiledlg.h"
 #include "window_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // guard, and the menus built from it.
 #include <set>
 
-#include "commandtable.h"
+#include "window/commandtable.h"
 #include "window_fixture.h"
 
 namespace {

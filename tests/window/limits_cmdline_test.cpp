@@ -1,5 +1,5 @@
 // Rows beyond what an archive holds, and the command line.
-#include "addfiledlg.h"
+#include "window/addfiledlg.h"
 #include "window_fixture.h"
 
 namespace {

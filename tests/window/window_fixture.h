@@ -10,7 +10,7 @@
 #include "platform/paths.h"
 #include "scratch_folder.h"
 #include "scripted_uihost.h"
-#include "tessarindlg.h"
+#include "window/tessarindlg.h"
 #include "test_files.h"
 
 class WindowTest : public ::testing::Test {

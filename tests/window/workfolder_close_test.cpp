@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "progressmodel.h"
+#include "port/progressmodel.h"
 #include "window_fixture.h"
-#include "workfolder.h"
+#include "bindings/workfolder.h"
 
 namespace {
 

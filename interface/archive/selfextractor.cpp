@@ -1,0 +1,70 @@
+#include "archive/selfextractor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/paths.h"
+
+CPayloadArchive::CPayloadArchive() = default;
+
+CPayloadArchive::~CPayloadArchive() = default;
+
+void CPayloadArchive::ResetEntries() {
+    for (PayloadEntry& entry : entries_) entry = PayloadEntry();
+    entryCount_ = 0;
+    directoryLength_ = 0;
+}
+
+void CPayloadArchive::ClearTrailerValues() {
+    std::memset(wrappedSessionKey_, 0, sizeof wrappedSessionKey_);
+    std::memset(storedFileFingerprint_, 0, sizeof storedFileFingerprint_);
+    std::memset(passPhraseFingerprint_, 0, sizeof passPhraseFingerprint_);
+}
+
+bool CPayloadArchive::AddEntry(const std::string& path, uint32_t flags) {
+    return AddEntry(path, std::string(), flags);
+}
+
+bool CPayloadArchive::AddEntry(const std::string& path, const std::string& folderPart,
+                               uint32_t flags) {
+    if (entryCount_ >= MAX_ENTRIES) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) return false;
+
+    PayloadEntry& entry = entries_[entryCount_];
+    entry = PayloadEntry();
+    entry.flags = flags;
+    const uint64_t length = static_cast<uint64_t>(st.st_size);
+    entry.storedSize = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
+    entry.sourcePath = path;
+    entry.name = folderPart + plat::FileNameOf(path);
+    ++entryCount_;
+    return true;
+}
+
+int CPayloadArchive::GetEntryCount() const { return entryCount_; }
+
+PayloadEntry CPayloadArchive::GetEntry(int index) const {
+    if (index < 0 || index >= entryCount_) return PayloadEntry();
+    return entries_[index];
+}
+
+bool CPayloadArchive::TrailerWasCorrupt() const { return trailerWasCorrupt_; }
+
+std::string CPayloadArchive::AppendBackslash(const std::string& path) {
+    if (path.empty()) return path;
+    return plat::WithTrailingSeparator(path);
+}
+
+bool IsSelfDecryptingPath(const std::string& path) {
+    static const std::string suffix = "exe";
+    return path.size() >= suffix.size() &&
+           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The archive file: an in-memory table of up to 256 entries, its writer, its directory
+// reader (from the end of the file) and the entry copier. Never talks to the person:
+// every operation returns one of the result codes below.
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/sefileinfo.h"
+
+constexpr int ARCHIVE_CANNOT_OPEN = 1000;          // the archive cannot be opened
+constexpr int ARCHIVE_WRONG_MAGIC = 1001;          // not an archive
+constexpr int ARCHIVE_SUCCESS = 1002;
+constexpr int ARCHIVE_STUB_COPY_FAILED = 1003;
+constexpr int ARCHIVE_NO_ENTRIES = 1004;
+constexpr int ARCHIVE_FILE_ERROR = 1005;
+constexpr int ARCHIVE_SOURCE_OPEN_FAILED = 1006;   // cannot open a file to copy from
+constexpr int ARCHIVE_UNSAFE_NAME = 1007;          // entry name refused before any output path is built
+
+constexpr int MAX_ENTRIES = 256;
+constexpr uint32_t MAX_NAME_LENGTH = 1000;
+constexpr size_t COPY_BUFFER_SIZE = 1000;
+constexpr char ARCHIVE_MAGIC[] = "KOVtar0100";     // 10 bytes on disk, no terminator
+constexpr size_t MAGIC_LENGTH = 10;
+constexpr size_t FINGERPRINT_LENGTH = 16;
+constexpr size_t WRAPPED_KEY_LENGTH = 32;
+constexpr size_t TRAILER_LENGTH = 78;              // count .. end of file
+constexpr uint32_t MAX_STORED_VALUE = 0x7FFFFFFF;  // every stored integer is below 2^31
+
+class CPayloadArchive {
+public:
+    using EntryCallback = std::function<void(const PayloadEntry&)>;
+
+    CPayloadArchive();
+    virtual ~CPayloadArchive();
+
+    void ResetEntries();
+    // Entry name = file name of path (after its last folder separator), prefixed by
+    // folderPart ("\docs\2000\") in the second form. False when full or unreadable
+    // (not a regular file). A file longer than 2^32-1 bytes is recorded with stored size
+    // 0xFFFFFFFF; the writers refuse any size above MAX_STORED_VALUE (LastWriteRefusal).
+    bool AddEntry(const std::string& path, uint32_t flags);
+    bool AddEntry(const std::string& path, const std::string& folderPart, uint32_t flags);
+    int GetEntryCount() const;
+    PayloadEntry GetEntry(int index) const;
+
+    // Entry data, directory and trailer up to the magic, at the end of out.
+    // 0 written; ARCHIVE_NO_ENTRIES (nothing written); ARCHIVE_FILE_ERROR (nothing written
+    // when LastWriteRefusal() says why); ARCHIVE_SOURCE_OPEN_FAILED or a short source
+    // (ARCHIVE_FILE_ERROR) leave what was written so far in out.
+    int WriteArchive(FILE* out, const uint8_t passPhraseFingerprint[16],
+                     const uint8_t wrappedSessionKey[32]);
+    int CreateArchiveFile(const std::string& path, const uint8_t passPhraseFingerprint[16],
+                          const uint8_t wrappedSessionKey[32]);
+    int CreateSelfDecryptingFile(const std::string& stubPath, const std::string& targetPath,
+                                 const uint8_t passPhraseFingerprint[16],
+                                 const uint8_t wrappedSessionKey[32]);
+
+    // ARCHIVE_WRONG_MAGIC also for a file under 26 bytes (not an archive). ARCHIVE_FILE_ERROR,
+    // with the table left empty, for a trailer cut short, a count above 256, a name length
+    // of 0 or above 1000, a directory running past the start of the file, entry data
+    // outside the file or reaching into the directory, or a file longer than
+    // MAX_STORED_VALUE.
+    int ReadDirectory(const std::string& path);
+    // True when the last ReadDirectory failed in the trailer (the "Corrupted File.." case).
+    bool TrailerWasCorrupt() const;
+
+    // Writes the entry's stored bytes to folder + the file part of its name, under a fresh
+    // name beside the target renamed into place (a failed copy leaves an existing file as
+    // it was). ARCHIVE_UNSAFE_NAME (nothing written) for a name IsSafeEntryName refuses;
+    // ARCHIVE_FILE_ERROR for a bad index, data outside the archive, a short read or an
+    // output that cannot be written.
+    int CopyEntryData(FILE* archive, int index, const std::string& folder);
+    // ReadDirectory's result unless ARCHIVE_SUCCESS; ARCHIVE_SOURCE_OPEN_FAILED; else
+    // CopyEntryData's result.
+    int ExtractEntry(int index, const std::string& archivePath, const std::string& folder);
+    // Copies every entry from count-1 down to 0 unless *stopRequest is set before the first.
+    // lowestIndex: the lowest entry copied (the self-decryptor passes 2 to leave out the
+    // two support libraries). The callback runs after each copy. An entry whose name
+    // IsSafeEntryName refuses is skipped (nothing written, no callback) and the others
+    // are copied; the result is then ARCHIVE_UNSAFE_NAME. A file error ends the run at
+    // once with ARCHIVE_FILE_ERROR.
+    int ExtractAllEntries(const std::string& folder, const std::string& archivePath,
+                          const EntryCallback& callback, const std::atomic<int>* stopRequest,
+                          int lowestIndex = 0);
+
+    // ---- modification (selfextractor_modify.cpp) ----
+    // Both write the changed archive to a new file beside the one at path (same folder,
+    // same permissions), up to and including the magic: the caller appends the file
+    // fingerprint and renames the new file over the old one. The old archive is never
+    // touched; on failure nothing is left behind. Afterwards the table describes the new
+    // archive.
+    //
+    // Without the entries at the given row positions (entry = row + 2 when the path ends
+    // in "exe"). False when the archive cannot be read, a position is out of range, no
+    // entry would remain, or the new file cannot be written.
+    bool RemoveEntries(const std::string& path, const int positions[], int count,
+                       std::string* newArchivePath);
+    // With the working files appended as new entries named folder part i + file name of
+    // working path i, flags[i]. 0, or ARCHIVE_FILE_ERROR when the archive cannot be read,
+    // a working file cannot be read, the table would pass 256 entries, or a write fails;
+    // LastWriteRefusal() and RefusedEntry() tell when a size or name limit was the reason.
+    int AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
+                      const std::vector<std::string>& folderParts, const uint32_t flags[],
+                      std::string* newArchivePath);
+
+    // Makes a folder path end in the platform's folder separator. An empty path stays
+    // empty (a lone separator would name the root folder).
+    static std::string AppendBackslash(const std::string& path);
+
+    // Why the last WriteArchive, CreateArchiveFile or CreateSelfDecryptingFile refused
+    // before writing anything (its result was then ARCHIVE_FILE_ERROR and no output was
+    // made): every stored value, and the finished archive's length, must stay below 2^31,
+    // and a name must have 1 to 1000 bytes.
+    enum class WriteRefusal {
+        None,
+        EntryTooLarge,    // RefusedEntry(): its size, or its data's end, passes the limit
+        NameLength,       // RefusedEntry(): its name is empty or longer than 1000 bytes
+        ArchiveTooLarge,  // the directory and trailer push the archive past the limit
+    };
+    WriteRefusal LastWriteRefusal() const { return writeRefusal_; }
+    int RefusedEntry() const { return refusedEntry_; }  // -1 when no single entry is to blame
+
+    const uint8_t* WrappedSessionKey() const { return wrappedSessionKey_; }
+    const uint8_t* StoredFileFingerprint() const { return storedFileFingerprint_; }
+    const uint8_t* PassPhraseFingerprint() const { return passPhraseFingerprint_; }
+    uint32_t DirectoryLength() const { return directoryLength_; }
+
+private:
+    PayloadEntry entries_[MAX_ENTRIES];
+    int entryCount_ = 0;
+    uint32_t directoryLength_ = 0;
+    uint8_t wrappedSessionKey_[WRAPPED_KEY_LENGTH] = {};
+    uint8_t storedFileFingerprint_[FINGERPRINT_LENGTH] = {};
+    uint8_t passPhraseFingerprint_[FINGERPRINT_LENGTH] = {};
+    bool trailerWasCorrupt_ = false;
+    WriteRefusal writeRefusal_ = WriteRefusal::None;
+    int refusedEntry_ = -1;
+
+    bool LayoutFits(int64_t startPosition);
+    void ClearTrailerValues();
+};
+
+// True when the path ends in the three characters "exe", compared case-sensitively
+// ("a.exe" and "exe" yes, "a.EXE" no): the archive is a self-decrypting executable and
+// entries 0 and 1 are its support libraries.
+bool IsSelfDecryptingPath(const std::string& path);

@@ -1,0 +1,154 @@
+#include "archive/selfextractor_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+
+#include "archive/selfextractor.h"
+
+namespace archive_io {
+
+StdioFile::~StdioFile() { Close(); }
+
+void StdioFile::GiveBuffer(size_t size) {
+    if (size == 0) {
+        setvbuf(file_, nullptr, _IONBF, 0);
+        return;
+    }
+    buffer_ = static_cast<char*>(std::malloc(size));
+    if (buffer_ && setvbuf(file_, buffer_, _IOFBF, size) != 0) {
+        std::free(buffer_);
+        buffer_ = nullptr;
+    }
+}
+
+bool StdioFile::Open(const std::string& path, const char* mode, size_t bufferSize) {
+    Close();
+    file_ = fopen(path.c_str(), mode);
+    if (!file_) return false;
+    GiveBuffer(bufferSize);
+    return true;
+}
+
+bool StdioFile::AdoptDescriptor(int fd, const char* mode) {
+    Close();
+    if (fd < 0) return false;
+    file_ = fdopen(fd, mode);
+    if (!file_) {
+        ::close(fd);
+        return false;
+    }
+    GiveBuffer(STREAM_BUFFER_SIZE);
+    return true;
+}
+
+bool StdioFile::Close() {
+    bool ok = true;
+    if (file_) {
+        ok = fclose(file_) == 0;
+        file_ = nullptr;
+    }
+    std::free(buffer_);
+    buffer_ = nullptr;
+    return ok;
+}
+
+int64_t StreamLength(FILE* file) {
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+int64_t CurrentPosition(FILE* file) { return static_cast<int64_t>(ftello(file)); }
+
+bool SeekTo(FILE* file, int64_t position) {
+    return position >= 0 && fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+bool ReadExact(FILE* file, void* into, size_t length) {
+    return fread(into, 1, length, file) == length;
+}
+
+bool WriteAll(FILE* file, const void* from, size_t length) {
+    return fwrite(from, 1, length, file) == length;
+}
+
+bool WriteLe32(FILE* file, uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    return WriteAll(file, bytes, sizeof bytes);
+}
+
+uint32_t Le32At(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+bool CopyBytes(FILE* from, FILE* to, uint64_t length) {
+    char buffer[COPY_BUFFER_SIZE];
+    while (length > 0) {
+        const size_t want = length < sizeof buffer ? static_cast<size_t>(length) : sizeof buffer;
+        if (fread(buffer, 1, want, from) != want) return false;  // ended early or failed
+        if (!WriteAll(to, buffer, want)) return false;
+        length -= want;
+    }
+    return true;
+}
+
+namespace {
+
+std::string RandomSuffix() {
+    static std::atomic<uint64_t> counter{0};
+    static const uint64_t seed = [] {
+        std::random_device device;
+        return (static_cast<uint64_t>(device()) << 32) ^ device() ^
+               static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }();
+    std::mt19937_64 mix(seed ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull) ^
+                        static_cast<uint64_t>(getpid()));
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(8, 'x');
+    for (char& c : suffix) c = alphabet[mix() % (sizeof alphabet - 1)];
+    return suffix;
+}
+
+}  // namespace
+
+int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* createdPath) {
+    const auto slash = targetPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
+    if (base.size() > 64) base.resize(64);  // keep the temporary name within NAME_MAX
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = folder + "." + base + "." + RandomSuffix() + ".part";
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            *createdPath = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+bool WriteDirectoryAndTrailer(FILE* out, const PayloadEntry* entries, int count,
+                              const uint8_t* passPhraseFingerprint, const uint8_t* wrappedSessionKey) {
+    for (int i = 0; i < count; ++i) {
+        const PayloadEntry& entry = entries[i];
+        if (!WriteLe32(out, entry.dataOffset) || !WriteLe32(out, entry.storedSize) ||
+            !WriteAll(out, entry.name.data(), entry.name.size()) ||
+            !WriteLe32(out, static_cast<uint32_t>(entry.name.size())) || !WriteLe32(out, entry.flags))
+            return false;
+    }
+    return WriteLe32(out, static_cast<uint32_t>(count)) &&
+           WriteAll(out, passPhraseFingerprint, FINGERPRINT_LENGTH) &&
+           WriteAll(out, wrappedSessionKey, WRAPPED_KEY_LENGTH) && WriteAll(out, ARCHIVE_MAGIC, MAGIC_LENGTH);
+}
+
+}  // namespace archive_io

@@ -1,0 +1,196 @@
+// Removing entries from an archive and appending new ones. Both write the changed archive
+// to a new file beside the old one, which stays untouched; the caller appends the file
+// fingerprint and renames the new file into place.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/paths.h"
+#include "archive/selfextractor.h"
+#include "archive/selfextractor_io.h"
+
+namespace {
+
+constexpr int SPECIAL_ENTRIES = 2;
+
+// The archive being rewritten, open for reading, and the new file beside it. The new file
+// is removed unless Finish succeeds.
+class Rewrite {
+public:
+    ~Rewrite() {
+        if (!finished_ && !newPath_.empty()) {
+            out_.Close();
+            unlink(newPath_.c_str());
+        }
+    }
+
+    bool Begin(const std::string& path) {
+        if (!in_.Open(path, "rb")) return false;
+        struct stat st;
+        if (fstat(fileno(in_.Get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        mode_ = st.st_mode & 07777;
+        const int fd = archive_io::CreateFileBeside(path, S_IRUSR | S_IWUSR, &newPath_);
+        return out_.AdoptDescriptor(fd, "wb");
+    }
+
+    FILE* In() const { return in_.Get(); }
+    FILE* Out() const { return out_.Get(); }
+
+    // Bytes [from, to) of the old archive, appended to the new one.
+    bool CopyRange(uint64_t from, uint64_t to) {
+        if (to < from || !archive_io::SeekTo(in_.Get(), static_cast<int64_t>(from))) return false;
+        return archive_io::CopyBytes(in_.Get(), out_.Get(), to - from);
+    }
+
+    // Flushes the new file to disk with the old file's permissions.
+    bool Finish(std::string* newArchivePath) {
+        FILE* out = out_.Get();
+        if (fflush(out) != 0 || fchmod(fileno(out), mode_) != 0 || fsync(fileno(out)) != 0) return false;
+        if (!out_.Close()) return false;
+        finished_ = true;
+        *newArchivePath = newPath_;
+        return true;
+    }
+
+private:
+    archive_io::StdioFile in_;
+    archive_io::StdioFile out_;
+    std::string newPath_;
+    mode_t mode_ = 0600;
+    bool finished_ = false;
+};
+
+// Entry data back to back in index order, ending where the directory begins: the layout
+// every writer of the format produces. Anything else is not rewritten.
+bool DataIsContiguous(const PayloadEntry* entries, int count) {
+    if (count == 0) return false;
+    uint64_t end = entries[0].dataOffset;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].dataOffset != end) return false;
+        end += entries[i].storedSize;
+    }
+    return end == entries[0].recordPosition;
+}
+
+// Record positions and the directory length of a table laid out from its first offset.
+void PlaceDirectory(PayloadEntry* entries, int count, uint32_t* directoryLength) {
+    uint64_t position = count > 0 ? static_cast<uint64_t>(entries[count - 1].dataOffset) +
+                                        entries[count - 1].storedSize
+                                  : 0;
+    const uint64_t directoryStart = position;
+    for (int i = 0; i < count; ++i) {
+        entries[i].recordPosition = static_cast<uint32_t>(position);
+        position += 16 + entries[i].name.size();
+    }
+    *directoryLength = static_cast<uint32_t>(position - directoryStart + TRAILER_LENGTH);
+}
+
+}  // namespace
+
+bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions[], int count,
+                                    std::string* newArchivePath) {
+    if (!newArchivePath || (count > 0 && !positions)) return false;
+    if (ReadDirectory(path) != ARCHIVE_SUCCESS || !DataIsContiguous(entries_, entryCount_)) return false;
+
+    // Row positions to entry indexes, ascending, each once.
+    const int first = IsSelfDecryptingPath(path) ? SPECIAL_ENTRIES : 0;
+    std::vector<int> removed(positions, positions + count);
+    std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+    for (int& index : removed) {
+        index += first;
+        if (index < first || index >= entryCount_) return false;
+    }
+    if (removed.empty() || static_cast<int>(removed.size()) == entryCount_) return false;
+
+    Rewrite rewrite;
+    if (!rewrite.Begin(path)) return false;
+    // Everything before the first entry's data: the stub of a self-decrypting executable.
+    if (!rewrite.CopyRange(0, entries_[0].dataOffset)) return false;
+
+    std::vector<PayloadEntry> kept;
+    uint64_t offset = entries_[0].dataOffset;
+    for (int index = 0; index < entryCount_; ++index) {
+        if (std::binary_search(removed.begin(), removed.end(), index)) continue;
+        PayloadEntry entry = entries_[index];
+        const uint64_t from = entry.dataOffset;
+        if (!rewrite.CopyRange(from, from + entry.storedSize)) return false;
+        entry.dataOffset = static_cast<uint32_t>(offset);  // the new file is shorter than the old
+        entry.sourcePath.clear();
+        offset += entry.storedSize;
+        kept.push_back(entry);
+    }
+    const int keptCount = static_cast<int>(kept.size());
+    if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), kept.data(), keptCount, passPhraseFingerprint_,
+                                  wrappedSessionKey_) ||
+        !rewrite.Finish(newArchivePath))
+        return false;
+
+    ResetEntries();
+    std::copy(kept.begin(), kept.end(), entries_);
+    entryCount_ = keptCount;
+    PlaceDirectory(entries_, entryCount_, &directoryLength_);
+    return true;
+}
+
+int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
+                                   const std::vector<std::string>& folderParts, const uint32_t flags[],
+                                   std::string* newArchivePath) {
+    writeRefusal_ = WriteRefusal::None;
+    refusedEntry_ = -1;
+    const int added = static_cast<int>(workingPaths.size());
+    if (!newArchivePath || folderParts.size() != workingPaths.size() || (added > 0 && !flags))
+        return ARCHIVE_FILE_ERROR;
+    if (ReadDirectory(path) != ARCHIVE_SUCCESS || !DataIsContiguous(entries_, entryCount_))
+        return ARCHIVE_FILE_ERROR;
+    const int oldCount = entryCount_;
+    if (added > MAX_ENTRIES - oldCount) return ARCHIVE_FILE_ERROR;
+
+    auto fail = [this] {
+        ResetEntries();
+        return ARCHIVE_FILE_ERROR;
+    };
+    Rewrite rewrite;
+    if (!rewrite.Begin(path)) return fail();
+
+    // The new entries, measured before anything is written.
+    const uint64_t oldDataEnd = static_cast<uint64_t>(entries_[oldCount - 1].dataOffset) +
+                                entries_[oldCount - 1].storedSize;
+    for (int i = 0; i < added; ++i) {
+        struct stat st;
+        if (stat(workingPaths[i].c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail();
+        PayloadEntry& entry = entries_[oldCount + i];
+        entry = PayloadEntry();
+        entry.name = folderParts[i] + plat::FileNameOf(workingPaths[i]);
+        entry.sourcePath = workingPaths[i];
+        const uint64_t length = static_cast<uint64_t>(st.st_size);
+        entry.storedSize = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
+        entry.flags = flags[i];
+    }
+    entryCount_ = oldCount + added;
+    // Every size, offset and the finished length must stay below 2^31: checked before any
+    // byte is written. The table stays as filled, so GetEntry(RefusedEntry()) names the file.
+    if (!LayoutFits(entries_[0].dataOffset)) return ARCHIVE_FILE_ERROR;
+
+    if (!rewrite.CopyRange(0, oldDataEnd)) return fail();
+    uint64_t offset = oldDataEnd;
+    for (int i = 0; i < added; ++i) {
+        PayloadEntry& entry = entries_[oldCount + i];
+        entry.dataOffset = static_cast<uint32_t>(offset);
+        // A file that changed since it was measured is not stored in part.
+        archive_io::StdioFile source;
+        if (!source.Open(entry.sourcePath, "rb") ||
+            archive_io::StreamLength(source.Get()) != static_cast<int64_t>(entry.storedSize) ||
+            !archive_io::CopyBytes(source.Get(), rewrite.Out(), entry.storedSize))
+            return fail();
+        offset += entry.storedSize;
+    }
+    if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), entries_, entryCount_, passPhraseFingerprint_,
+                                  wrappedSessionKey_) ||
+        !rewrite.Finish(newArchivePath))
+        return fail();
+    PlaceDirectory(entries_, entryCount_, &directoryLength_);
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The writing side of the archive class: entry data, directory and trailer.
+
+#include "platform/files.h"
+#include "archive/selfextractor.h"
+#include "archive/selfextractor_io.h"
+#include "archive/shellfileop.h"
+
+namespace {
+
+// Entry count, pass-phrase fingerprint, wrapped session key and magic; the file
+// fingerprint the caller appends afterwards.
+constexpr uint64_t TAIL_AFTER_DIRECTORY = 4 + FINGERPRINT_LENGTH + WRAPPED_KEY_LENGTH + MAGIC_LENGTH;
+constexpr uint64_t RECORD_FIXED_LENGTH = 16;
+
+}  // namespace
+
+bool CPayloadArchive::LayoutFits(int64_t startPosition) {
+    writeRefusal_ = WriteRefusal::None;
+    refusedEntry_ = -1;
+    auto refuse = [this](WriteRefusal why, int entry) {
+        writeRefusal_ = why;
+        refusedEntry_ = entry;
+        return false;
+    };
+    if (startPosition < 0 || static_cast<uint64_t>(startPosition) > MAX_STORED_VALUE)
+        return refuse(WriteRefusal::ArchiveTooLarge, -1);
+
+    uint64_t position = static_cast<uint64_t>(startPosition);
+    uint64_t directory = 0;
+    for (int i = 0; i < entryCount_; ++i) {
+        const PayloadEntry& entry = entries_[i];
+        if (entry.name.empty() || entry.name.size() > MAX_NAME_LENGTH)
+            return refuse(WriteRefusal::NameLength, i);
+        position += entry.storedSize;  // this entry's data offset was <= MAX_STORED_VALUE
+        if (entry.storedSize > MAX_STORED_VALUE || position > MAX_STORED_VALUE)
+            return refuse(WriteRefusal::EntryTooLarge, i);
+        directory += RECORD_FIXED_LENGTH + entry.name.size();
+    }
+    // The finished archive, its file fingerprint included, must stay below 2^31 bytes so
+    // that every position a reader meets fits a stored value.
+    if (position + directory + TAIL_AFTER_DIRECTORY + FINGERPRINT_LENGTH > MAX_STORED_VALUE)
+        return refuse(WriteRefusal::ArchiveTooLarge, -1);
+    return true;
+}
+
+int CPayloadArchive::WriteArchive(FILE* out, const uint8_t passPhraseFingerprint[16],
+                                  const uint8_t wrappedSessionKey[32]) {
+    using namespace archive_io;
+    writeRefusal_ = WriteRefusal::None;
+    refusedEntry_ = -1;
+    if (entryCount_ == 0) return ARCHIVE_NO_ENTRIES;
+    if (!out || fseeko(out, 0, SEEK_END) != 0) return ARCHIVE_FILE_ERROR;
+    if (!LayoutFits(CurrentPosition(out))) return ARCHIVE_FILE_ERROR;
+
+    for (int i = 0; i < entryCount_; ++i) {
+        PayloadEntry& entry = entries_[i];
+        StdioFile source;
+        if (!source.Open(entry.sourcePath, "rb")) return ARCHIVE_SOURCE_OPEN_FAILED;
+        const int64_t offset = CurrentPosition(out);
+        if (offset < 0) return ARCHIVE_FILE_ERROR;
+        entry.dataOffset = static_cast<uint32_t>(offset);
+        if (!CopyBytes(source.Get(), out, entry.storedSize)) return ARCHIVE_FILE_ERROR;
+    }
+
+    if (!WriteDirectoryAndTrailer(out, entries_, entryCount_, passPhraseFingerprint,
+                                  wrappedSessionKey) ||
+        fflush(out) != 0)
+        return ARCHIVE_FILE_ERROR;
+    return 0;
+}
+
+int CPayloadArchive::CreateArchiveFile(const std::string& path,
+                                       const uint8_t passPhraseFingerprint[16],
+                                       const uint8_t wrappedSessionKey[32]) {
+    writeRefusal_ = WriteRefusal::None;
+    refusedEntry_ = -1;
+    if (entryCount_ == 0) return ARCHIVE_NO_ENTRIES;
+    if (!LayoutFits(0)) return ARCHIVE_FILE_ERROR;  // before the file is created
+
+    archive_io::StdioFile out;
+    if (!out.Open(path, "wb")) return ARCHIVE_FILE_ERROR;
+    const int written = WriteArchive(out.Get(), passPhraseFingerprint, wrappedSessionKey);
+    const bool closed = out.Close();
+    if (written != 0) return written;
+    return closed ? ARCHIVE_SUCCESS : ARCHIVE_FILE_ERROR;
+}
+
+int CPayloadArchive::CreateSelfDecryptingFile(const std::string& stubPath,
+                                              const std::string& targetPath,
+                                              const uint8_t passPhraseFingerprint[16],
+                                              const uint8_t wrappedSessionKey[32]) {
+    writeRefusal_ = WriteRefusal::None;
+    refusedEntry_ = -1;
+    if (entryCount_ == 0) return ARCHIVE_NO_ENTRIES;
+    if (!plat::FileExists(stubPath) || plat::FolderExists(targetPath))
+        return ARCHIVE_STUB_COPY_FAILED;
+    if (!LayoutFits(plat::FileSize(stubPath))) return ARCHIVE_FILE_ERROR;  // before the copy
+
+    CShellFileOp copy;
+    copy.SetFlags(CShellFileOp::FOF_SILENT | CShellFileOp::FOF_NOCONFIRMATION |
+                  CShellFileOp::FOF_FILESONLY);
+    copy.AddPath(CShellFileOp::SOURCE_LIST, stubPath);
+    copy.AddPath(CShellFileOp::DESTINATION_LIST, targetPath);
+    if (copy.Copy() != 0) return ARCHIVE_STUB_COPY_FAILED;
+
+    archive_io::StdioFile out;
+    if (!out.Open(targetPath, "r+b")) return ARCHIVE_FILE_ERROR;  // no creation, no truncation
+    const int written = WriteArchive(out.Get(), passPhraseFingerprint, wrappedSessionKey);
+    const bool closed = out.Close();
+    if (written != 0) return written;
+    return closed ? ARCHIVE_SUCCESS : ARCHIVE_FILE_ERROR;
+}

@@ -1,0 +1,75 @@
+// Construction, the secrets, and the four session-key operations.
+#include "bindings/enginebindings.h"
+
+#include "bindings/enginebindings_calls.h"
+#include "platform/paths.h"
+
+using bindings::CallExport;
+using bindings::Operation;
+using bindings::Outcome;
+
+namespace bindings {
+
+void SecureZero(void* data, size_t size) {
+    volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) bytes[i] = 0;
+}
+
+}  // namespace bindings
+
+CEngineBindings::CEngineBindings(UiHost& ui, BindingFlavour flavour, std::string libraryFolder)
+    : ui_(ui), flavour_(flavour), libraryFolder_(std::move(libraryFolder)) {}
+
+CEngineBindings::~CEngineBindings() { WipeSecrets(); }
+
+void CEngineBindings::WipeSecrets() {
+    // Overwrite the whole buffer the pass phrase may have used, not only its current length.
+    passPhrase.resize(passPhrase.capacity());
+    bindings::SecureZero(passPhrase.data(), passPhrase.size());
+    passPhrase.clear();
+    bindings::SecureZero(sessionKey, sizeof sessionKey);
+    bindings::SecureZero(keyMaterial, sizeof keyMaterial);
+    bindings::SecureZero(computedPassPhraseFingerprint, sizeof computedPassPhraseFingerprint);
+    bindings::SecureZero(wrappedKeyToWrite, sizeof wrappedKeyToWrite);
+    bindings::SecureZero(wrappedKeyRead, sizeof wrappedKeyRead);
+}
+
+std::string CEngineBindings::LibraryPath(const char* library) const {
+    if (libraryFolder_.empty()) return library;
+    return plat::WithTrailingSeparator(libraryFolder_) + library;
+}
+
+int CEngineBindings::GenerateSessionKey() {
+    const Outcome outcome = CallExport<bindings::GenerateRandomFn>(
+        LibraryPath(ENGINE_LIBRARY), "GenerateRandom", false, sessionKey);
+    if (outcome != Outcome::Done)
+        return bindings::ReportFailure(ui_, Operation::GenerateSessionKey, flavour_, outcome);
+    return 0;
+}
+
+int CEngineBindings::DerivePassPhraseKeys() {
+    const Outcome outcome = CallExport<bindings::DigestPwdFn>(
+        LibraryPath(ENGINE_LIBRARY), "digestPWD", false, passPhrase.c_str(), keyMaterial,
+        computedPassPhraseFingerprint);
+    if (outcome != Outcome::Done)
+        return bindings::ReportFailure(ui_, Operation::DerivePassPhraseKeys, flavour_, outcome);
+    return 0;
+}
+
+int CEngineBindings::WrapSessionKey(int direction) {
+    const Outcome outcome = CallExport<bindings::EncryptKeyFn>(
+        LibraryPath(ENGINE_LIBRARY), "EncryptKey", false, static_cast<const uint8_t*>(keyMaterial),
+        static_cast<const uint8_t*>(sessionKey), wrappedKeyToWrite, direction);
+    if (outcome != Outcome::Done)
+        return bindings::ReportFailure(ui_, Operation::WrapSessionKey, flavour_, outcome);
+    return 0;
+}
+
+int CEngineBindings::UnwrapSessionKey() {
+    const Outcome outcome = CallExport<bindings::EncryptKeyFn>(
+        LibraryPath(ENGINE_LIBRARY), "EncryptKey", false, static_cast<const uint8_t*>(keyMaterial),
+        static_cast<const uint8_t*>(wrappedKeyRead), sessionKey, 0);
+    if (outcome != Outcome::Done)
+        return bindings::ReportFailure(ui_, Operation::UnwrapSessionKey, flavour_, outcome);
+    return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Private to the binding operations: the per-operation failure messages and results,
+// and the one load-resolve-call-unload sequence every operation goes through.
+#include <cstddef>
+#include <string>
+
+#include "bindings/enginebindings.h"
+#include "platform/library.h"
+#include "port/uihost.h"
+
+namespace bindings {
+
+enum class Operation {
+    GenerateSessionKey,
+    DerivePassPhraseKeys,
+    WrapSessionKey,
+    UnwrapSessionKey,
+    EncryptEntryFile,
+    CompressEntryFile,
+    DecryptEntryFile,
+    UncompressEntryFile,
+    ComputeArchiveFingerprint,
+    VerifyArchiveFingerprint,
+};
+
+enum class Outcome { Done, NotLoaded, NoExport, CallFailed };
+
+struct Failure {
+    const char* text;
+    const char* caption;  // "" for the program's own title
+    MsgIcon icon;
+    int result;
+};
+
+struct OperationFailures {
+    Failure notLoaded;
+    Failure noExport;
+    Failure callFailed;
+};
+
+const OperationFailures& FailuresOf(Operation operation, BindingFlavour flavour);
+
+// Shows the message of a failed outcome and returns the operation's result for it.
+int ReportFailure(UiHost& ui, Operation operation, BindingFlavour flavour, Outcome outcome);
+
+// Loads the library, resolves exportName, calls it with args and unloads it on every
+// path. With checkResult a nonzero return of the export is CallFailed.
+template <typename Fn, typename... Args>
+Outcome CallExport(const std::string& libraryPath, const char* exportName, bool checkResult,
+                   Args... args) {
+    plat::ScopedLibrary library(libraryPath);
+    if (!library.Loaded()) return Outcome::NotLoaded;
+    Fn* function = library.Export<Fn*>(exportName);
+    if (!function) return Outcome::NoExport;
+    const int returned = function(args...);
+    return checkResult && returned != 0 ? Outcome::CallFailed : Outcome::Done;
+}
+
+// Zeroes memory in a way the compiler may not drop.
+void SecureZero(void* data, size_t size);
+
+// Export signatures of the crypto engine and the compression component.
+using DesCryptoFn = int(const char* in, const char* out, const unsigned char* key32, int code);
+using DigestFileFn = int(const char* path, unsigned char* out16);
+using DigestFileWithLenFn = int(const char* path, unsigned int length, unsigned char* out16);
+using DigestPwdFn = int(const char* passPhrase, unsigned char* keyMaterial32, unsigned char* fingerprint16);
+using GenerateRandomFn = int(unsigned char* out32);
+using EncryptKeyFn = int(const unsigned char* keyMaterial32, const unsigned char* in32,
+                         unsigned char* out32, int direction);
+using CompressFn = int(const char* path, const char* destinationFolder, int reserved);
+
+}  // namespace bindings

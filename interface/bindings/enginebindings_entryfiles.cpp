@@ -1,0 +1,93 @@
+// Creation side of the entry files: encrypting and compressing a row's working file into
+// the work folder.
+#include <cstdio>
+
+#include "bindings/enginebindings.h"
+#include "bindings/enginebindings_calls.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "archive/entryname.h"
+#include "archive/sefileinfo.h"
+#include "archive/selfextractor.h"
+
+using bindings::CallExport;
+using bindings::Operation;
+using bindings::Outcome;
+
+namespace {
+
+
+// Operation code for encryption; the bits are tested in this order. 0 when none is set.
+int EncryptionCode(uint32_t flags) {
+    if (flags & FLAG_DES) return 1;
+    if (flags & FLAG_DESX) return 3;
+    if (flags & FLAG_3DES) return 5;
+    if (flags & FLAG_2DES) return 7;
+    return 0;
+}
+
+bool ValidRow(const std::vector<std::string>& sourcePaths, int row) {
+    return row >= 0 && static_cast<size_t>(row) < sourcePaths.size();
+}
+
+bool AppendLittleEndian32(const std::string& path, uint32_t value) {
+    FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) return false;
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value >> 16),
+                                    static_cast<unsigned char>(value >> 24)};
+    const bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
+                                      std::vector<std::string>& sourcePaths, int row) {
+    const int code = EncryptionCode(flags);
+    if (code == 0 || !ValidRow(sourcePaths, row)) {
+        ui_.MessageBox("Internal Error:Invalid Option", "", MsgButtons::Ok, MsgIcon::None);
+        return -1;
+    }
+    const int64_t length = plat::FileSize(path);
+    if (length > static_cast<int64_t>(MAX_STORED_VALUE)) {
+        ui_.MessageBox("File is too large for an archive:\n" + path, "", MsgButtons::Ok, MsgIcon::Stop);
+        return -1;
+    }
+    if (workFolder.empty())
+        return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
+    const std::string folder = plat::WithTrailingSeparator(workFolder);
+    plat::CreateFolderTree(folder);
+    const std::string output = folder + plat::FileNameOf(path) + ENCRYPTED_SUFFIX;
+
+    const Outcome outcome = CallExport<bindings::DesCryptoFn>(
+        LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, path.c_str(), output.c_str(),
+        static_cast<const uint8_t*>(sessionKey), code);
+    if (outcome != Outcome::Done)
+        return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, outcome);
+
+    // The entry file is the ciphertext followed by the plaintext length.
+    if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length)))
+        return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
+    sourcePaths[static_cast<size_t>(row)] = output;
+    return 0;
+}
+
+int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std::string>& sourcePaths,
+                                       int row) {
+    if (!ValidRow(sourcePaths, row)) {
+        ui_.MessageBox("Internal Error:Invalid Option", "", MsgButtons::Ok, MsgIcon::None);
+        return -1;
+    }
+    if (workFolder.empty())
+        return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed);
+    const std::string folder = plat::WithTrailingSeparator(workFolder);
+    plat::CreateFolderTree(folder);
+
+    const Outcome outcome = CallExport<bindings::CompressFn>(
+        LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, path.c_str(), folder.c_str(), 0);
+    if (outcome != Outcome::Done)
+        return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, outcome);
+    sourcePaths[static_cast<size_t>(row)] = folder + plat::FileNameOf(path) + COMPRESSED_SUFFIX;
+    return 0;
+}

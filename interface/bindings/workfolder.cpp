@@ -1,0 +1,52 @@
+#include "bindings/workfolder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "port/uihost.h"
+
+int MakeWorkFolder(UiHost& ui, std::string& folder) {
+    const std::string temp = plat::TempFolder();
+    if (temp.empty() || !plat::FolderExists(temp)) {
+        ui.MessageBox("Couldn't find the temp folder", "", MsgButtons::Ok, MsgIcon::None);
+        return WORK_FOLDER_NO_TEMP;
+    }
+    // The folder is made in one step under a unique name, owner-only: there is no moment
+    // at which another user could take the name.
+    const std::string made = plat::CreateUniqueTempFolder(temp, "vas");
+    if (made.empty()) {
+        ui.MessageBox("Unable to create a temp folder", "", MsgButtons::Ok, MsgIcon::None);
+        return WORK_FOLDER_NOT_CREATED;
+    }
+    folder = made;
+    return WORK_FOLDER_OK;
+}
+
+bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
+    if (folder.empty()) return false;
+    const std::string base = plat::WithTrailingSeparator(folder);
+    std::vector<std::string> files;
+    if (DIR* dir = opendir(base.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat status;
+            if (lstat((base + name).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
+            files.push_back(base + name);
+        }
+        closedir(dir);
+    }
+    const bool showProgress = progress && progress->BeginClearing();
+    for (const auto& path : files) {
+        if (showProgress) progress->ClearingFile(path);
+        unlink(path.c_str());
+    }
+    // Whatever an operation left in sub-folders goes too: the folder holds working copies
+    // of the person's files.
+    return plat::RemoveFolderTree(base) && !plat::FolderExists(base);
+}

@@ -1,0 +1,255 @@
+#pragma once
+// The main window as plain data and logic: the file list and its two parallel path lists,
+// the mode, title and status hint, the archive state, the commands, and (in their own
+// files) the pipelines that create, open, extract and modify archives. Views draw it and
+// route commands to Execute; every question to the person goes through the UiHost.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <functional>
+#include <vector>
+
+#include "window/commandtable.h"
+#include "bindings/enginebindings.h"
+#include "window/filelist.h"
+#include "archive/selfextractor.h"
+#include "window/windowhost.h"
+
+class CAddFileDlg;
+class CProgressModel;
+class WorkFolderProgress;
+
+enum class WindowMode : int { NoArchive = 0, NewArchive = 1, OpenedArchive = 2 };
+
+// The eight buttons, by control identifier.
+constexpr int ID_BUTTON_NEW = 1000;
+constexpr int ID_BUTTON_CREATE = 1001;
+constexpr int ID_BUTTON_ADD_FILES = 1002;
+constexpr int ID_BUTTON_REMOVE = 1003;
+constexpr int ID_BUTTON_ADD_FOLDER = 1004;
+constexpr int ID_BUTTON_EXIT = 1006;
+constexpr int ID_BUTTON_HELP = 1007;
+constexpr int ID_BUTTON_OPEN = 1008;
+
+// What the mouse is over, for the status hint.
+enum class HoverTarget {
+    Background, NewButton, OpenButton, ExitButton, HelpButton, AddFolderButton,
+    AddFilesButton, CreateButton, RemoveButton, FileList, Other
+};
+
+constexpr char TITLE_AT_CREATION[] = "Quorvel Sealvane1.0-Beta";
+constexpr char TITLE_AFTER_NEW[] = "Quorvel Sealvane 1.0 - ";
+constexpr char TITLE_AFTER_OPEN[] = "Quorvel Sealvane 1.0Beta - ";
+constexpr char TITLE_AFTER_CLOSE[] = "Quorvel Sealvane 1.0Beta";
+constexpr char BUSY_TEXT[] = "Please Wait:Application is Busy...";
+constexpr char BUSY_CAPTION[] = "Quorvel Sealvane 1.0";
+constexpr char HINT_NO_ARCHIVE[] = "Select New to create or Open to Open an archive";
+constexpr char HELP_FILE_NAME[] = "Rirevo.hlp";
+
+// An archive holds at most 256 entries; a self-decrypting executable spends two of them
+// on its libraries.
+constexpr int MAX_ROWS_ARCHIVE = MAX_ENTRIES;
+constexpr int MAX_ROWS_SELF_DECRYPTING = MAX_ENTRIES - 2;
+
+class CTessarinDlg {
+public:
+    // libraryFolder: where the engine and compression libraries are loaded from ("" = the
+    // running program's folder).
+    explicit CTessarinDlg(WindowHost& ui, std::string libraryFolder = "");
+    // Stops a running worker (cancel flag, join), then removes the work folder.
+    ~CTessarinDlg();
+    CTessarinDlg(const CTessarinDlg&) = delete;
+    CTessarinDlg& operator=(const CTessarinDlg&) = delete;
+
+    // ---- start and stop ----
+    // The window's initialisation: work folder, then the command line (arguments without
+    // the program name). False when the window must close again (no work folder).
+    bool Initialise(const std::vector<std::string>& arguments);
+    // 0, or 255/254/253 after its own message.
+    int MakeWorkFolder();
+    // The command line: true when its one argument named an archive to open (the caller
+    // then runs OpenCurrentArchive once the window is up; Initialise does).
+    bool ProcessCommandLine(const std::vector<std::string>& arguments);
+    // Close box, Exit, Escape: asks a running worker to stop. True when no worker runs any
+    // more and the window may go; false while it still winds down (ask again later).
+    bool RequestClose();
+    bool CloseRequested() const { return closeRequested_.load() != 0; }
+
+    // ---- list model ----
+    int AddFileRow(const std::string& path, const std::string& relativePath);
+    void SetArchiveButtons(const std::string& caption, bool enabled);
+    void ResetWindow();
+    // Most user files the current archive can hold: 254 when its path ends in "exe", else 256.
+    int MaxUserRows() const;
+
+    // ---- commands (the command table routes here) ----
+    // Runs a command by identifier; the busy guard of the command table first. False for
+    // an unknown identifier.
+    bool Execute(int commandId);
+    // The enable, check and radio state of a command now (the view refreshes its menus
+    // and buttons from it when idle).
+    CommandState StateOf(int commandId) const;
+    RuleInputs CurrentRuleInputs() const;
+    // New: save dialog, NewArchive mode, then Add Files when followUp. True when confirmed.
+    bool OnNew(bool followUpAddFiles);
+    void OnClose();
+    void OnAddFiles();
+    void OnAddFolder();
+    void AddFolderFiles(const std::string& folder, const std::string& relativePath);
+    void OnRemove();       // Remove button, Action -> Remove File
+    void OnRemoveAll();
+    void OnCreateAction(); // Create button (captioned "Extract" in OpenedArchive mode)
+    void OnArchiveCreate();
+    void OnArchiveExtract();
+    void OnSelectAll();
+    void OnInvertSelection();
+    void OnToggleEncrypt();
+    void OnSetAlgorithm(const std::string& algorithm);
+    void OnToggleCompress();
+    void OnToggleDeleteOriginal();
+    void OnOpenFile();
+    void OnHelp();
+    void OnDoubleClick(int row, int column);
+    void OnDeleteKey();
+    void OnDropFiles(const std::vector<std::string>& paths);
+    void OnMouseOver(HoverTarget target);
+
+    bool IsBusy() const { return busy.load() != 0 || workerRunning_.load() != 0; }
+    // The busy message; true when it was shown (the caller stops).
+    bool RefuseWhenBusy();
+
+    // What the view draws around the list. A worker may change these at its end, so they
+    // are read as copies.
+    std::string Title() const;
+    std::string StatusText() const;
+    bool ArchiveButtonsEnabled() const { return archiveButtonsEnabled_.load(); }
+    std::string CreateButtonCaption() const;
+    WindowMode Mode() const { return mode.load(); }
+
+    // Runs body on the worker thread (one at a time); IsBusy() is true until it returns.
+    void StartWorker(std::function<void()> body);
+    // Waits for the worker thread, if any.
+    void JoinWorker();
+
+    // ---- fields ----
+    WindowHost& ui;
+    CEngineBindings engine;  // pass phrase, keys, fingerprints, work and destination folder
+
+    std::atomic<int> checkPassed{1};
+    std::atomic<int> checkRunning{0};
+    CFileListModel list;
+    CPayloadArchive archive;
+    // The archive given on the command line, chosen with Open, or just created.
+    std::string& openedArchivePath = engine.openedArchivePath;
+    // The progress window of the current operation (created on demand).
+    std::unique_ptr<CProgressModel> progress;
+    std::string duplicateNames;  // refused as duplicates during the current add command
+    std::string overflowNames;   // refused because the archive would be full
+    std::string& workFolder = engine.workFolder;
+    std::vector<uint32_t> rowFlags;
+    // NewArchive: one entry per row, in row order (the creation worker replaces them by
+    // working paths). OpenedArchive: files Add Folder has found and not yet handed on.
+    std::vector<std::string> sourcePaths;
+    // NewArchive: each row's original full path. OpenedArchive: the pending files'
+    // relative folder paths.
+    std::vector<std::string> companionPaths;
+    std::string newArchiveFileName;
+    std::string& newArchivePath = engine.createdArchivePath;
+    std::atomic<int> busy{0};
+    std::atomic<WindowMode> mode{WindowMode::NoArchive};
+    std::thread worker;
+    std::thread checkThread;  // the integrity check; joined before the next and at the end
+    // A private owner-only folder for Open File and the virus scan, made on first use.
+    std::string viewFolder;
+
+    // ---- pipelines (tessarindlg_creation, _opening, _extraction, _modification.cpp) ----
+    // Creation (NewArchive mode): pass phrase, keys, progress window, CreationWorker.
+    void StartCreation();
+    void CreationWorker();
+    // Fills the archive object from the rows and writes the archive, without its file
+    // fingerprint, to outputPath; newArchivePath decides whether it is a self-decrypting
+    // executable. False (after its message) when any row or library could not be stored.
+    bool BuildArchive(const std::string& outputPath);
+    // Overwrites the file's bytes and flushes them to disk, then cuts and deletes it.
+    bool DestroyOriginal(const std::string& path);
+
+    // Opening.
+    void OnOpenArchive();
+    void OpenCurrentArchive();
+    bool CheckArchiveFile();
+    void IntegrityWorker();
+    // 0 right, -1 wrong, -2 cancelled.
+    int VerifyPassPhrase();
+    void FillFileList();
+
+    // Extraction.
+    void ExtractAll();
+    void ExtractionWorker();
+    // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy).
+    int ExtractSelected(const std::string& folder, bool askBeforeOverwrite);
+    void ExtractProgressStep(const PayloadEntry& entry, CProgressModel& progress);
+    // Moves a plain entry's file from the work folder into the destination folder.
+    // 0 placed, -1 existing file kept (answer No), -2 refused or failed (shown).
+    int PlacePlainEntry(const std::string& entryName);
+
+    // Modification: both write the new archive beside the old one and rename it into place.
+    void RemoveFromArchive(const std::vector<int>& ascendingPositions);
+    void AddToArchiveWorker(CAddFileDlg& dialog);
+
+    // Shared by the pipelines.
+    // The work folder exists, belongs to us and is owner-only; a fresh one is made when the
+    // old name is missing and cannot be made again, or was taken by someone else.
+    bool EnsureWorkFolder();
+    // The folder the two libraries and the stub are taken from, ending in a separator.
+    std::string ProgramFolder() const;
+    // Appends the file fingerprint to a freshly written archive, flushes it to disk and
+    // reads it back: the directory must be the one just written and the fingerprint must
+    // match the bytes. False otherwise (failing bindings report themselves).
+    bool SealArchive(const std::string& path);
+    // ResetWindow and the archive buttons as after a failed opening.
+    void CloseArchive();
+    // Renames a sealed new archive over path and flushes the folder. False after a message.
+    bool PutArchiveInPlace(const std::string& newPath, const std::string& path);
+    // Refuses, with a message naming the file, files that would take the archive (already
+    // existingBytes long) to 2^31 bytes or beyond, whatever compression and encryption
+    // make of them. True when refused.
+    bool RefuseOversizedFiles(const std::vector<std::string>& files, int64_t existingBytes);
+    // ClearWorkFolder showing each file on the progress window's lower pair.
+    void ClearWorkFolderShowingProgress(CProgressModel& progress);
+    // The entry flag of an algorithm text ("DES", "DES-X", "3DES", "2DES"); 0 for any other.
+    static uint32_t AlgorithmFlag(const std::string& algorithmText);
+
+private:
+    void SetTitle(const std::string& title);
+    // Collects a pending addition for an opened archive, refusing duplicates.
+    void AddPending(const std::string& path, const std::string& relativePath);
+    // Reports the names refused as duplicates or because the archive is full, then empties
+    // both texts.
+    void ReportRefusedNames();
+    // Rows plus the files waiting to be added in OpenedArchive mode.
+    int CountedRows() const;
+    // The add-files dialog being filled by Add Files, counted against the archive's room.
+    CAddFileDlg* fillingDialog_ = nullptr;
+    void RunAddFileDialog(CAddFileDlg& dialog);
+    bool EnsureViewFolder();
+
+    mutable std::mutex displayMutex_;  // title, status text and Create caption
+    std::string title_ = TITLE_AT_CREATION;
+    std::string statusText_ = HINT_NO_ARCHIVE;
+    std::atomic<bool> archiveButtonsEnabled_{false};
+    std::string createCaption_ = "Create";
+    std::atomic<int> workerRunning_{0};
+    std::atomic<int> closeRequested_{0};
+};
+
+// IsSelfDecryptingPath: the path ends in the three characters "exe" (letter case counts),
+// so the archive's entries 0 and 1 are the libraries.
+bool EndsInExe(const std::string& path);
+// Text after the last folder separator.
+std::string FileNamePart(const std::string& path);
+// True when the path opens for reading as a regular file (a folder, device or pipe does not
+// count); size receives its length.
+bool OpensAsFile(const std::string& path, int64_t* size = nullptr);

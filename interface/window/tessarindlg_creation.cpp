@@ -1,0 +1,415 @@
+// Creating an archive from the rows of a new archive, and the helpers every pipeline
+// shares: the work folder, sealing a written archive and putting it in place.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "port/progressmodel.h"
+#include "archive/selfextractor_io.h"
+#include "window/tessarindlg.h"
+#include "bindings/workfolder.h"
+
+namespace {
+
+constexpr char STUB_FILE_NAME[] = "pindrel10.exe";
+constexpr char CANCELED_TEXT[] = "Process canceled by user..";
+constexpr char ERROR_CAPTION[] = "Error Occured";
+constexpr char INVALID_ARCHIVE_TEXT[] = "Couldn't create valid encrypted file";
+
+// Stored bytes can outgrow the original: gzip's headers and stored blocks, the cipher's
+// padding block and the 4-byte length. This bound is generous on purpose.
+int64_t MostStoredBytes(int64_t fileSize) { return fileSize + fileSize / 1024 + 4096; }
+// Directory record (16 bytes and a name of up to 1000), counted per file.
+constexpr int64_t MOST_RECORD_BYTES = 16 + MAX_NAME_LENGTH;
+constexpr int64_t TAIL_BYTES = TRAILER_LENGTH;
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind(plat::kFolderSeparator);
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+bool FlushFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = fsync(fd) == 0;
+    close(fd);
+    return flushed;
+}
+
+class ProgressClearing : public WorkFolderProgress {
+public:
+    ProgressClearing(CProgressModel& progress, int rows) : progress_(progress), rows_(std::max(rows, 1)) {}
+    bool BeginClearing() override {
+        if (progress_.Stopped()) return false;
+        progress_.SetFilePosition(50);
+        progress_.SetFileStep((50 / rows_) * 2);
+        return true;
+    }
+    void ClearingFile(const std::string& path) override {
+        progress_.SetFileLabel(path);
+        progress_.StepFile();
+    }
+
+private:
+    CProgressModel& progress_;
+    int rows_;
+};
+
+}  // namespace
+
+// ---- shared by the pipelines ----
+
+uint32_t CTessarinDlg::AlgorithmFlag(const std::string& algorithmText) {
+    if (algorithmText == ALGORITHM_DES) return FLAG_DES;
+    if (algorithmText == ALGORITHM_2DES) return FLAG_2DES;
+    if (algorithmText == ALGORITHM_3DES) return FLAG_3DES;
+    if (algorithmText == ALGORITHM_DESX) return FLAG_DESX;
+    return 0;
+}
+
+bool CTessarinDlg::EnsureWorkFolder() {
+    if (!workFolder.empty()) {
+        const std::string folder = plat::WithTrailingSeparator(workFolder);
+        std::string bare = folder;
+        while (bare.size() > 1 && bare.back() == plat::kFolderSeparator) bare.pop_back();
+        if (mkdir(bare.c_str(), S_IRWXU) != 0 && errno != EEXIST) bare.clear();
+        struct stat st;
+        if (!bare.empty() && lstat(bare.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_uid == geteuid() && ((st.st_mode & 077) == 0 || chmod(bare.c_str(), S_IRWXU) == 0)) {
+            workFolder = folder;
+            return true;
+        }
+    }
+    // The name is gone for good or belongs to someone else: a fresh private folder.
+    return MakeWorkFolder() == WORK_FOLDER_OK;
+}
+
+std::string CTessarinDlg::ProgramFolder() const {
+    const std::string folder = engine.LibraryPath("");
+    return folder.empty() ? plat::OwnFolder() : plat::WithTrailingSeparator(folder);
+}
+
+void CTessarinDlg::ClearWorkFolderShowingProgress(CProgressModel& progress) {
+    ProgressClearing clearing(progress, list.RowCount());
+    ClearWorkFolder(workFolder, &clearing);
+}
+
+bool CTessarinDlg::RefuseOversizedFiles(const std::vector<std::string>& files, int64_t existingBytes) {
+    int64_t total = existingBytes + TAIL_BYTES + static_cast<int64_t>(FINGERPRINT_LENGTH);
+    for (const std::string& file : files) {
+        const int64_t size = plat::FileSize(file);
+        if (size >= 0) total += MostStoredBytes(size) + MOST_RECORD_BYTES;
+        if (size > static_cast<int64_t>(MAX_STORED_VALUE) || total > static_cast<int64_t>(MAX_STORED_VALUE)) {
+            ui.MessageBox("Couldn't add " + file +
+                              ":\nthe archive would grow to 2 GB or more, and an archive must stay "
+                              "below 2147483648 bytes.",
+                          ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTessarinDlg::SealArchive(const std::string& path) {
+    // What was just written, to compare with what is read back.
+    std::vector<PayloadEntry> written;
+    for (int i = 0; i < archive.GetEntryCount(); ++i) written.push_back(archive.GetEntry(i));
+
+    // A second set of bindings, so that the window's paths stay as they are.
+    CEngineBindings sealer(ui, BindingFlavour::MainProgram, engine.LibraryPath(""));
+    sealer.createdArchivePath = path;
+    if (sealer.ComputeArchiveFingerprint(1) != 0) return false;
+    std::memcpy(engine.computedFileFingerprint, sealer.computedFileFingerprint, FINGERPRINT_LENGTH);
+
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool appended = fd >= 0;
+    if (appended) {
+        appended = write(fd, sealer.computedFileFingerprint, FINGERPRINT_LENGTH) ==
+                       static_cast<ssize_t>(FINGERPRINT_LENGTH) &&
+                   fsync(fd) == 0;
+        appended = close(fd) == 0 && appended;
+    }
+    if (!appended) return false;
+
+    // Read back: the same directory, and a fingerprint that matches the bytes on disk.
+    bool same = archive.ReadDirectory(path) == ARCHIVE_SUCCESS &&
+                archive.GetEntryCount() == static_cast<int>(written.size());
+    for (size_t i = 0; same && i < written.size(); ++i) {
+        const PayloadEntry read = archive.GetEntry(static_cast<int>(i));
+        same = read.name == written[i].name && read.storedSize == written[i].storedSize &&
+               read.dataOffset == written[i].dataOffset && read.flags == written[i].flags;
+    }
+    if (!same) return false;
+    sealer.openedArchivePath = path;
+    std::memcpy(sealer.storedFileFingerprint, archive.StoredFileFingerprint(), FINGERPRINT_LENGTH);
+    return sealer.VerifyArchiveFingerprint() == 0;
+}
+
+bool CTessarinDlg::PutArchiveInPlace(const std::string& newPath, const std::string& path) {
+    if (!plat::ReplaceFile(newPath, path)) {
+        ui.MessageBox("Couldn't create " + path, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+    FlushFolder(FolderOf(path));
+    return true;
+}
+
+// ---- creation ----
+
+void CTessarinDlg::StartCreation() {
+    if (Mode() != WindowMode::NewArchive || list.RowCount() == 0) return;
+    if (RefuseWhenBusy()) return;
+    const int rows = list.RowCount();
+    if (sourcePaths.size() != static_cast<size_t>(rows) || companionPaths.size() != static_cast<size_t>(rows)) {
+        ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    // Rows beyond what the archive holds are never processed.
+    if (rows > MaxUserRows()) {
+        ui.MessageBox("Couldn't create " + newArchivePath + ":\nan archive of this kind holds at most " +
+                          std::to_string(MaxUserRows()) + " files.",
+                      ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    int64_t existing = 0;
+    if (EndsInExe(newArchivePath)) {
+        const std::string folder = ProgramFolder();
+        for (const char* part : {STUB_FILE_NAME, ENGINE_LIBRARY, COMPRESSION_LIBRARY})
+            existing += std::max<int64_t>(plat::FileSize(folder + part), 0) + MOST_RECORD_BYTES;
+    }
+    if (RefuseOversizedFiles(companionPaths, existing)) return;
+
+    std::string entered;
+    if (ui.AskNewPassPhrase(entered) != PASS_PHRASE_ACCEPTED) return;
+    if (entered.empty()) {
+        // An empty pass phrase protects nothing, and the opening prompt cannot take one.
+        ui.MessageBox("Please enter a pass phrase: an archive cannot be protected by an empty one.",
+                      ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+    JoinWorker();
+    progress = std::make_unique<CProgressModel>(&ui);
+    engine.passPhrase = entered;
+    std::fill(entered.begin(), entered.end(), '\0');
+    if (engine.GenerateSessionKey() != 0) return;
+    if (engine.DerivePassPhraseKeys() != 0) return;
+    if (!EnsureWorkFolder()) return;
+
+    busy.store(1);  // before the thread starts, so that no command slips in between
+    progress->Show();
+    StartWorker([this] { CreationWorker(); });
+}
+
+void CTessarinDlg::CreationWorker() {
+    busy.store(1);
+    CProgressModel& p = *progress;
+    p.Show();
+    const int rows = list.RowCount();
+    p.SetProcessStep(70 / std::max(rows, 1));
+    p.SetFileStep(50);
+    rowFlags.assign(static_cast<size_t>(rows), 0);
+
+    // A row that cannot be prepared ends the run: nothing is stored without the options
+    // its row asks for.
+    bool failed = false;
+    for (int i = 0; i < rows; ++i) {
+        rowFlags[i] = 0;
+        if (p.Stopped()) break;
+        const RowOptions options = list.Options(i);
+        if (options.compress) {
+            p.SetProcessLabel("Compressing...");
+            p.SetFileLabel(FileNamePart(sourcePaths[i]));
+            p.SetFilePosition(0);
+            rowFlags[i] |= FLAG_COMPRESSED;
+            if (engine.CompressEntryFile(sourcePaths[i], sourcePaths, i) != 0) {
+                ui.MessageBox("Couldn't create " + newArchivePath + ":\n" + companionPaths[i] +
+                                  "\ncould not be compressed.",
+                              ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+                failed = true;
+                break;
+            }
+        }
+        p.StepFile();
+        if (p.Stopped()) break;
+        if (options.deleteOriginal) rowFlags[i] |= FLAG_DELETE_ORIGINAL;
+        if (options.encrypt) {
+            p.SetProcessLabel("Encrypting..");
+            p.SetFileLabel(FileNamePart(sourcePaths[i]));
+            const uint32_t algorithm = AlgorithmFlag(options.algorithm);
+            if (algorithm == 0) {
+                ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
+                failed = true;
+                break;
+            }
+            rowFlags[i] |= algorithm;
+            if (engine.EncryptEntryFile(sourcePaths[i], rowFlags[i], sourcePaths, i) != 0) {
+                ui.MessageBox("Couldn't create " + newArchivePath + ":\n" + companionPaths[i] +
+                                  "\ncould not be encrypted.",
+                              ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+                failed = true;
+                break;
+            }
+        }
+        if (p.Stopped()) break;
+        p.StepFile();
+        p.StepProcess();
+    }
+
+    // The archive is written beside its final place and renamed there once it is complete,
+    // fingerprinted and verified; until then an existing file of that name stays as it was.
+    std::string written;
+    bool inPlace = false;
+    if (!failed && engine.WrapSessionKey(1) != 0) failed = true;
+    if (!failed) {
+        p.SetProcessPosition(60);
+        p.SetFilePosition(0);
+        p.SetFilePosition(70);
+        p.SetProcessLabel("Creating " + FileNamePart(newArchivePath));
+        p.SetFileLabel("Adding Files...");
+    }
+    if (!failed && !p.Stopped()) {
+        const int fd = archive_io::CreateFileBeside(newArchivePath, S_IRUSR | S_IWUSR, &written);
+        if (fd >= 0) close(fd);
+        failed = fd < 0 || !BuildArchive(written);
+        if (fd < 0) ui.MessageBox("Couldn't create " + newArchivePath, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::None);
+        p.SetProcessPosition(85);
+        p.StepFile();
+        p.SetFileStep(30);
+        p.SetFileLabel("Finding File Finger Print...");
+    }
+    if (!failed && !p.Stopped()) {
+        failed = !SealArchive(written);
+        if (failed) ui.MessageBox(INVALID_ARCHIVE_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        p.SetProcessPosition(90);
+        p.StepFile();
+    }
+    if (!failed && !p.Stopped()) {
+        // Archive files get the usual permissions; a self-decrypting executable keeps the
+        // stub's, which the copy gave it.
+        if (!EndsInExe(newArchivePath)) plat::GiveDefaultFileMode(written);
+        failed = !PutArchiveInPlace(written, newArchivePath);
+        inPlace = !failed;
+    }
+    if (!failed && !p.Stopped()) {
+        p.SetFilePosition(0);
+        p.SetFileStep(50 / std::max(rows, 1));
+        p.SetProcessLabel("Deleting Files");
+    }
+    // Originals go only once the archive holding them is complete, verified and in place.
+    for (int i = 0; inPlace && i < rows && !p.Stopped(); ++i) {
+        if (rowFlags[i] & FLAG_DELETE_ORIGINAL) {
+            p.SetFileLabel(companionPaths[i]);
+            DestroyOriginal(companionPaths[i]);
+        }
+        p.StepFile();
+    }
+    if (!failed && !p.Stopped()) {
+        p.SetProcessPosition(90);
+        p.SetProcessLabel("Removing temp files");
+        p.SetFilePosition(50);
+        ClearWorkFolderShowingProgress(p);
+        p.SetProcessPosition(100);
+        p.SetFilePosition(100);
+    }
+
+    if (failed || p.Stopped()) {
+        const bool canceled = !failed;
+        ClearWorkFolder(workFolder);
+        if (!written.empty() && !inPlace) unlink(written.c_str());
+        sourcePaths = companionPaths;
+        archive.ResetEntries();
+        p.MarkFinished();
+        p.Close();
+        if (canceled) ui.MessageBox(CANCELED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+    } else {
+        p.MarkFinished();
+        p.Close();
+        sourcePaths.clear();
+        companionPaths.clear();
+        archive.ResetEntries();
+        SetArchiveButtons("Extract", true);
+        openedArchivePath = newArchivePath;
+        mode.store(WindowMode::OpenedArchive);
+    }
+    busy.store(0);
+}
+
+bool CTessarinDlg::BuildArchive(const std::string& outputPath) {
+    const std::string programFolder = ProgramFolder();
+    const bool selfDecrypting = EndsInExe(newArchivePath);
+    archive.ResetEntries();
+
+    std::string missing;
+    if (selfDecrypting) {
+        for (const char* library : {ENGINE_LIBRARY, COMPRESSION_LIBRARY}) {
+            if (missing.empty() && !archive.AddEntry(programFolder + library, 0)) missing = programFolder + library;
+        }
+    }
+    const int rows = list.RowCount();
+    for (int i = 0; missing.empty() && i < rows; ++i) {
+        const std::string folderPart = list.Options(i).folderPart;
+        const uint32_t flags = static_cast<size_t>(i) < rowFlags.size() ? rowFlags[i] : 0;
+        const bool added = folderPart.empty() ? archive.AddEntry(sourcePaths[i], flags)
+                                              : archive.AddEntry(sourcePaths[i], folderPart, flags);
+        if (!added) missing = companionPaths[i];
+    }
+
+    int result = ARCHIVE_SOURCE_OPEN_FAILED;
+    if (missing.empty()) {
+        result = selfDecrypting
+                     ? archive.CreateSelfDecryptingFile(programFolder + STUB_FILE_NAME, outputPath,
+                                                        engine.computedPassPhraseFingerprint,
+                                                        engine.wrappedKeyToWrite)
+                     : archive.CreateArchiveFile(outputPath, engine.computedPassPhraseFingerprint,
+                                                 engine.wrappedKeyToWrite);
+    }
+    if (result == ARCHIVE_SUCCESS) return true;
+
+    ui.MessageBox("Couldn't create " + newArchivePath, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::None);
+    // Say which file was the reason where one was.
+    const int refused = archive.RefusedEntry();
+    if (!missing.empty()) {
+        ui.MessageBox("Couldn't read " + missing, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+    } else if (archive.LastWriteRefusal() != CPayloadArchive::WriteRefusal::None) {
+        const std::string file = refused >= 0 ? archive.GetEntry(refused).sourcePath : newArchivePath;
+        ui.MessageBox(archive.LastWriteRefusal() == CPayloadArchive::WriteRefusal::NameLength
+                          ? "The name of " + file + " is too long for an archive."
+                          : "Couldn't add " + file + ":\nan archive must stay below 2147483648 bytes.",
+                      ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+    }
+    return false;
+}
+
+bool CTessarinDlg::DestroyOriginal(const std::string& path) {
+    // Overwrite the bytes where they lie and flush them before the file is cut and deleted,
+    // so that the blocks freed do not still hold the plaintext. A symbolic link is not
+    // followed: what it points to was never chosen for destruction.
+    bool done = false;
+    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st;
+        done = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        static const char zeros[64 * 1024] = {};
+        for (off_t at = 0; done && at < st.st_size;) {
+            const size_t chunk = static_cast<size_t>(std::min<off_t>(st.st_size - at, sizeof zeros));
+            const ssize_t n = pwrite(fd, zeros, chunk, at);
+            if (n <= 0) done = false;
+            else at += n;
+        }
+        done = done && fsync(fd) == 0 && ftruncate(fd, 0) == 0 && ftruncate(fd, 1000) == 0 &&
+               ftruncate(fd, 0) == 0 && ftruncate(fd, 1000) == 0;
+        done = close(fd) == 0 && done;
+    }
+    done = done && unlink(path.c_str()) == 0;
+    if (!done)
+        ui.MessageBox("Error Occured:Couldn't delete " + path, "Error", MsgButtons::Ok, MsgIcon::None);
+    return done;
+}

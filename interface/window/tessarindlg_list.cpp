@@ -1,0 +1,185 @@
+// The list model of the main window: adding rows, modes, buttons, toggles, hints, drops.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "window/addfiledlg.h"
+#include "platform/paths.h"
+#include "window/tessarindlg.h"
+
+namespace {
+
+std::string FullPathOf(const std::string& path) {
+    if (!path.empty() && path.front() == plat::kFolderSeparator) return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return plat::WithTrailingSeparator(cwd) + path;
+}
+
+}  // namespace
+
+bool OpensAsFile(const std::string& path, int64_t* size) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status;
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    close(fd);
+    if (regular && size) *size = static_cast<int64_t>(status.st_size);
+    return regular;
+}
+
+int CTessarinDlg::MaxUserRows() const {
+    const std::string& path = Mode() == WindowMode::OpenedArchive ? openedArchivePath : newArchivePath;
+    return EndsInExe(path) ? MAX_ROWS_SELF_DECRYPTING : MAX_ROWS_ARCHIVE;
+}
+
+int CTessarinDlg::CountedRows() const {
+    int rows = list.RowCount();
+    if (Mode() == WindowMode::OpenedArchive) {
+        rows += static_cast<int>(sourcePaths.size());
+        if (fillingDialog_) rows += fillingDialog_->PendingCount();
+    }
+    return rows;
+}
+
+int CTessarinDlg::AddFileRow(const std::string& path, const std::string& relativePath) {
+    int64_t size = 0;
+    if (!OpensAsFile(path, &size)) {
+        ui.MessageBox("Error occured while trying to access " + path, "", MsgButtons::Ok, MsgIcon::None);
+        return 0;
+    }
+    const std::string fullPath = FullPathOf(path);
+    const std::string name = plat::FileNameOf(fullPath);
+    for (int row = 0, rows = list.RowCount(); row < rows; ++row) {
+        if (list.GetCell(row, COL_NAME).text == name) {
+            duplicateNames += "\n" + path;
+            return 0;
+        }
+    }
+    // Rows in NoArchive mode could never be stored: nothing is listed there.
+    if (Mode() == WindowMode::NoArchive) return 0;
+    if (CountedRows() >= MaxUserRows()) {
+        overflowNames += "\n" + path;
+        return 0;
+    }
+    if (Mode() == WindowMode::OpenedArchive) return 1;
+
+    const int icon = list.AddFileIcon(name);
+    list.AppendNewFileRow(icon, name, size, relativePath);
+    sourcePaths.push_back(fullPath);
+    companionPaths.push_back(fullPath);
+    return 1;
+}
+
+void CTessarinDlg::SetArchiveButtons(const std::string& caption, bool enabled) {
+    std::lock_guard<std::mutex> lock(displayMutex_);
+    archiveButtonsEnabled_ = enabled;
+    createCaption_ = caption;
+}
+
+void CTessarinDlg::ResetWindow() {
+    SetTitle(TITLE_AFTER_CLOSE);
+    list.DeleteAll();
+    mode.store(WindowMode::NoArchive);
+    sourcePaths.clear();
+    companionPaths.clear();
+    rowFlags.clear();
+    archive.ResetEntries();
+    busy.store(0);
+    checkPassed.store(1);
+    checkRunning.store(1);
+}
+
+void CTessarinDlg::OnDoubleClick(int row, int column) {
+    if (Mode() != WindowMode::NewArchive || list.FirstSelected() < 0) return;
+    if (column != COL_ENCRYPT && column != COL_COMPRESS && column != COL_DELETE_ORIGINAL) return;
+    if (RefuseWhenBusy()) return;
+    list.FlipByDoubleClick(row, column);
+}
+
+void CTessarinDlg::OnToggleEncrypt() {
+    if (RefuseWhenBusy()) return;
+    for (const int row : list.SelectedRows()) list.FlipEncryptByCommand(row);
+}
+
+void CTessarinDlg::OnSetAlgorithm(const std::string& algorithm) {
+    if (RefuseWhenBusy()) return;
+    for (const int row : list.SelectedRows()) list.SetCell(row, COL_ALGORITHM, IMAGE_NONE, algorithm);
+}
+
+void CTessarinDlg::OnToggleCompress() {
+    if (RefuseWhenBusy()) return;
+    for (const int row : list.SelectedRows()) list.FlipImage(row, COL_COMPRESS);
+}
+
+void CTessarinDlg::OnToggleDeleteOriginal() {
+    if (RefuseWhenBusy()) return;
+    for (const int row : list.SelectedRows()) list.FlipImage(row, COL_DELETE_ORIGINAL);
+}
+
+void CTessarinDlg::OnDeleteKey() {
+    if (Mode() == WindowMode::OpenedArchive) {
+        OnRemove();
+        return;
+    }
+    const std::vector<int> selected = list.SelectedRows();
+    if (selected.empty()) return;
+    if (RefuseWhenBusy()) return;
+    RemoveRowsAndPaths(list, selected, {&sourcePaths, &companionPaths});
+}
+
+void CTessarinDlg::OnMouseOver(HoverTarget target) {
+    const WindowMode current = Mode();
+    // A running worker may still change the archive's name and mode: hints that name the
+    // archive wait until it has ended.
+    const bool namesArchive = target == HoverTarget::Background || target == HoverTarget::CreateButton ||
+                              target == HoverTarget::RemoveButton;
+    if (namesArchive && IsBusy()) return;
+    std::string hint = HINT_NO_ARCHIVE;
+    switch (target) {
+        case HoverTarget::Background:
+            if (current == WindowMode::NewArchive)
+                hint = newArchiveFileName + " wouldn't be Created unless you click the Create Button ";
+            else if (current == WindowMode::OpenedArchive)
+                hint = "Click Extract to extract files from " + FileNamePart(openedArchivePath);
+            break;
+        case HoverTarget::NewButton: hint = "Create New Archive"; break;
+        case HoverTarget::OpenButton: hint = "Open Existing Archive"; break;
+        case HoverTarget::ExitButton: hint = "Close the application"; break;
+        case HoverTarget::HelpButton: hint = "Display the help contents "; break;
+        case HoverTarget::AddFolderButton: hint = "Add Folder to Archive"; break;
+        case HoverTarget::AddFilesButton: hint = "Add Files to archive"; break;
+        case HoverTarget::CreateButton:
+            if (current == WindowMode::NewArchive) hint = "Create " + newArchiveFileName;
+            else if (current == WindowMode::OpenedArchive) hint = "Extract " + FileNamePart(openedArchivePath);
+            break;
+        case HoverTarget::RemoveButton:
+            if (current == WindowMode::NewArchive) hint = "Remove file(s) from the list";
+            else if (current == WindowMode::OpenedArchive)
+                hint = "Remove file(s) from " + FileNamePart(openedArchivePath);
+            break;
+        case HoverTarget::FileList: hint = std::to_string(list.RowCount()) + "File(s)"; break;
+        case HoverTarget::Other: break;
+    }
+    std::lock_guard<std::mutex> lock(displayMutex_);
+    statusText_ = hint;
+}
+
+void CTessarinDlg::OnDropFiles(const std::vector<std::string>& paths) {
+    if (RefuseWhenBusy()) return;
+    if (Mode() == WindowMode::NoArchive) OnNew(false);
+    duplicateNames.clear();
+    overflowNames.clear();
+    for (const auto& path : paths) {
+        if (OpensAsFile(path)) {
+            // In an opened archive a dropped file waits with the files of dropped folders
+            // for the next Add Folder.
+            if (AddFileRow(path, "") == 1 && Mode() == WindowMode::OpenedArchive) AddPending(path, "");
+        } else {
+            AddFolderFiles(path, "");
+        }
+    }
+    // Duplicates of a drop are not reported; a full archive is.
+    duplicateNames.clear();
+    ReportRefusedNames();
+}

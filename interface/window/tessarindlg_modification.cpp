@@ -1,0 +1,192 @@
+// Changing an opened archive: removing the selected files and adding files through the
+// add-files dialog. The new archive is written beside the old one, sealed with its file
+// fingerprint, read back and renamed into place: a failure at any moment leaves either the
+// old archive or the new one, whole.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "window/addfiledlg.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "port/progressmodel.h"
+#include "window/tessarindlg.h"
+#include "bindings/workfolder.h"
+
+namespace {
+
+constexpr char ERROR_CAPTION[] = "Error Occured";
+constexpr char WRITE_FAILED_TEXT[] = "Internal Error:Couldn't write file";
+
+void RemoveFile(const std::string& path) {
+    if (!path.empty()) unlink(path.c_str());
+}
+
+}  // namespace
+
+void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions) {
+    if (RefuseWhenBusy() || ascendingPositions.empty()) return;
+    const std::string path = openedArchivePath;
+    // An archive file without entries is no archive: the last file cannot go.
+    if (!EndsInExe(path) && ascendingPositions.size() >= static_cast<size_t>(list.RowCount())) {
+        ui.MessageBox("An archive must keep at least one file: " + path + " was left unchanged.", "Remove",
+                      MsgButtons::Ok, MsgIcon::Exclamation);
+        return;
+    }
+
+    std::string written;
+    if (!archive.RemoveEntries(path, ascendingPositions.data(), static_cast<int>(ascendingPositions.size()),
+                               &written)) {
+        ui.MessageBox("Couldn't remove the file(s): " + path + " could not be rewritten and was left unchanged.",
+                      ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+        return;
+    }
+    if (!SealArchive(written)) {
+        RemoveFile(written);
+        ui.MessageBox("Couldn't write File finger print:The archive " + path + " was left unchanged.", "",
+                      MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    if (!PutArchiveInPlace(written, path)) {
+        RemoveFile(written);
+        return;
+    }
+    int removed = 0;
+    for (const int position : ascendingPositions) list.DeleteRow(position - removed++);
+    ui.MessageBox("Archive has been successfully Modified", "", MsgButtons::Ok, MsgIcon::None);
+}
+
+void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
+    CProgressModel& p = *dialog.progress;
+    auto finish = [&] {
+        ClearWorkFolder(workFolder);
+        p.MarkFinished();
+        p.Close();
+        dialog.done.store(1);
+        dialog.busy.store(0);
+    };
+
+    const int rows = std::min<int>(dialog.list.RowCount(), static_cast<int>(dialog.fullPaths.size()));
+    const std::string path = openedArchivePath;
+    // Refused before anything is done: more entries than the table holds, or a size an
+    // archive cannot store.
+    const int present = archive.ReadDirectory(path) == ARCHIVE_SUCCESS ? archive.GetEntryCount() : -1;
+    if (present < 0) {
+        ui.MessageBox(WRITE_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        finish();
+        return;
+    }
+    if (rows > MAX_ENTRIES - present) {
+        ui.MessageBox("Couldn't add the file(s): the archive can hold at most " +
+                          std::to_string(MaxUserRows()) + " files.",
+                      ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+        finish();
+        return;
+    }
+    if (rows == 0 || RefuseOversizedFiles(dialog.fullPaths, plat::FileSize(path)) || !EnsureWorkFolder()) {
+        finish();
+        return;
+    }
+
+    p.SetProcessStep(35 / rows);
+    p.SetFileStep(50);
+    std::vector<std::string> originals(static_cast<size_t>(rows));
+    std::vector<std::string> folderParts(static_cast<size_t>(rows));
+    std::vector<uint32_t> flags(static_cast<size_t>(rows), 0);
+    std::vector<RowOptions> options(static_cast<size_t>(rows));
+    bool failed = false;
+    for (int i = 0; i < rows; ++i) {
+        originals[i] = dialog.fullPaths[i];
+        flags[i] = 0;
+        options[i] = dialog.list.Options(i);
+        folderParts[i] = options[i].folderPart;
+        if (p.Stopped()) break;
+        if (options[i].compress) {
+            p.SetProcessLabel("Compressing..");
+            p.SetFileLabel(dialog.fullPaths[i]);
+            flags[i] |= FLAG_COMPRESSED;
+            if (engine.CompressEntryFile(dialog.fullPaths[i], dialog.fullPaths, i) != 0) {
+                ui.MessageBox("Couldn't add " + originals[i] + ":\nit could not be compressed.", ERROR_CAPTION,
+                              MsgButtons::Ok, MsgIcon::Stop);
+                failed = true;
+                break;
+            }
+        }
+        p.StepProcess();
+        p.StepFile();
+        if (options[i].deleteOriginal) flags[i] |= FLAG_DELETE_ORIGINAL;
+        if (p.Stopped()) break;
+        if (options[i].encrypt) {
+            p.SetFileLabel(dialog.fullPaths[i]);
+            const uint32_t algorithm = AlgorithmFlag(options[i].algorithm);
+            if (algorithm == 0) {
+                ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
+                failed = true;
+                break;
+            }
+            flags[i] |= algorithm;
+            p.SetProcessLabel("Encrypting..");
+            if (engine.EncryptEntryFile(dialog.fullPaths[i], flags[i], dialog.fullPaths, i) != 0) {
+                ui.MessageBox("Couldn't add " + originals[i] + ":\nit could not be encrypted.", ERROR_CAPTION,
+                              MsgButtons::Ok, MsgIcon::Stop);
+                failed = true;
+                break;
+            }
+        }
+        p.StepProcess();
+        p.StepFile();
+    }
+    p.SetProcessPosition(70);
+    p.SetFilePosition(0);
+
+    if (failed || p.Stopped()) {
+        const bool canceled = !failed;
+        for (int i = 0; i < rows; ++i)
+            if (!originals[i].empty()) dialog.fullPaths[i] = originals[i];
+        finish();
+        if (canceled) ui.MessageBox("Execution canceled by user..", "", MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+
+    p.SetProcessLabel("Adding files to archive..");
+    const std::vector<std::string> working(dialog.fullPaths.begin(), dialog.fullPaths.begin() + rows);
+    std::string written;
+    const int appended = archive.AppendEntries(path, working, folderParts, flags.data(), &written);
+    if (appended != 0) {
+        ui.MessageBox(WRITE_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        const int refused = archive.RefusedEntry() - (archive.GetEntryCount() - rows);
+        if (archive.LastWriteRefusal() != CPayloadArchive::WriteRefusal::None && refused >= 0 && refused < rows)
+            ui.MessageBox("Couldn't add " + originals[refused] +
+                              (archive.LastWriteRefusal() == CPayloadArchive::WriteRefusal::NameLength
+                                   ? ":\nits name is too long for an archive."
+                                   : ":\nan archive must stay below 2147483648 bytes."),
+                          ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+        archive.ResetEntries();
+        finish();
+        return;
+    }
+    if (!SealArchive(written) || !PutArchiveInPlace(written, path)) {
+        RemoveFile(written);
+        ui.MessageBox(WRITE_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        archive.ResetEntries();
+        finish();
+        return;
+    }
+    p.SetProcessPosition(90);
+
+    for (int i = 0; i < rows; ++i) {
+        const ListRow source = dialog.list.Row(i);
+        const std::string& name = source.cells[COL_NAME].text;
+        const int row = list.AppendRow(list.AddFileIcon(name), name);
+        for (int column = COL_ENCRYPT; column < COLUMN_COUNT; ++column)
+            list.SetCell(row, column, source.cells[column].image, source.cells[column].text);
+    }
+    // The archive holding them is complete, verified and in place.
+    for (int i = 0; i < rows; ++i)
+        if (flags[i] & FLAG_DELETE_ORIGINAL) DestroyOriginal(originals[i]);
+
+    archive.ResetEntries();
+    p.SetFilePosition(100);
+    p.SetProcessPosition(100);
+    finish();
+}

@@ -1,0 +1,157 @@
+// Opening an archive: the tail test, the integrity check on its own thread, the pass
+// phrase (up to three attempts), the session key and the file list.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "archive/entryname.h"
+#include "platform/paths.h"
+#include "window/tessarindlg.h"
+
+namespace {
+
+constexpr char NOT_AN_ARCHIVE_TEXT[] = "Not a valid Encrypted File";
+constexpr char NO_FILES_TEXT[] = "Archive contains No files Inside";
+constexpr int PASS_PHRASE_ATTEMPTS = 3;
+
+const char* AlgorithmText(uint32_t flags) {
+    if (flags & FLAG_DES) return ALGORITHM_DES;
+    if (flags & FLAG_DESX) return ALGORITHM_DESX;
+    if (flags & FLAG_2DES) return ALGORITHM_2DES;
+    if (flags & FLAG_3DES) return ALGORITHM_3DES;
+    return ALGORITHM_NULL;
+}
+
+}  // namespace
+
+void CTessarinDlg::OnOpenArchive() {
+    if (RefuseWhenBusy()) return;
+    EnsureWorkFolder();
+    FileDialogRequest request;
+    request.title = "Open Encrypted File...";
+    request.filter =
+        "All Formats (*.exe,*.enc)|*.exe;*.enc|Encrypted Files ( *.enc ) | *.enc|Executables( *.exe ) | *.exe|";
+    request.defaultExtension = "enc";
+    request.mustExist = true;
+    request.askBeforeOverwrite = true;
+    const std::vector<std::string> chosen = ui.OpenFileDialog(request);
+    if (chosen.empty() || chosen.front().empty()) return;
+
+    ResetWindow();
+    SetTitle(TITLE_AFTER_OPEN + FileNamePart(chosen.front()));
+    openedArchivePath = chosen.front();
+    OpenCurrentArchive();
+}
+
+void CTessarinDlg::CloseArchive() {
+    ResetWindow();
+    SetArchiveButtons("Create", false);
+}
+
+void CTessarinDlg::OpenCurrentArchive() {
+    mode.store(WindowMode::OpenedArchive);
+    SetArchiveButtons("Extract", true);
+    if (!CheckArchiveFile()) {
+        CloseArchive();
+        return;
+    }
+    if (archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS) {
+        ui.MessageBox(NO_FILES_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        CloseArchive();
+        return;
+    }
+    std::memcpy(engine.wrappedKeyRead, archive.WrappedSessionKey(), WRAPPED_KEY_LENGTH);
+
+    int result = -1;
+    for (int attempt = 1; attempt <= PASS_PHRASE_ATTEMPTS; ++attempt) {
+        result = VerifyPassPhrase();
+        if (result != -1) break;
+        ui.MessageBox(attempt < PASS_PHRASE_ATTEMPTS ? "Incorrect passphrase,Please try again"
+                                                     : "Sorry,Incorrect passphrase",
+                      "", MsgButtons::Ok, MsgIcon::None);
+    }
+    // Without the session key every extraction would produce noise: a failed unwrap
+    // (already reported) closes the archive too.
+    if (result != 0 || engine.UnwrapSessionKey() != 0) {
+        CloseArchive();
+        return;
+    }
+    FillFileList();
+}
+
+bool CTessarinDlg::CheckArchiveFile() {
+    FILE* file = std::fopen(openedArchivePath.c_str(), "rb");
+    if (!file) {
+        ui.MessageBox("Internal Error..", "", MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+    struct stat st;
+    const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+    const long long length = regular ? static_cast<long long>(st.st_size) : 0;
+    if (!regular || length < static_cast<long long>(MAGIC_LENGTH + FINGERPRINT_LENGTH)) {
+        std::fclose(file);
+        ui.MessageBox(NOT_AN_ARCHIVE_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+    char magic[MAGIC_LENGTH];
+    const bool read =
+        fseeko(file, static_cast<off_t>(length - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
+        std::fread(engine.storedFileFingerprint, 1, FINGERPRINT_LENGTH, file) == FINGERPRINT_LENGTH &&
+        fseeko(file, static_cast<off_t>(length - MAGIC_LENGTH - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
+        std::fread(magic, 1, MAGIC_LENGTH, file) == MAGIC_LENGTH;
+    std::fclose(file);
+    if (!read) {
+        ui.MessageBox("Internal Error..", "", MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+    if (std::memcmp(magic, ARCHIVE_MAGIC, MAGIC_LENGTH) != 0) {
+        ui.MessageBox(NOT_AN_ARCHIVE_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+
+    if (checkThread.joinable()) checkThread.join();
+    checkRunning.store(1);
+    checkPassed.store(1);
+    checkThread = std::thread([this] { IntegrityWorker(); });
+    ui.RunWaitDialog(checkRunning);
+    // Whatever the dialog did, the result is read only once the check has ended.
+    checkThread.join();
+    return checkPassed.load() == 1;
+}
+
+void CTessarinDlg::IntegrityWorker() {
+    if (engine.VerifyArchiveFingerprint() != 0) checkPassed.store(0);
+    checkRunning.store(0);
+}
+
+int CTessarinDlg::VerifyPassPhrase() {
+    if (ui.AskPassPhrase(engine.passPhrase) != DIALOG_OK) return -2;
+    // Keys that could not be derived are not compared: stale bytes from an earlier archive
+    // could match.
+    if (engine.DerivePassPhraseKeys() != 0) return -2;
+    return std::memcmp(engine.computedPassPhraseFingerprint, archive.PassPhraseFingerprint(),
+                       FINGERPRINT_LENGTH) == 0
+               ? 0
+               : -1;
+}
+
+void CTessarinDlg::FillFileList() {
+    if (archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS) {
+        ui.MessageBox(NO_FILES_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    const int first = EndsInExe(openedArchivePath) ? 2 : 0;
+    for (int index = first; index < archive.GetEntryCount(); ++index) {
+        const PayloadEntry entry = archive.GetEntry(index);
+        const std::string name = DisplayName(entry.name, entry.flags);
+        const bool encrypted = (entry.flags & FLAG_ALGORITHMS) != 0;
+        const int row = list.AppendRow(list.AddFileIcon(name), name);
+        list.SetCell(row, COL_ENCRYPT, encrypted ? IMAGE_ON : IMAGE_OFF, "");
+        list.SetCell(row, COL_ALGORITHM, IMAGE_NONE, AlgorithmText(entry.flags));
+        list.SetCell(row, COL_COMPRESS, (entry.flags & FLAG_COMPRESSED) ? IMAGE_ON : IMAGE_OFF, "");
+        list.SetCell(row, COL_SIZE, IMAGE_NONE, std::to_string(entry.storedSize));
+        list.SetCell(row, COL_PATH, IMAGE_NONE, DisplayFolder(entry.name));
+        list.SetCell(row, COL_DELETE_ORIGINAL, (entry.flags & FLAG_DELETE_ORIGINAL) ? IMAGE_ON : IMAGE_OFF, "");
+    }
+}
