@@ -9,6 +9,8 @@ packages=(
   libxrender-dev libxfixes-dev libfontconfig1-dev
   libgtest-dev libgmock-dev
   xvfb xauth openssl gzip time
+  libpng-dev libjpeg-dev librsvg2-bin xdotool imagemagick x11-utils
+  desktop-file-utils shared-mime-info xdg-utils strace
   clang libclang-rt-dev
 )
 
