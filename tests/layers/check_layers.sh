@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a library of the core includes a header of a library above it.
-# Order, lowest first: platform <- archive <- port <- bindings <- window <- views.
+# Order, lowest first: platform <- archive <- port <- bindings <- window; views and extras
+# sit on port alone; the two programs (fltk, stub) on top.
 # Usage: check_layers.sh <source root>
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
@@ -13,9 +14,11 @@ declare -A allowed=(
   [interface/bindings]="platform archive port bindings"
   [interface/window]="platform archive port bindings window"
   [interface/views]="platform port views"
+  [interface/extras]="platform port views extras"
+  [interface/fltk]="platform archive port bindings window views extras fltk"
   [stub]="platform archive port bindings views stub"
 )
-layers="platform archive port bindings window views"
+layers="platform archive port bindings window views extras fltk stub"
 
 status=0
 for folder in "${!allowed[@]}"; do
