@@ -102,6 +102,8 @@ public:
     const std::string& PrivateFolder() const { return private_.Path(); }
     const std::string& WorkFolder() const { return engine_.workFolder; }
     int PromptCount() const { return prompts_; }
+    // True when start-up ended because the person cancelled the pass-phrase prompt.
+    bool PromptCancelled() const { return promptCancelled_; }
     bool Ended() const { return ended_; }
 
     // Progress of an extraction. Kind 0: the entry with this stored name and these flags
@@ -138,5 +140,6 @@ private:
     std::atomic<int> busy_{0};
     std::atomic<int> checkRunning_{0};
     int prompts_ = 0;
+    bool promptCancelled_ = false;
     bool ended_ = false;
 };

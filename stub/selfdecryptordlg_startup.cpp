@@ -94,7 +94,10 @@ bool CSelfDecryptorDlg::PassPhraseLoop() {
         ++prompts_;
         const int result = VerifyPassPhrase();
         if (result == 0) return true;
-        if (result == -2) return false;
+        if (result == -2) {
+            promptCancelled_ = true;
+            return false;
+        }
         if (prompts_ >= MAX_PROMPTS) {
             ui_.MessageBox("Sorry,Incorrect passphrase", "", MsgButtons::Ok, MsgIcon::None);
             return false;
