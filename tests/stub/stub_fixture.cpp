@@ -5,6 +5,7 @@
 
 #include "archive/sefileinfo.h"
 #include "platform/files.h"
+#include "stub_archives.h"
 #include "test_files.h"
 
 namespace stub_test {
@@ -29,10 +30,7 @@ bool StubTest::WriteSelfDecryptingFile(const std::vector<UserFile>& files) {
 
 bool StubTest::WriteSelfDecryptingFile(const std::vector<HandEntry>& userEntries) {
     if (!hand) hand = std::make_unique<HandArchive>(SEALVANE_BIN_DIR, PASS_PHRASE, scratch / "handwork/");
-    std::vector<HandEntry> entries = {
-        {ENGINE_LIBRARY, ReadFile(std::string(SEALVANE_BIN_DIR) + "/" + ENGINE_LIBRARY), 0},
-        {COMPRESSION_LIBRARY, ReadFile(std::string(SEALVANE_BIN_DIR) + "/" + COMPRESSION_LIBRARY), 0},
-    };
+    std::vector<HandEntry> entries = SupportLibraryEntries();
     if (entries[0].stored.empty() || entries[1].stored.empty()) return false;
     entries.insert(entries.end(), userEntries.begin(), userEntries.end());
     plat::CreateFolderTree(temp);
