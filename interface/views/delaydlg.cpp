@@ -16,6 +16,7 @@ CDelayDlg::CDelayDlg(const std::atomic<int>& checkRunning, const std::string& te
     : DialogWindow(kWidth, 100, ""), checkRunning_(checkRunning), text_(text) {
     using namespace theme;
     border(0);
+    xclass("sealvane-wait");
     box(FL_BORDER_BOX);
     color(kWindowColor);
     begin();

@@ -2,7 +2,7 @@
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Return_Button.H>
+#include "views/defaultbutton.h"
 #include <FL/Fl_Window.H>
 
 #include "views/labeltext.h"
@@ -28,7 +28,7 @@ Fl_Box* AddPicture(int x, int y, const std::string& pictureName) {
 Fl_Button* AddOkCancel(int windowWidth, int y, Fl_Widget** cancel) {
     using namespace theme;
     const int x = windowWidth - kMargin - 2 * kButtonWidth - kGap;
-    auto* ok = new Fl_Return_Button(x, y, kButtonWidth, kButtonHeight, "OK");
+    auto* ok = new DefaultButton(x, y, kButtonWidth, kButtonHeight, "OK");
     auto* cancelButton = new Fl_Button(x + kButtonWidth + kGap, y, kButtonWidth, kButtonHeight, "Cancel");
     if (cancel) *cancel = cancelButton;
     return ok;

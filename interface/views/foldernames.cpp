@@ -17,6 +17,8 @@ int CheckOrCreatePath(const std::string& path, bool checkOnly) {
     if (path.empty() || path[0] != '/') return FOLDER_PATH_INVALID;
     if (path == "/") return checkOnly || plat::FolderExists(path) ? FOLDER_PATH_OK : FOLDER_PATH_NOT_CREATED;
     if (path.back() == '/') return FOLDER_PATH_INVALID;
+    // Nothing is created for a path that is invalid further on.
+    if (!checkOnly && CheckOrCreatePath(path, true) != FOLDER_PATH_OK) return FOLDER_PATH_INVALID;
 
     std::string::size_type start = 1;
     while (start <= path.size()) {

@@ -3,7 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Return_Button.H>
+#include "views/defaultbutton.h"
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -83,7 +83,7 @@ public:
         int x = W - kMargin - buttonsW;
         const int y = H - kMargin - kButtonHeight;
         for (int i = 0; i < buttonsCount; ++i) {
-            Fl_Button* button = i == 0 ? new Fl_Return_Button(x, y, kButtonWidth, kButtonHeight)
+            Fl_Button* button = i == 0 ? new DefaultButton(x, y, kButtonWidth, kButtonHeight)
                                        : new Fl_Button(x, y, kButtonWidth, kButtonHeight);
             button->label(set_.buttons[i].label);
             button->callback(ButtonPressed, this);

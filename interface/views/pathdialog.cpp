@@ -75,7 +75,7 @@ CPathDialog::CPathDialog(const std::string& caption, const std::string& prompt,
     edit_->take_focus();
 }
 
-CPathDialog::~CPathDialog() = default;
+CPathDialog::~CPathDialog() { Fl::remove_timeout(RevealSelection, this); }
 
 Fl_Tree_Item* CPathDialog::AddFolderItem(Fl_Tree_Item* parent, const std::string& name,
                                          const std::string& path) {
@@ -172,7 +172,19 @@ void CPathDialog::OkPressed(Fl_Widget*, void* data) {
 
 void CPathDialog::CancelPressed(Fl_Widget*, void* data) { static_cast<CPathDialog*>(data)->EndDialog(-1); }
 
+// The tree knows where its items lie only once it has been drawn.
+void CPathDialog::RevealSelection(void* data) {
+    auto* dialog = static_cast<CPathDialog*>(data);
+    if (Fl_Tree_Item* item = dialog->tree_->first_selected_item()) {
+        dialog->tree_->show_item_middle(item);
+        dialog->tree_->redraw();
+    }
+}
+
 int CPathDialog::DoModal() {
     path_.clear();
-    return RunModal();
+    Fl::add_timeout(0.05, RevealSelection, this);
+    const int result = RunModal();
+    Fl::remove_timeout(RevealSelection, this);
+    return result;
 }

@@ -3,7 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Progress.H>
-#include <FL/Fl_Return_Button.H>
+#include "views/defaultbutton.h"
 
 #include "views/labeltext.h"
 #include "views/theme.h"
@@ -57,11 +57,12 @@ CProgressDlg::CProgressDlg() : Fl_Double_Window(kWidth, 100) {
     y += kLabelHeight + 2;
     fileBar_ = makeBar(y);
     y += kBarHeight + kSectionGap + 2;
-    cancel_ = new Fl_Return_Button((kWidth - kButtonWidth) / 2, y, kButtonWidth, kButtonHeight, "Cancel");
+    cancel_ = new DefaultButton((kWidth - kButtonWidth) / 2, y, kButtonWidth, kButtonHeight, "Cancel");
     cancel_->callback(CancelRequested, this);
     end();
     size(kWidth, y + kButtonHeight + kMargin);
     callback(CancelRequested, this);  // Escape and a close request
+    xclass("sealvane-progress");
     set_non_modal();
 }
 
