@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "archive/entryname.h"
+#include "bindings/workfolder.h"
 #include "platform/paths.h"
 
 const char* const STUB_COLUMN_HEADERS[3] = {
@@ -30,6 +31,8 @@ namespace {
 // The folder's path, or a path no library can be loaded from when it could not be made
 // (never "", which would mean loading by bare name).
 std::string CreatePrivateFolder(CPrivateFolder& folder, const std::string& tempFolder) {
+    // Whatever an earlier run could not clean up goes first.
+    SweepDeadWorkFolders(tempFolder);
     return folder.Create(tempFolder) ? folder.Path() : std::string("/nonexistent/");
 }
 

@@ -36,10 +36,9 @@ CSelfDecryptorView::CSelfDecryptorView(CSelfDecryptorDlg& dialog, UiHost& ui)
     destination_ = new Fl_Input(kMargin, y, kWidth - 2 * kMargin - kBrowseWidth - kGap, kEditHeight);
     destination_->color(kFieldColor);
     auto* browse = new Fl_Button(kWidth - kMargin - kBrowseWidth, y, kBrowseWidth, kEditHeight, "&...");
-    browse->user_data(reinterpret_cast<void*>(static_cast<long>(IDC_BROWSE)));
     // The default button: Enter anywhere else in the window browses.
     browse->shortcut(FL_Enter);
-    buttons_.push_back(browse);
+    AddCommandButton(browse, IDC_BROWSE);
     y += kEditHeight + kSectionGap;
 
     const int bottomRow = kHeight - kMargin - kButtonHeight;
@@ -51,23 +50,13 @@ CSelfDecryptorView::CSelfDecryptorView(CSelfDecryptorDlg& dialog, UiHost& ui)
     const ButtonSpec right[] = {{IDC_ABOUT, "A&bout"}, {IDC_HELP, "&Help"}, {IDC_EXIT, "E&xit"}};
     int x = kMargin;
     for (const auto& spec : left) {
-        auto* button = new Fl_Button(x, bottomRow, kButtonWidth + 16, kButtonHeight, spec.label);
-        button->user_data(reinterpret_cast<void*>(static_cast<long>(spec.control)));
-        buttons_.push_back(button);
+        AddCommandButton(new Fl_Button(x, bottomRow, kButtonWidth + 16, kButtonHeight, spec.label), spec.control);
         x += kButtonWidth + 16 + kGap;
     }
     x = kWidth - kMargin - 3 * kButtonWidth - 2 * kGap;
     for (const auto& spec : right) {
-        auto* button = new Fl_Button(x, bottomRow, kButtonWidth, kButtonHeight, spec.label);
-        button->user_data(reinterpret_cast<void*>(static_cast<long>(spec.control)));
-        buttons_.push_back(button);
+        AddCommandButton(new Fl_Button(x, bottomRow, kButtonWidth, kButtonHeight, spec.label), spec.control);
         x += kButtonWidth + kGap;
-    }
-    for (Fl_Button* button : buttons_) {
-        const int control = static_cast<int>(reinterpret_cast<long>(button->user_data()));
-        const std::string tip = StubTooltip(control);
-        if (!tip.empty()) button->copy_tooltip(tip.c_str());
-        button->callback(CommandCallback, this);
     }
     end();
     resizable(table_);
@@ -78,6 +67,13 @@ CSelfDecryptorView::CSelfDecryptorView(CSelfDecryptorDlg& dialog, UiHost& ui)
     UpdateEnabled();
 }
 
+void CSelfDecryptorView::AddCommandButton(Fl_Button* button, int control) {
+    const std::string tip = StubTooltip(control);
+    if (!tip.empty()) button->copy_tooltip(tip.c_str());
+    button->callback(CommandCallback, this);
+    buttons_.push_back({button, control});
+}
+
 CSelfDecryptorView::~CSelfDecryptorView() {
     if (worker_.joinable()) {
         dialog_.CancelExtraction();
@@ -86,6 +82,9 @@ CSelfDecryptorView::~CSelfDecryptorView() {
 }
 
 void CSelfDecryptorView::RunUntilClosed() {
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    position(sx + (sw - w()) / 2, sy + (sh - h()) / 2);
     show();
     while (shown() || worker_.joinable()) Fl::wait();
 }
@@ -103,12 +102,11 @@ void CSelfDecryptorView::WriteFields() {
 }
 
 void CSelfDecryptorView::UpdateEnabled() {
-    for (Fl_Button* button : buttons_) {
-        const int control = static_cast<int>(reinterpret_cast<long>(button->user_data()));
-        if (dialog_.CommandEnabled(control))
-            button->activate();
+    for (const auto& command : buttons_) {
+        if (dialog_.CommandEnabled(command.control))
+            command.button->activate();
         else
-            button->deactivate();
+            command.button->deactivate();
     }
     if (dialog_.Busy()) {
         destination_->deactivate();
@@ -122,7 +120,9 @@ void CSelfDecryptorView::UpdateEnabled() {
 }
 
 void CSelfDecryptorView::CommandCallback(Fl_Widget* widget, void* view) {
-    static_cast<CSelfDecryptorView*>(view)->OnCommand(static_cast<int>(reinterpret_cast<long>(widget->user_data())));
+    auto* self = static_cast<CSelfDecryptorView*>(view);
+    for (const auto& command : self->buttons_)
+        if (command.button == widget) return self->OnCommand(command.control);
 }
 
 void CSelfDecryptorView::CloseCallback(Fl_Widget*, void* view) { static_cast<CSelfDecryptorView*>(view)->RequestClose(); }
@@ -167,8 +167,8 @@ void CSelfDecryptorView::RequestClose() {
 void CSelfDecryptorView::StartWorker(void (CSelfDecryptorView::*command)()) {
     if (worker_.joinable()) return;
     // Busy before the worker starts, so that no second command slips in.
-    for (Fl_Button* button : buttons_)
-        if (static_cast<int>(reinterpret_cast<long>(button->user_data())) != IDC_EXIT) button->deactivate();
+    for (const auto& command : buttons_)
+        if (command.control != IDC_EXIT) command.button->deactivate();
     destination_->deactivate();
     overwrite_->deactivate();
     table_->deactivate();

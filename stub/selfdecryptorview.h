@@ -27,6 +27,7 @@ public:
 
 private:
     static void CommandCallback(Fl_Widget* widget, void* view);
+    void AddCommandButton(Fl_Button* button, int control);
     static void CloseCallback(Fl_Widget* widget, void* view);
     void OnCommand(int control);
     void RequestClose();
@@ -43,7 +44,11 @@ private:
     Fl_Input* destination_;
     Fl_Check_Button* overwrite_;
     StubFileTable* table_;
-    std::vector<Fl_Button*> buttons_;
+    struct CommandButton {
+        Fl_Button* button;
+        int control;
+    };
+    std::vector<CommandButton> buttons_;
     std::vector<int> selection_;  // handed to the worker
     std::thread worker_;
     bool closeRequested_ = false;

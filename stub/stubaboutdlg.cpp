@@ -2,10 +2,10 @@
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
-#include <FL/Fl_Return_Button.H>
 
 #include "port/uihost.h"
 #include "stub/stubsettings.h"
+#include "views/defaultbutton.h"
 #include "views/dialogparts.h"
 #include "views/theme.h"
 
@@ -26,7 +26,7 @@ CStubAboutDlg::CStubAboutDlg(UiHost& ui) : DialogWindow(kWidth, kHeight, "About 
     auto* more = new Fl_Button(kWidth - kMargin - 2 * kButtonWidth - kGap, buttonsY, kButtonWidth, kButtonHeight,
                                "More Info>>");
     more->callback(MoreInfo, this);
-    auto* ok = new Fl_Return_Button(kWidth - kMargin - kButtonWidth, buttonsY, kButtonWidth, kButtonHeight, "OK");
+    auto* ok = new DefaultButton(kWidth - kMargin - kButtonWidth, buttonsY, kButtonWidth, kButtonHeight, "OK");
     ok->callback(OkPressed, this);
     end();
     SetWindowIcon(*this, "stub_app");

@@ -24,10 +24,10 @@ std::string Trimmed(const char* header) {
 
 }  // namespace
 
-StubFileTable::StubFileTable(int x, int y, int w, int h, const std::vector<StubRow>& rows)
-    : Fl_Table_Row(x, y, w, h), rows_(rows) {
+StubFileTable::StubFileTable(int x, int y, int w, int h, const std::vector<StubRow>& items)
+    : Fl_Table_Row(x, y, w, h), items_(items) {
     type(SELECT_MULTI);
-    rows(static_cast<int>(rows_.size()));
+    rows(static_cast<int>(items_.size()));
     cols(3);
     col_header(1);
     col_header_height(kRowHeight + 2);
@@ -78,8 +78,8 @@ void StubFileTable::draw_cell(TableContext context, int row, int column, int x, 
             return;
         }
         case CONTEXT_CELL: {
-            if (row < 0 || row >= static_cast<int>(rows_.size())) return;
-            const StubRow& item = rows_[row];
+            if (row < 0 || row >= static_cast<int>(items_.size())) return;
+            const StubRow& item = items_[row];
             const bool selected = row_selected(row) == 1;
             fl_push_clip(x, y, w, h);
             fl_color(selected ? theme::kAccentColor : theme::kFieldColor);

@@ -9,7 +9,7 @@
 
 class StubFileTable : public Fl_Table_Row {
 public:
-    StubFileTable(int x, int y, int w, int h, const std::vector<StubRow>& rows);
+    StubFileTable(int x, int y, int w, int h, const std::vector<StubRow>& items);
     std::vector<int> SelectedRows();
     // Column widths from the header texts (at least the given minimum for the name), the
     // last column filling the rest.
@@ -20,5 +20,5 @@ protected:
     void resize(int x, int y, int w, int h) override;
 
 private:
-    const std::vector<StubRow>& rows_;
+    const std::vector<StubRow>& items_;
 };

@@ -8,7 +8,7 @@
 #include "views/progressdlg.h"
 
 void CStubProgressDlg::Place(CProgressDlg& progress, const Fl_Window& mainWindow) {
-    const int outerHeight = mainWindow.decorated_h();
+    const int outerHeight = const_cast<Fl_Window&>(mainWindow).decorated_h();
     int x = mainWindow.x() + (mainWindow.w() - progress.w()) / 2;
     int y = mainWindow.y() + outerHeight / 4;
     int sx, sy, sw, sh;

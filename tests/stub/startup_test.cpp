@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "archive/sefileinfo.h"
+#include "bindings/workfolder.h"
 #include "platform/files.h"
 #include "stub_fixture.h"
 #include "test_files.h"
@@ -167,6 +168,21 @@ TEST_F(StubTest, EndRemovesTheLibrariesAndAWorkFolderThatStillHoldsFiles) {
     ASSERT_TRUE(StartWithPassPhrase());
     ASSERT_TRUE(WriteFile(Window().WorkFolder() + "left over", "plaintext"));
     window.reset();  // the window object goes however the program ends
+    EXPECT_THAT(Listing(temp), IsEmpty());
+}
+
+TEST_F(StubTest, AFolderLeftByAKilledSelfDecryptorIsSweptAtStart) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(std::vector<UserFile>{{"", "a.txt", "abc", 0}}));
+    // What a killed run leaves: its private folder with the libraries, a plaintext working
+    // copy and a marker nobody holds any more.
+    const std::string dead = temp + "vasDEAD01/";
+    ASSERT_TRUE(WriteFile(dead + ENGINE_LIBRARY, "library"));
+    ASSERT_TRUE(WriteFile(dead + "work/a.txt", "plaintext"));
+    ASSERT_TRUE(WriteFile(dead + WORK_FOLDER_MARKER, ""));
+    ASSERT_EQ(chmod(dead.c_str(), 0700), 0);
+    ASSERT_TRUE(StartWithPassPhrase());
+    EXPECT_FALSE(PathExists(dead));
+    Window().End();
     EXPECT_THAT(Listing(temp), IsEmpty());
 }
 
