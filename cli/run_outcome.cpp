@@ -24,11 +24,22 @@ const KnownMessage kKnownMessages[] = {
     {"Execution canceled by user..", RunOutcome::Kind::Cancelled},
 };
 
+// Messages that end like this tell what was left out of a run that goes on.
+const char* const kInformationEndings[] = {
+    "not stored: an archive keeps the contents and names of files only.",
+};
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 }  // namespace
 
 RunOutcome::Kind RunOutcome::Classify(const std::string& text) {
     for (const auto& known : kKnownMessages)
         if (text == known.text) return known.kind;
+    for (const char* ending : kInformationEndings)
+        if (EndsWith(text, ending)) return Kind::Information;
     return Kind::Failure;
 }
 

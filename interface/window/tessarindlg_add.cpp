@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "window/addfiledlg.h"
+#include "archive/entryname.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "window/tessarindlg.h"
@@ -13,15 +16,12 @@ namespace {
 
 constexpr char DUPLICATE_TEXT[] = "The file with the same name is already existing in the list";
 constexpr char REFUSED_CAPTION[] = "Couldn't add file(s) :";
+constexpr char SKIPPED_CAPTION[] = "Add Folder";
+constexpr char SKIPPED_TEXT[] = ": an archive keeps the contents and names of files only.";
 
 std::string WithoutTrailingSeparators(std::string folder) {
     while (folder.size() > 1 && folder.back() == plat::kFolderSeparator) folder.pop_back();
     return folder;
-}
-
-bool SameFileNameListed(const std::vector<std::string>& paths, const std::string& name) {
-    return std::any_of(paths.begin(), paths.end(),
-                       [&](const std::string& listed) { return plat::FileNameOf(listed) == name; });
 }
 
 }  // namespace
@@ -35,8 +35,7 @@ void CTessarinDlg::OnAddFiles() {
     request.allowMultiple = true;
     request.mustExist = true;
     const std::vector<std::string> chosen = ui.OpenFileDialog(request);
-    duplicateNames.clear();
-    overflowNames.clear();
+    ClearRefusals();
 
     const WindowMode current = Mode();
     if (current == WindowMode::NewArchive) {
@@ -49,12 +48,7 @@ void CTessarinDlg::OnAddFiles() {
     CAddFileDlg dialog(*this);
     fillingDialog_ = &dialog;
     for (const auto& path : chosen) {
-        if (AddFileRow(path, "") != 1) continue;
-        // Two chosen files of one name would become two entries of one name.
-        if (SameFileNameListed(dialog.fullPaths, plat::FileNameOf(path)))
-            duplicateNames += "\n" + path;
-        else
-            dialog.Append(path, "");
+        if (AddFileRow(path, "") == 1) dialog.Append(path, "");
     }
     fillingDialog_ = nullptr;
     ReportRefusedNames();
@@ -64,8 +58,7 @@ void CTessarinDlg::OnAddFiles() {
 void CTessarinDlg::OnAddFolder() {
     if (RefuseWhenBusy()) return;
     EnsureWorkFolder();
-    duplicateNames.clear();
-    overflowNames.clear();
+    ClearRefusals();
     const std::string folder =
         ui.ChooseFolder("Select Folder", "Add Folder to archive(Including sub folders)", "");
     if (!folder.empty()) AddFolderFiles(folder, "");
@@ -83,17 +76,27 @@ void CTessarinDlg::OnAddFolder() {
 void CTessarinDlg::AddFolderFiles(const std::string& folder, const std::string& relativePath) {
     const std::string base = WithoutTrailingSeparators(folder);
     const std::string ownName = plat::FileNameOf(base);
+    if (!ownName.empty() && !IsStorableFolderName(ownName)) {
+        unstorableNames += "\n" + base + plat::kFolderSeparator;
+        return;
+    }
     const std::string extended = ownName.empty() ? relativePath : relativePath + "\\" + ownName;
 
     std::vector<std::string> names;
-    if (DIR* dir = opendir(base.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
+    DIR* dir = opendir(base.c_str());
+    if (!dir) {
+        // Files the person cannot read are never left out without a word.
+        ui.MessageBox("Error occured while trying to access " + base + ": " + std::strerror(errno), "",
+                      MsgButtons::Ok, MsgIcon::None);
+        return;
     }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
     std::sort(names.begin(), names.end());
+    if (names.empty() && !relativePath.empty()) ++skippedItems.emptyFolders;
 
     const std::string prefix = plat::WithTrailingSeparator(base);
     for (const auto& name : names) {
@@ -107,22 +110,53 @@ void CTessarinDlg::AddFolderFiles(const std::string& folder, const std::string& 
         }
         // A link to a file is taken as the file; a link to a folder is not followed, so a
         // link back to an ancestor cannot make the walk endless.
-        if (stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) continue;
+        const bool isLink = S_ISLNK(link.st_mode);
+        if (isLink && stat(path.c_str(), &target) != 0) {
+            ++skippedItems.brokenLinks;
+            continue;
+        }
+        const mode_t kind = (isLink ? target : link).st_mode;
+        if (!S_ISREG(kind)) {
+            if (S_ISDIR(kind)) ++skippedItems.folderLinks;
+            else if (S_ISFIFO(kind)) ++skippedItems.pipes;
+            else if (S_ISSOCK(kind)) ++skippedItems.sockets;
+            else ++skippedItems.devices;
+            continue;
+        }
+        // The archive and the files its writers keep beside it are never its own input.
+        if (IsArchiveOrCompanion(path)) continue;
         if (AddFileRow(path, extended) == 1 && Mode() == WindowMode::OpenedArchive)
             AddPending(path, extended);
     }
 }
 
 void CTessarinDlg::AddPending(const std::string& path, const std::string& relativePath) {
-    if (SameFileNameListed(sourcePaths, plat::FileNameOf(path))) {
-        duplicateNames += "\n" + path;
-        return;
-    }
     sourcePaths.push_back(path);
     companionPaths.push_back(relativePath);
 }
 
+void CTessarinDlg::ClearRefusals() {
+    duplicateNames.clear();
+    overflowNames.clear();
+    unstorableNames.clear();
+    archiveItself.clear();
+    skippedItems.Clear();
+}
+
 void CTessarinDlg::ReportRefusedNames() {
+    if (!archiveItself.empty()) {
+        ui.MessageBox(archiveItself.substr(1) + "\n\nThis is the archive itself: an archive cannot hold itself.",
+                      REFUSED_CAPTION, MsgButtons::Ok, MsgIcon::Exclamation);
+        archiveItself.clear();
+    }
+    if (!unstorableNames.empty()) {
+        ui.MessageBox(unstorableNames.substr(1) +
+                          "\n\nThese names cannot be stored in an archive: a backslash, a control character, "
+                          "a name of dots and spaces only or a name starting like a drive (\"c:\") would "
+                          "come back as another name, or not at all.",
+                      REFUSED_CAPTION, MsgButtons::Ok, MsgIcon::Exclamation);
+        unstorableNames.clear();
+    }
     if (!duplicateNames.empty()) {
         ui.MessageBox(duplicateNames.substr(1) + "\n\n" + DUPLICATE_TEXT, REFUSED_CAPTION, MsgButtons::Ok,
                       MsgIcon::None);
@@ -133,6 +167,11 @@ void CTessarinDlg::ReportRefusedNames() {
                           std::to_string(MaxUserRows()) + " files.",
                       REFUSED_CAPTION, MsgButtons::Ok, MsgIcon::Exclamation);
         overflowNames.clear();
+    }
+    if (skippedItems.Any()) {
+        ui.MessageBox(SkippedItemsSummary(skippedItems) + SKIPPED_TEXT, SKIPPED_CAPTION, MsgButtons::Ok,
+                      MsgIcon::Information);
+        skippedItems.Clear();
     }
 }
 

@@ -10,12 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/entryname.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "port/progressmodel.h"
 #include "archive/selfextractor_io.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
+#include "window/workingfolder.h"
 
 namespace {
 
@@ -118,6 +120,16 @@ bool CTessarinDlg::RefuseOversizedFiles(const std::vector<std::string>& files, i
     return false;
 }
 
+bool CTessarinDlg::RefuseLongWorkingName(const std::string& file, bool compress, bool encrypt) {
+    if (WorkingNameFits(FileNamePart(file), compress, encrypt)) return false;
+    const std::string suffix = std::string(compress ? COMPRESSED_SUFFIX : "") + (encrypt ? ENCRYPTED_SUFFIX : "");
+    ui.MessageBox("Couldn't add " + file + ":\nits name with \"" + suffix + "\" added passes the " +
+                      std::to_string(MAX_FILE_NAME_BYTES) +
+                      " bytes a file name can have. Rename it, or store it without compression and encryption.",
+                  ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+    return true;
+}
+
 bool CTessarinDlg::SealArchive(const std::string& path) {
     // What was just written, to compare with what is read back.
     std::vector<PayloadEntry> written;
@@ -186,6 +198,10 @@ void CTessarinDlg::StartCreation() {
             existing += std::max<int64_t>(plat::FileSize(folder + part), 0) + MOST_RECORD_BYTES;
     }
     if (RefuseOversizedFiles(companionPaths, existing)) return;
+    for (int i = 0; i < rows; ++i) {
+        const RowOptions options = list.Options(i);
+        if (RefuseLongWorkingName(companionPaths[i], options.compress, options.encrypt)) return;
+    }
 
     std::string entered;
     if (ui.AskNewPassPhrase(entered) != PASS_PHRASE_ACCEPTED) return;
@@ -224,6 +240,7 @@ void CTessarinDlg::CreationWorker() {
         rowFlags[i] = 0;
         if (p.Stopped()) break;
         const RowOptions options = list.Options(i);
+        const ScopedWorkingFolder rowFolder(engine, 'r', i);
         if (options.compress) {
             p.SetProcessLabel("Compressing...");
             p.SetFileLabel(FileNamePart(sourcePaths[i]));
