@@ -11,8 +11,8 @@ struct KnownMessage {
 
 // The core's messages that say more than "something failed".
 const KnownMessage kKnownMessages[] = {
-    {"Archive has been successfully Modified", RunOutcome::Kind::Information},
-    {"file(s) exteracted successfully", RunOutcome::Kind::Information},
+    {"Archive has been successfully Modified", RunOutcome::Kind::Success},
+    {"file(s) exteracted successfully", RunOutcome::Kind::Success},
     {"Incorrect passphrase,Please try again", RunOutcome::Kind::Retry},
     {"Sorry,Incorrect passphrase", RunOutcome::Kind::WrongPassPhrase},
     {"Not a valid Encrypted File", RunOutcome::Kind::BadArchive},
@@ -46,6 +46,7 @@ RunOutcome::Kind RunOutcome::Classify(const std::string& text) {
 void RunOutcome::NoteMessage(const std::string& text) {
     switch (Classify(text)) {
         case Kind::Information:
+        case Kind::Success:
         case Kind::Retry:
             break;
         case Kind::Failure: NoteFailure(); break;

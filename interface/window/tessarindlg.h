@@ -241,6 +241,8 @@ private:
     void ReportRefusedNames();
     // Empties the refused names and skipped items before a command collects them.
     void ClearRefusals();
+    // One message for the names (each after a '\n') refused for one reason; empties them.
+    void ShowRefused(std::string& names, const std::string& reason, MsgIcon icon);
     // A row, a file waiting to be added or a file in the add-files dialog being filled
     // already has this file name (compared in full).
     bool NameTaken(const std::string& fileName) const;
@@ -262,6 +264,13 @@ private:
     std::atomic<int> workerRunning_{0};
     std::atomic<int> closeRequested_{0};
 };
+
+// Names refused for one reason (each after a '\n') and the reason, as one message: the
+// names first when they are few, the reason and the count first when they are many.
+std::string RefusedNamesText(const std::string& names, const std::string& reason);
+int CountRefused(const std::string& names);
+// 4012 -> "4,012".
+std::string WithThousands(int64_t value);
 
 // IsSelfDecryptingPath: the path ends in the three characters "exe" (letter case counts),
 // so the archive's entries 0 and 1 are the libraries.

@@ -26,6 +26,27 @@ std::string WithoutTrailingSeparators(std::string folder) {
 
 }  // namespace
 
+int CountRefused(const std::string& names) {
+    return static_cast<int>(std::count(names.begin(), names.end(), '\n'));
+}
+
+std::string WithThousands(int64_t value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+    return value < 0 ? "-" + digits : digits;
+}
+
+std::string RefusedNamesText(const std::string& names, const std::string& reason) {
+    constexpr int SHOWN = 10;
+    const int count = CountRefused(names);
+    if (count <= SHOWN) return names.substr(1) + "\n\n" + reason;
+    // Many files refused for one reason: the reason once with the count, then a few names.
+    size_t end = 0;
+    for (int i = 0; i < SHOWN && end != std::string::npos; ++i) end = names.find('\n', end + 1);
+    return reason + "\n" + WithThousands(count) + " files were refused, among them:" + names.substr(0, end) +
+           "\nand " + WithThousands(count - SHOWN) + " more.";
+}
+
 void CTessarinDlg::OnAddFiles() {
     if (RefuseWhenBusy()) return;
     EnsureWorkFolder();
@@ -50,8 +71,8 @@ void CTessarinDlg::OnAddFiles() {
     for (const auto& path : chosen) {
         if (AddFileRow(path, "") == 1) dialog.Append(path, "");
     }
+    ReportRefusedNames();  // while the dialog's files still count as given
     fillingDialog_ = nullptr;
-    ReportRefusedNames();
     if (dialog.PendingCount() > 0) RunAddFileDialog(dialog);
 }
 
@@ -144,35 +165,29 @@ void CTessarinDlg::ClearRefusals() {
 }
 
 void CTessarinDlg::ReportRefusedNames() {
-    if (!archiveItself.empty()) {
-        ui.MessageBox(archiveItself.substr(1) + "\n\nThis is the archive itself: an archive cannot hold itself.",
-                      REFUSED_CAPTION, MsgButtons::Ok, MsgIcon::Exclamation);
-        archiveItself.clear();
-    }
-    if (!unstorableNames.empty()) {
-        ui.MessageBox(unstorableNames.substr(1) +
-                          "\n\nThese names cannot be stored in an archive: a backslash, a control character, "
-                          "a name of dots and spaces only or a name starting like a drive (\"c:\") would "
-                          "come back as another name, or not at all.",
-                      REFUSED_CAPTION, MsgButtons::Ok, MsgIcon::Exclamation);
-        unstorableNames.clear();
-    }
-    if (!duplicateNames.empty()) {
-        ui.MessageBox(duplicateNames.substr(1) + "\n\n" + DUPLICATE_TEXT, REFUSED_CAPTION, MsgButtons::Ok,
-                      MsgIcon::None);
-        duplicateNames.clear();
-    }
-    if (!overflowNames.empty()) {
-        ui.MessageBox(overflowNames.substr(1) + "\n\nThe archive is full: it can hold at most " +
-                          std::to_string(MaxUserRows()) + " files.",
-                      REFUSED_CAPTION, MsgButtons::Ok, MsgIcon::Exclamation);
-        overflowNames.clear();
-    }
+    const int given = CountedRows() + CountRefused(overflowNames);
+    ShowRefused(archiveItself, "This is the archive itself: an archive cannot hold itself.", MsgIcon::Exclamation);
+    ShowRefused(unstorableNames,
+                "These names cannot be stored in an archive: a backslash, a control character, a name of "
+                "dots and spaces only or a name starting like a drive (\"c:\") would come back as another "
+                "name, or not at all.",
+                MsgIcon::Exclamation);
+    ShowRefused(duplicateNames, DUPLICATE_TEXT, MsgIcon::None);
+    ShowRefused(overflowNames,
+                "The archive is full: it can hold at most " + std::to_string(MaxUserRows()) + " files; " +
+                    WithThousands(given) + " were given.",
+                MsgIcon::Exclamation);
     if (skippedItems.Any()) {
         ui.MessageBox(SkippedItemsSummary(skippedItems) + SKIPPED_TEXT, SKIPPED_CAPTION, MsgButtons::Ok,
                       MsgIcon::Information);
         skippedItems.Clear();
     }
+}
+
+void CTessarinDlg::ShowRefused(std::string& names, const std::string& reason, MsgIcon icon) {
+    if (names.empty()) return;
+    ui.MessageBox(RefusedNamesText(names, reason), REFUSED_CAPTION, MsgButtons::Ok, icon);
+    names.clear();
 }
 
 void CTessarinDlg::RunAddFileDialog(CAddFileDlg& dialog) {

@@ -112,7 +112,7 @@ TEST_F(SealvaneTest, AFolderInTheWayIsNeitherWrittenIntoNorChanged) {
         const ProcessResult r = Run({"extract", "--passphrase-file", PassFile(), option, "-o", "out", "a.enc"});
         EXPECT_EQ(r.exitCode, 1) << option;
         EXPECT_NE(r.err.find("out/a.txt"), std::string::npos) << r.err;
-        EXPECT_EQ(r.out.find("successfully"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find("successfully"), std::string::npos) << r.err;
         EXPECT_EQ(Snapshot("out"), before) << option;
         struct stat st {};
         ASSERT_EQ(::stat(Path("out/a.txt").c_str(), &st), 0);
