@@ -315,38 +315,25 @@ void CTessarinDlg::CreationWorker() {
         failed = !PutArchiveInPlace(written, newArchivePath);
         inPlace = !failed;
     }
-    if (!failed && !p.Stopped()) {
+    // Once the archive is in place the run can no longer be cancelled: it finishes, and
+    // originals go only now that the archive holding them is complete, verified and in place.
+    if (inPlace) {
         p.SetFilePosition(0);
         p.SetFileStep(50 / std::max(rows, 1));
         p.SetProcessLabel("Deleting Files");
-    }
-    // Originals go only once the archive holding them is complete, verified and in place.
-    for (int i = 0; inPlace && i < rows && !p.Stopped(); ++i) {
-        if (rowFlags[i] & FLAG_DELETE_ORIGINAL) {
-            p.SetFileLabel(companionPaths[i]);
-            DestroyOriginal(companionPaths[i]);
+        for (int i = 0; i < rows; ++i) {
+            if (rowFlags[i] & FLAG_DELETE_ORIGINAL) {
+                p.SetFileLabel(companionPaths[i]);
+                DestroyOriginal(companionPaths[i]);
+            }
+            p.StepFile();
         }
-        p.StepFile();
-    }
-    if (!failed && !p.Stopped()) {
         p.SetProcessPosition(90);
         p.SetProcessLabel("Removing temp files");
         p.SetFilePosition(50);
         ClearWorkFolderShowingProgress(p);
         p.SetProcessPosition(100);
         p.SetFilePosition(100);
-    }
-
-    if (failed || p.Stopped()) {
-        const bool canceled = !failed;
-        ClearWorkFolder(workFolder);
-        if (!written.empty() && !inPlace) unlink(written.c_str());
-        sourcePaths = companionPaths;
-        archive.ResetEntries();
-        p.MarkFinished();
-        p.Close();
-        if (canceled) ui.MessageBox(CANCELED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
-    } else {
         p.MarkFinished();
         p.Close();
         sourcePaths.clear();
@@ -355,6 +342,15 @@ void CTessarinDlg::CreationWorker() {
         SetArchiveButtons("Extract", true);
         openedArchivePath = newArchivePath;
         mode.store(WindowMode::OpenedArchive);
+    } else {
+        const bool canceled = !failed;
+        ClearWorkFolder(workFolder);
+        if (!written.empty()) unlink(written.c_str());
+        sourcePaths = companionPaths;
+        archive.ResetEntries();
+        p.MarkFinished();
+        p.Close();
+        if (canceled) ui.MessageBox(CANCELED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
     }
     busy.store(0);
 }
