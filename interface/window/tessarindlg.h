@@ -272,6 +272,9 @@ int CountRefused(const std::string& names);
 // 4012 -> "4,012".
 std::string WithThousands(int64_t value);
 
+// A folder (not a link) of this user that no one else may enter.
+bool IsPrivateFolder(const std::string& folder);
+
 // IsSelfDecryptingPath: the path ends in the three characters "exe" (letter case counts),
 // so the archive's entries 0 and 1 are the libraries.
 bool EndsInExe(const std::string& path);

@@ -77,15 +77,20 @@ uint32_t CTessarinDlg::AlgorithmFlag(const std::string& algorithmText) {
     return 0;
 }
 
+bool IsPrivateFolder(const std::string& folder) {
+    std::string bare = folder;
+    while (bare.size() > 1 && bare.back() == plat::kFolderSeparator) bare.pop_back();
+    struct stat st;
+    return lstat(bare.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 bool CTessarinDlg::EnsureWorkFolder() {
     if (!workFolder.empty()) {
         const std::string folder = plat::WithTrailingSeparator(workFolder);
-        std::string bare = folder;
-        while (bare.size() > 1 && bare.back() == plat::kFolderSeparator) bare.pop_back();
-        if (mkdir(bare.c_str(), S_IRWXU) != 0 && errno != EEXIST) bare.clear();
-        struct stat st;
-        if (!bare.empty() && lstat(bare.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            st.st_uid == geteuid() && ((st.st_mode & 077) == 0 || chmod(bare.c_str(), S_IRWXU) == 0)) {
+        // Cleared after the last operation: made again under the same name, owner-only.
+        mkdir(folder.c_str(), S_IRWXU);
+        if (IsPrivateFolder(folder)) {
             workFolder = folder;
             return true;
         }
@@ -194,8 +199,16 @@ void CTessarinDlg::StartCreation() {
     int64_t existing = 0;
     if (EndsInExe(newArchivePath)) {
         const std::string folder = ProgramFolder();
-        for (const char* part : {STUB_FILE_NAME, ENGINE_LIBRARY, COMPRESSION_LIBRARY})
+        for (const char* part : {STUB_FILE_NAME, ENGINE_LIBRARY, COMPRESSION_LIBRARY}) {
+            // Say which file is missing, before anything is asked or written.
+            if (!OpensAsFile(folder + part)) {
+                ui.MessageBox("Couldn't create " + newArchivePath + ":\n" + folder + part +
+                                  " is missing; a self-decrypting executable is built from it.",
+                              ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+                return;
+            }
             existing += std::max<int64_t>(plat::FileSize(folder + part), 0) + MOST_RECORD_BYTES;
+        }
     }
     if (RefuseOversizedFiles(companionPaths, existing)) return;
     for (int i = 0; i < rows; ++i) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/files.h"
 #include "sealvane_fixture.h"
 
 namespace {
@@ -171,6 +172,30 @@ TEST_F(SealvaneTest, ItemsTheFormatCannotKeepAreCountedInOneLine) {
     const auto lines = ParseList(list.out);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].name, "src/file.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SealvaneTest, AMissingPartOfASelfDecryptingExecutableIsNamed) {
+    const std::string bin = std::string(SEALVANE_BIN_DIR) + "/";
+    const std::string folder = Path("program/");
+    ASSERT_TRUE(plat::CreateFolderTree(folder));
+    for (const char* name : {"sealvane", "vaskorn10.dll", "Compression.dll"}) {
+        std::error_code error;
+        fs::copy_file(bin + name, folder + name, fs::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << name << ": " << error.message();
+    }
+    Write("a.txt", "a");
+    ProcessSpec spec;
+    spec.program = folder + "sealvane";
+    spec.args = {"create", "--passphrase-file", PassFile(), "x.exe", "a.txt"};
+    const ProcessResult r = Run(spec);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(folder + "pindrel10.exe is missing"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists("x.exe"));
+    EXPECT_EQ(Read("a.txt"), "a");
 }
 
 }  // namespace
