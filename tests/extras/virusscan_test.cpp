@@ -78,7 +78,8 @@ TEST_F(VirusScanTest, SelectedFilesAreScannedOneArgumentEachAndWaitedFor) {
     EXPECT_EQ(RunVirusScan(ui, Request(files), Hooks()), VirusScanOutcome::Completed);
 
     // The scan run ended before the command went on; the probe run is not waited for.
-    const Arguments* scan = ScanRun(scanner.Runs());
+    const auto ended = scanner.Runs();
+    const Arguments* scan = ScanRun(ended);
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(*scan, (Arguments{files[0], files[1], files[2], "/wz"}));
     const auto runs = scanner.WaitForRuns(2);
@@ -120,8 +121,9 @@ TEST_F(VirusScanTest, ExtractedCopiesAreRemovedAfterTheScan) {
     VirusScanRequest request = Request(copies);
     request.removeFilesAfterScan = true;
     EXPECT_EQ(RunVirusScan(ui, request, Hooks()), VirusScanOutcome::Completed);
-    ASSERT_NE(ScanRun(scanner.Runs()), nullptr);
-    EXPECT_EQ(*ScanRun(scanner.Runs()), (Arguments{copies[0], copies[1], "/wz"}));
+    const auto ended = scanner.Runs();
+    ASSERT_NE(ScanRun(ended), nullptr);
+    EXPECT_EQ(*ScanRun(ended), (Arguments{copies[0], copies[1], "/wz"}));
     for (const std::string& copy : copies) EXPECT_FALSE(PathExists(copy)) << copy;
 }
 
