@@ -1,0 +1,27 @@
+#pragma once
+// What the main program calls: the start-up screens, and the tip, help, About box and
+// virus scan on the person's request.
+#include <string>
+#include <vector>
+
+#include "extras/startupoptions.h"
+#include "extras/virusscan.h"
+#include "port/uihost.h"
+
+// Start-up before the main window: the splash for about a second, then the tip of the day
+// unless an automation switch was given or the profile says not to. Returns the arguments
+// left for the main window (Part of the command line handled there).
+std::vector<std::string> RunStartUpScreens(const StartUpOptions& options);
+std::vector<std::string> RunStartUpScreens(int argc, const char* const* argv);
+
+// Help -> Tip of the Day: the tip dialog whatever the start-up setting says.
+void RunTipOfTheDay(const StartUpOptions& options = StartUpOptions());
+
+// The About box; "More Info>>" opens webPageAddress through ui.OpenDocument (an address
+// without a scheme gets "https://").
+void RunAboutBox(UiHost& ui, const std::string& webPageAddress);
+
+// Check For Virus: RunVirusScan with the window kept painted while the scanner runs and
+// CVirusInfoDlg at its end. An empty scannerName or programFolder in the request means
+// SCANNER_PROGRAM_NAME beside the running program.
+VirusScanOutcome RunVirusScanCommand(UiHost& ui, VirusScanRequest request);
