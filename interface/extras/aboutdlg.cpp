@@ -5,7 +5,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 
-#include <FL/Fl_Return_Button.H>
+#include "views/defaultbutton.h"
 #include "views/dialogparts.h"
 #include "views/pictures.h"
 #include "views/theme.h"
@@ -70,7 +70,7 @@ CAboutDlg::CAboutDlg(std::function<void()> openWebPage)
     auto* more = new Fl_Button(kWidth - kMargin - 2 * kButtonWidth - kGap - 16, buttonsY, kButtonWidth + 16,
                                kButtonHeight, "More Info>>");
     more->callback(OnMoreInfo, this);
-    auto* ok = new Fl_Return_Button(kWidth - kMargin - kButtonWidth, buttonsY, kButtonWidth, kButtonHeight, "OK");
+    auto* ok = new DefaultButton(kWidth - kMargin - kButtonWidth, buttonsY, kButtonWidth, kButtonHeight, "OK");
     ok->callback(OnOk, this);
     end();
     SetWindowIcon(*this, "app_icon");

@@ -1,18 +1,12 @@
 #include "extras/scanprocess.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
-
 #include "platform/paths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,23 +41,6 @@ std::string FindProgram(const std::string& name, const std::string& programFolde
     return std::string();
 }
 
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argvText;
-    argvText.push_back(program);
-    argvText.insert(argvText.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : argvText) argv.push_back(text.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t process = -1;
-    const int failed = posix_spawn(&process, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : process;
-}
-
 bool ProcessEnded(pid_t process) {
     int status = 0;
     pid_t result;
@@ -72,12 +49,4 @@ bool ProcessEnded(pid_t process) {
     } while (result < 0 && errno == EINTR);
     // An error means there is no such child (any more): nothing left to wait for.
     return result != 0;
-}
-
-void ReapWhenEnded(pid_t process) {
-    std::thread([process] {
-        int status = 0;
-        while (waitpid(process, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
 }

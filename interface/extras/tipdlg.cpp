@@ -6,7 +6,7 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_RGB_Image.H>
 
-#include <FL/Fl_Return_Button.H>
+#include "views/defaultbutton.h"
 #include "views/dialogparts.h"
 #include "views/labeltext.h"
 #include "views/pictures.h"
@@ -64,7 +64,7 @@ CTipDlg::CTipDlg(CTipModel& model) : DialogWindow(kWidth, kHeight, "Tip of the D
                           "&Next Tip");
     next_->callback(OnNextTip, this);
     if (!model_.CanShowNext()) next_->deactivate();
-    auto* close = new Fl_Return_Button(kWidth - kMargin - kButtonWidth, buttonsY, kButtonWidth, kButtonHeight,
+    auto* close = new DefaultButton(kWidth - kMargin - kButtonWidth, buttonsY, kButtonWidth, kButtonHeight,
                                     "&Close");
     close->callback(OnClose, this);
     end();

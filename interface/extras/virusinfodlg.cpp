@@ -4,7 +4,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_RGB_Image.H>
 
-#include <FL/Fl_Return_Button.H>
+#include "views/defaultbutton.h"
 #include "views/dialogparts.h"
 #include "views/pictures.h"
 #include "views/theme.h"
@@ -30,7 +30,7 @@ CVirusInfoDlg::CVirusInfoDlg(UiHost& ui) : DialogWindow(kWidth, kHeight, SCAN_CO
     auto* info = new Fl_Button(kWidth - kMargin - 2 * kButtonWidth - kGap - 16, buttonsY, kButtonWidth + 16,
                                kButtonHeight, "Virus Info>>");
     info->callback(OnVirusInfo, this);
-    auto* close = new Fl_Return_Button(kWidth - kMargin - kButtonWidth, buttonsY, kButtonWidth, kButtonHeight, "Close");
+    auto* close = new DefaultButton(kWidth - kMargin - kButtonWidth, buttonsY, kButtonWidth, kButtonHeight, "Close");
     close->callback(OnClose, this);
     end();
     SetWindowIcon(*this, "scan_shield");

@@ -10,6 +10,7 @@
 #include "extras/scanprocess.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -62,12 +63,11 @@ VirusScanOutcome RunVirusScan(UiHost& ui, const VirusScanRequest& request, const
     if (probe.empty()) return VirusScanOutcome::ProbeNotWritten;
 
     const std::string scanner = FindProgram(request.scannerName, request.programFolder);
-    const pid_t probeRun = scanner.empty() ? -1 : StartProgram(scanner, {probe});
-    if (probeRun < 0) {
+    // The probe start is not waited for.
+    if (scanner.empty() || !plat::StartDetached({scanner, probe})) {
         ShowNotFound(ui);
         return VirusScanOutcome::ScannerNotFound;
     }
-    ReapWhenEnded(probeRun);
     if (!request.rowsSelected) return VirusScanOutcome::NothingSelected;
 
     const std::vector<std::string> files =
@@ -75,7 +75,9 @@ VirusScanOutcome RunVirusScan(UiHost& ui, const VirusScanRequest& request, const
     VirusScanOutcome outcome = VirusScanOutcome::Completed;
     {
         BusyWhile busy(request.busy);
-        const pid_t scan = StartProgram(scanner, ScannerArguments(files));
+        std::vector<std::string> argv = ScannerArguments(files);
+        argv.insert(argv.begin(), scanner);
+        const plat::ProcessId scan = plat::StartProcess(argv);
         if (scan < 0) {
             outcome = VirusScanOutcome::ScannerFailed;
         } else {
