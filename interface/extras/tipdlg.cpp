@@ -57,7 +57,7 @@ CTipDlg::CTipDlg(CTipModel& model) : DialogWindow(kWidth, kHeight, "Tip of the D
     tip_->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
 
     const int buttonsY = kHeight - kMargin - kButtonHeight;
-    showAtStartUp_ = new Fl_Check_Button(kMargin, buttonsY, 220, kButtonHeight, "&Show Tips on StartUp");
+    showAtStartUp_ = new Fl_Check_Button(kMargin, buttonsY, 186, kButtonHeight, "&Show Tips on StartUp");
     showAtStartUp_->value(model_.showAtStartUp ? 1 : 0);
 
     next_ = new Fl_Button(kWidth - kMargin - 2 * kButtonWidth - kGap, buttonsY, kButtonWidth, kButtonHeight,

@@ -2,7 +2,7 @@
 # The extras' windows as a person meets them: real windows in the X server the test runs
 # under (xvfb-run), driven with xdotool, each one saved as a screenshot.
 # Usage: gui_test.sh CASE DEMO BIN_DIR SCREENSHOT_DIR
-#   CASE: splash | startup | about | help | scan | oskrel
+#   CASE: splash | startup | about | help | scan | oskrel | halbrin (the real Halbrin10)
 set -euo pipefail
 case="$1" demo="$2" bin="$3" shots="$4"
 mkdir -p "$shots"
@@ -264,6 +264,34 @@ SCRIPT
   done_id="$(window '^Scanning completed.$')"
   keys "$done_id" Return
   finished
+  ;;
+
+halbrin)
+  # The real program: splash, tip, main window; then with an archive to open.
+  export XDG_CONFIG_HOME="$scratch/config"
+  "$bin/Halbrin10" >>"$scratch/demo.out" 2>&1 &
+  pids+=($!)
+  window '^Quorvel Sealvane$' >/dev/null
+  id="$(window '^Tip of the Day$')"
+  absent '^Quorvel Sealvane1.0-Beta$'
+  keys "$id" Return
+  main="$(window '^Quorvel Sealvane1.0-Beta$')"
+  shot "$main" halbrin_main
+  keys "$main" Escape
+  finished
+  grep -qx 'StartUp=0' "$XDG_CONFIG_HOME/Halbrin10.ini" || fail "the tip's choice was not stored"
+
+  printf 'secret phrase\n' >"$scratch/phrase"
+  printf 'contents\n' >"$scratch/note.txt"
+  "$bin/sealvane" create --passphrase-file "$scratch/phrase" "$scratch/some.enc" "$scratch/note.txt" \
+    >/dev/null || fail "sealvane could not create the archive"
+  "$bin/Halbrin10" -automation "$scratch/some.enc" >>"$scratch/demo.out" 2>&1 &
+  pids+=($!)
+  prompt="$(window '^Verifying Passphrase$')"
+  absent '^Tip of the Day$'
+  window '^Quorvel Sealvane1.0-Beta' >/dev/null
+  shot "$prompt" halbrin_open_prompt
+  keys "$prompt" Escape
   ;;
 
 *) fail "unknown case $case" ;;
