@@ -1,6 +1,7 @@
 #pragma once
 // What the main program calls: the start-up screens, and the tip, help, About box and
-// virus scan on the person's request.
+// virus scan on the person's request. Includes no FLTK header, so X11's macros stay out of
+// files that also include the window's.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ std::vector<std::string> RunStartUpScreens(int argc, const char* const* argv);
 
 // Help -> Tip of the Day: the tip dialog whatever the start-up setting says.
 void RunTipOfTheDay(const StartUpOptions& options = StartUpOptions());
+
+// Help: the program's help window on helpFile, opened at its contents.
+void ShowHelpWindow(const std::string& helpFile);
 
 // The About box; "More Info>>" opens webPageAddress through ui.OpenDocument (an address
 // without a scheme gets "https://").

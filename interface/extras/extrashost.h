@@ -6,7 +6,6 @@
 
 #include "extras/desktopaddress.h"
 #include "extras/extras.h"
-#include "extras/helpwindow.h"
 #include "views/uithread.h"
 
 template <class Base>

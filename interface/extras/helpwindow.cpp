@@ -1,3 +1,5 @@
+// Before any FLTK header: X11's macros (None) would break the port's names.
+#include "extras/extras.h"
 #include "extras/helpwindow.h"
 
 #include <FL/Fl.H>
@@ -89,8 +91,9 @@ void CHelpWindow::OnContents(Fl_Widget*, void* self) {
 
 void CHelpWindow::OnClose(Fl_Widget*, void* self) { static_cast<CHelpWindow*>(self)->hide(); }
 
+// Made on first use; lives as long as the program.
 void ShowHelpWindow(const std::string& helpFile) {
-    static CHelpWindow* window = nullptr;  // lives as long as the program
+    static CHelpWindow* window = nullptr;
     if (!window) window = new CHelpWindow();
     window->ShowFile(helpFile);
 }

@@ -21,6 +21,3 @@ private:
     Fl_Help_View* view_ = nullptr;
     std::string title_;
 };
-
-// The program's help window (made on first use), shown on the help file at its contents.
-void ShowHelpWindow(const std::string& helpFile);
