@@ -67,6 +67,13 @@ void RunAboutBox(UiHost& ui, const std::string& webPageAddress) {
 }
 
 VirusScanOutcome RunVirusScanCommand(UiHost& ui, VirusScanRequest request) {
+    // The window stays usable while the scanner runs; a second scan waits its turn.
+    static bool scanning = false;
+    if (scanning) return VirusScanOutcome::AlreadyRunning;
+    scanning = true;
+    struct Done {
+        ~Done() { scanning = false; }
+    } done;
     if (request.scannerName.empty()) request.scannerName = SCANNER_PROGRAM_NAME;
     if (request.programFolder.empty()) request.programFolder = plat::OwnFolder();
     VirusScanHooks hooks;

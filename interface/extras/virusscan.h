@@ -31,7 +31,8 @@ enum class VirusScanOutcome {
     ScannerNotFound,   // "Couldn't find Quorvel Anti-Virus Kit.." shown
     NothingSelected,   // the probe start only
     ScannerFailed,     // the second start failed; the same message shown
-    Completed          // the scanner ran over the files and has ended
+    Completed,         // the scanner ran over the files and has ended
+    AlreadyRunning     // another scan is still waiting for its scanner; nothing done
 };
 
 struct VirusScanHooks {
