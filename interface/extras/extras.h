@@ -11,7 +11,7 @@
 
 // Start-up before the main window: the splash for about a second, then the tip of the day
 // unless an automation switch was given or the profile says not to. Returns the arguments
-// left for the main window (Part of the command line handled there).
+// left for the main window, which handles them.
 std::vector<std::string> RunStartUpScreens(const StartUpOptions& options);
 std::vector<std::string> RunStartUpScreens(int argc, const char* const* argv);
 

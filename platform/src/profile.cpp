@@ -106,7 +106,7 @@ std::string Profile::PathFor(const std::string& programName) {
     std::string folder;
     const char* config = getenv("XDG_CONFIG_HOME");
     const char* home = getenv("HOME");
-    // The base directory specification ignores a relative $XDG_CONFIG_HOME.
+    // A relative $XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
     if (config && config[0] == kFolderSeparator)
         folder = config;
     else if (home && *home)
@@ -128,7 +128,7 @@ IniSections Profile::Load() const {
 bool Profile::Store(const IniSections& sections) const {
     if (path_.empty()) return false;
     const std::string folder = FolderOf(path_);
-    // The configuration folder is private to the user, as the base directory spec asks.
+    // The configuration folder is private to the user (XDG base directory rules).
     if (!FolderExists(folder) && mkdir(folder.c_str(), 0700) != 0 && !CreateFolderTree(folder))
         return false;
     const std::string temp = CreateUniqueTempFile(folder, "." + FileNameOf(path_) + ".");
