@@ -31,11 +31,11 @@ protected:
         for (std::string line; std::getline(lines, line);) args.push_back(line);
         return args;
     }
-    // Runs Oskrel.exe with only scratch/bin on PATH and no display; its exit code, with
-    // standard error kept in errors.
-    int Run(const Arguments& arguments) {
+    // Runs Oskrel.exe with only scratch/bin on PATH and no display (none set, or one that
+    // cannot be opened); its exit code, with standard error kept in errors.
+    int Run(const Arguments& arguments, const char* display = nullptr) {
         ScopedEnv path("PATH", scratch / "bin");
-        ScopedEnv display("DISPLAY", nullptr);
+        ScopedEnv displayName("DISPLAY", display);
         Arguments argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"" + (scratch / "stderr") + "\"", kOskrel};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const int code = RunCommand(argv, scratch / "stdout");
@@ -77,9 +77,11 @@ TEST_F(OskrelTest, ReportsWhatClamscanFoundWithItsExitCode) {
 }
 
 TEST_F(OskrelTest, SaysHowToInstallAScannerWhenThereIsNone) {
-    EXPECT_EQ(Run({"/etc/hostname", "/wz"}), 2);
-    EXPECT_NE(errors.find("No virus scanner is installed"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("sudo apt install clamav"), std::string::npos) << errors;
+    for (const char* display : {static_cast<const char*>(nullptr), ":4711"}) {
+        EXPECT_EQ(Run({"/etc/hostname", "/wz"}, display), 2);
+        EXPECT_NE(errors.find("No virus scanner is installed"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("sudo apt install clamav"), std::string::npos) << errors;
+    }
 }
 
 TEST_F(OskrelTest, TheProbeRunOnlyLooksForTheScanner) {

@@ -18,6 +18,9 @@
 #include "views/messagebox.h"
 #include "views/theme.h"
 
+// After the port's names: X11's macros (None) would break them.
+#include <X11/Xlib.h>
+
 namespace {
 
 constexpr char kCaption[] = "Quorvel Anti-Virus Kit";
@@ -31,11 +34,19 @@ bool IsProbeFile(const std::string& path) {
     return n == path.size() && content.compare(0, n, path) == 0;
 }
 
+bool DisplayOpens() {
+    const char* name = getenv("DISPLAY");
+    if (!name || !*name) return false;
+    Display* display = XOpenDisplay(name);
+    if (!display) return false;
+    XCloseDisplay(display);
+    return true;
+}
+
 // Always on standard error; in a window as well when asked for and a display is there.
 void Tell(const std::string& text, bool inWindow, MsgIcon icon) {
     fputs(text.c_str(), stderr);
-    const char* display = getenv("DISPLAY");
-    if (!inWindow || !display || !*display) return;
+    if (!inWindow || !DisplayOpens()) return;
     ApplySuiteLook();
     std::string shown = text;
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
