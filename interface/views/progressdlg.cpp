@@ -5,6 +5,7 @@
 #include <FL/Fl_Progress.H>
 #include "views/defaultbutton.h"
 
+#include "views/dialogwindow.h"
 #include "views/labeltext.h"
 #include "views/theme.h"
 #include "views/uithread.h"
@@ -67,6 +68,11 @@ CProgressDlg::CProgressDlg() : Fl_Double_Window(kWidth, 100) {
 }
 
 CProgressDlg::~CProgressDlg() = default;
+
+int CProgressDlg::handle(int event) {
+    if (RouteEnterToDefaultButton(*this, event)) return 1;
+    return Fl_Double_Window::handle(event);
+}
 
 void CProgressDlg::CancelRequested(Fl_Widget*, void* data) {
     auto* dialog = static_cast<CProgressDlg*>(data);
