@@ -58,7 +58,7 @@ public:
         fl_font(FL_HELVETICA, kFontSize);
         int textW = 380, textH = 0;
         fl_measure(text_.c_str(), textW, textH);
-        textW = std::max(textW, 120);
+        textW = std::max(textW, 240);
         textH = std::max(textH, picture ? kIconSize : kLabelHeight);
 
         const int pictureW = picture ? kIconSize + kSectionGap : 0;

@@ -45,7 +45,7 @@ CProgressDlg::CProgressDlg() : Fl_Double_Window(kWidth, 100) {
     };
     auto makeBar = [&](int top) {
         auto* bar = new Fl_Progress(kMargin, top, w, kBarHeight);
-        bar->box(FL_THIN_DOWN_BOX);
+        bar->box(FL_DOWN_BOX);
         bar->color(kFieldColor);
         bar->selection_color(kAccentColor);
         return bar;

@@ -22,7 +22,7 @@ case_message() {
     w=$(window_named "$TITLE"); shot "$w" message_stop; focus "$w"; key Tab; key Return
     answer_is No
     # Mnemonics, and texts shown as they are ('@', '&', long lines wrapped).
-    start message YesNoCancel None "Send the file mail@example.com & friends?\n\nA very long line of text that goes on and on so that the box has to wrap it onto more than one line."
+    start message YesNoCancel None $'Send the file mail@example.com & friends?\n\nA very long line of text that goes on and on so that the box has to wrap it onto more than one line.'
     w=$(window_named "$TITLE"); shot "$w" message_plain; focus "$w"; key n
     answer_is No
     # A question from a worker thread waits for the UI thread's answer.
@@ -101,7 +101,7 @@ case_progress() {
     xdotool mousemove --window "$w" $(( WIDTH / 2 )) $(( HEIGHT - 28 )) click 1
     poll 30 eval '! running'; grep -q '^cancelled after' "$WORK/answer" || fail "the Cancel button did not cancel"
     # Left alone, the worker ends it.
-    progress_window 3
+    start progress 3
     answer_is finished
 }
 
@@ -136,7 +136,7 @@ case_folder() {
     [ ! -e "$scratch/never" ] || fail "a declined folder was created"
     # Picking in the tree fills the edit box.
     start folder "$scratch"
-    w=$(window_named "Select Folder"); focus "$w"; key Tab; key Down; key Down; shot "$w" folder_picked; key Tab Return
+    w=$(window_named "Select Folder"); focus "$w"; key Tab; key Right; key Down; key Down; shot "$w" folder_picked; key Tab Return
     answer_is "[$scratch/beta]"
 }
 
