@@ -160,10 +160,16 @@ case_save() {
 }
 
 case_open() {
-    scratch="$WORK/open"; mkdir -p "$scratch"; : > "$scratch/a.enc"; : > "$scratch/b.exe"
+    scratch="$WORK/open"; mkdir -p "$scratch/sub folder"; : > "$scratch/a.enc"; : > "$scratch/b.exe"
+    : > "$scratch/sub folder/inner.enc"
     start open "$scratch"
     w=$(window_named "Open"); focus "$w"; shot "$w" open_dialog; type_text "a.enc"; key Return
     answer_is "[$scratch/a.enc]"
+    # A typed folder name is entered; the file is then taken from there.
+    start open "$scratch"
+    w=$(window_named "Open"); focus "$w"; type_text "sub folder"; key Return
+    type_text "inner.enc"; shot "$w" open_subfolder; key Return
+    answer_is "[$scratch/sub folder/inner.enc]"
     start open "$scratch"
     w=$(window_named "Open"); focus "$w"; key Escape
     answer_is "none"
