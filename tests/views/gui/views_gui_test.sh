@@ -25,6 +25,14 @@ case_message() {
     start message YesNoCancel None $'Send the file mail@example.com & friends?\n\nA very long line of text that goes on and on so that the box has to wrap it onto more than one line.'
     w=$(window_named "$TITLE"); shot "$w" message_plain; focus "$w"; key n
     answer_is No
+    # A long path without spaces is broken into lines, not cut off.
+    long="/home/user/$(printf 'a_rather_long_folder_name_%.0s' $(seq 40))/report.pdf"
+    start message Ok Exclamation $'The file:\n'"$long"$'\ncan not be opened.'
+    w=$(window_named "$TITLE"); shot "$w" message_longpath
+    width=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    [ "$width" -le 1000 ] || fail "the box is $width pixels wide"
+    focus "$w"; key Return
+    answer_is Ok
     # A question from a worker thread waits for the UI thread's answer.
     start worker-message "Delete the original files?"
     w=$(window_named "$TITLE"); focus "$w"; key y
