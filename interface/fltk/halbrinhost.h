@@ -1,0 +1,15 @@
+#pragma once
+// The main program's port: the suite's FLTK views, plus the add-files dialog.
+#include "views/fltkhost.h"
+#include "window/windowhost.h"
+
+class FileIconImages;
+
+class HalbrinHost : public FltkHost<WindowHost> {
+public:
+    explicit HalbrinHost(FileIconImages& icons) : icons_(icons) {}
+    bool RunAddFileDialog(CAddFileDlg& dialog) override;
+
+private:
+    FileIconImages& icons_;
+};
