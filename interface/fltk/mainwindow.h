@@ -34,6 +34,7 @@ public:
 
     CMyListCtrl& List() { return *list_; }
     CTrackLookButton* Button(int controlId);
+    const std::vector<Fl_Menu_Item>& MenuItems() const { return menuItems_; }
 
     int handle(int event) override;
 
