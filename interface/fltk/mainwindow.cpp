@@ -130,8 +130,7 @@ void CMainWindow::Refresh() {
             button->redraw();
         }
     }
-    ApplyCommandStates(menuItems_, [this](int id) { return model_.StateOf(id); });
-    menuBar_->redraw();
+    if (ApplyCommandStates(menuItems_, [this](int id) { return model_.StateOf(id); })) menuBar_->redraw();
     list_->Refresh();
     const std::string status = model_.StatusText();
     if (status != statusText_) {

@@ -80,8 +80,10 @@ int CommandIdOf(const Fl_Menu_Item& item) {
     return static_cast<int>(reinterpret_cast<intptr_t>(item.user_data_));
 }
 
-void ApplyCommandStates(std::vector<Fl_Menu_Item>& items, const std::function<CommandState(int)>& stateOf) {
+bool ApplyCommandStates(std::vector<Fl_Menu_Item>& items, const std::function<CommandState(int)>& stateOf) {
+    bool changed = false;
     for (Fl_Menu_Item& item : items) {
+        const int flagsBefore = item.flags;
         const int id = CommandIdOf(item);
         if (id == 0) continue;
         const CommandState state = stateOf(id);
@@ -96,5 +98,7 @@ void ApplyCommandStates(std::vector<Fl_Menu_Item>& items, const std::function<Co
             else
                 item.clear();
         }
+        changed = changed || item.flags != flagsBefore;
     }
+    return changed;
 }

@@ -17,8 +17,8 @@ std::vector<Fl_Menu_Item> BuildPopupItems(const std::vector<int>& ids);
 int CommandIdOf(const Fl_Menu_Item& item);
 
 // Enables, checks and radio-marks every item from stateOf. A disabled item keeps the mark
-// it had.
-void ApplyCommandStates(std::vector<Fl_Menu_Item>& items, const std::function<CommandState(int)>& stateOf);
+// it had. True when any item changed.
+bool ApplyCommandStates(std::vector<Fl_Menu_Item>& items, const std::function<CommandState(int)>& stateOf);
 
 // Keyboard shortcut of a main-menu command (0 for none).
 int ShortcutOf(int commandId);

@@ -8,6 +8,7 @@
 
 #include "art.h"
 #include "fileiconimages.h"
+#include "views/theme.h"
 
 namespace {
 constexpr int kRowHeight = 22;
@@ -22,6 +23,7 @@ CMyListCtrl::CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, File
     col_resize(1);
     row_height_all(kRowHeight);
     color(FL_BACKGROUND2_COLOR);
+    selection_color(theme::kAccentColor);
     box(FL_THIN_DOWN_BOX);
     // Each column fits its header text, trailing spaces included.
     fl_font(FL_HELVETICA, labelsize());
@@ -77,11 +79,11 @@ void CMyListCtrl::draw_cell(TableContext context, int row, int column, int x, in
                 picture->draw(textX, y + (h - picture->h()) / 2);
                 textX += picture->w() + 4;
             }
-            fl_color(data.selected ? fl_contrast(FL_FOREGROUND_COLOR, back) : FL_FOREGROUND_COLOR);
+            fl_color(data.selected ? theme::kAccentTextColor : FL_FOREGROUND_COLOR);
             fl_font(FL_HELVETICA, labelsize());
             fl_draw(cell.text.c_str(), textX, y, x + w - textX, h, FL_ALIGN_LEFT, nullptr, 0);
             if (data.focused && Fl::focus() == this && column == 0) {
-                fl_color(fl_contrast(FL_FOREGROUND_COLOR, back));
+                fl_color(data.selected ? theme::kAccentTextColor : FL_FOREGROUND_COLOR);
                 fl_line_style(FL_DOT);
                 fl_rect(x + 1, y + 1, w - 2, h - 2);
                 fl_line_style(0);
@@ -168,7 +170,8 @@ int CMyListCtrl::handle(int event) {
             if (!onCell) {
                 // A click below the rows clears the selection.
                 for (const int r : model_.SelectedRows()) model_.SetSelected(r, false);
-            } else if (Fl::event_clicks() > 0) {
+            } else if (Fl::event_clicks() % 2 == 1) {
+                // Clicks in quick succession pair up: the second of each pair is a double click.
                 if (handlers_.doubleClick) handlers_.doubleClick(row, column);
             } else {
                 ClickRow(row);

@@ -6,6 +6,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -101,6 +103,10 @@ void Keys(const std::string& window, const std::vector<std::string>& keys) {
 void TypeText(const std::string& window, const std::string& text) {
     Xdo({"windowfocus", window});
     Xdo({"type", "--delay", "25", text});
+}
+
+void MakeCurrentFolder(const std::string& folder) {
+    EXPECT_EQ(::chdir(folder.c_str()), 0) << folder;
 }
 
 void Screenshot(const std::string& name) {

@@ -41,6 +41,7 @@ void MainWindowTest::TearDown() {
     host_.reset();
     icons_.reset();
     Fl::wait(0.05);
+    MakeCurrentFolder(std::string(SEALVANE_BIN_DIR) + "/../tests");
 }
 
 int MainWindowTest::Rows() {

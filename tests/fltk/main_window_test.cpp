@@ -20,7 +20,21 @@
 namespace {
 
 // Every main-menu item and button against the rule table, as the model evaluates it now.
+// The window follows a change the model made by itself within its refresh tick.
 void ExpectViewFollowsRules(CTessarinDlg& model, CMainWindow& window, const std::string& when) {
+    auto follows = [&] {
+        bool same = true;
+        OnUi([&] {
+            for (const Fl_Menu_Item& item : window.MenuItems()) {
+                const int id = CommandIdOf(item);
+                if (id != 0 && (item.active() != 0) != model.StateOf(id).enabled) same = false;
+            }
+            for (const ButtonInfo& info : Buttons())
+                if ((window.Button(info.id)->active() != 0) != model.StateOf(info.id).enabled) same = false;
+        });
+        return same;
+    };
+    WaitUntil(follows, 5);
     OnUi([&] {
         int items = 0;
         for (const Fl_Menu_Item& item : window.MenuItems()) {
@@ -298,6 +312,7 @@ TEST_F(MainWindowTest, DropOfAFolderAndAFileWithASpace) {
         int x = 0, y = 0;
         OnUi([&] { x = Window().List().x() + 100, y = Window().List().y() + 100; });
         // The drop in NoArchive mode first asks for the new archive's name.
+        MakeCurrentFolder(Folder().Path());
         int dropStatus = -1;
         std::thread source([&] {
             dropStatus = RunCommand({std::string(SEALVANE_BIN_DIR) + "/../tests/xdnd_drop", Id(), std::to_string(x),
@@ -305,8 +320,8 @@ TEST_F(MainWindowTest, DropOfAFolderAndAFileWithASpace) {
         });
         const std::string save = WaitForWindow("Save New Encrypted File As...");
         Screenshot("drop_names_new_archive");
-        Keys(save, {"ctrl+a"});
-        TypeText(save, Folder() / "dropped.enc");
+        // The chooser shows its initial name selected: typing replaces it.
+        TypeText(save, "dropped.enc");
         Keys(save, {"Return"});
         source.join();
         EXPECT_EQ(dropStatus, 0) << "the window took the drop";
