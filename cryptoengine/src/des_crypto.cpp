@@ -18,6 +18,9 @@ constexpr int kDone = 0;
 constexpr int kCannotOpenInput = -3;
 constexpr int kCannotOpenOutput = -4;
 constexpr int kBadCode = -5;
+// I/O failures after opening share the results of the side they happened on.
+constexpr int kCannotReadInput = kCannotOpenInput;
+constexpr int kCannotWriteOutput = kCannotOpenOutput;
 
 constexpr size_t kChunkSize = 256;
 constexpr size_t kRecordIvOffset = 0;
@@ -35,20 +38,31 @@ size_t RoundUpToBlock(size_t count) {
     return (count + vaskorn::kDesBlockSize - 1) / vaskorn::kDesBlockSize * vaskorn::kDesBlockSize;
 }
 
-void StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
+// kDone, or the failure result of the side whose read or write failed: a read error is
+// never taken for the end of the input, and a short write is never ignored.
+int StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
     uint8_t in[kChunkSize];
     uint8_t out[kChunkSize];
+    int result = kDone;
     for (;;) {
         const size_t got = std::fread(in, 1, sizeof in, input);
+        if (got < sizeof in && std::ferror(input)) {
+            result = kCannotReadInput;
+            break;
+        }
         if (got == 0) break;
         const size_t rounded = RoundUpToBlock(got);
         std::memset(in + got, 0, rounded - got);
         chain.Transform(in, out, rounded);
-        std::fwrite(out, 1, rounded, output);
-        if (got < sizeof in) break;  // end of file, or a read error that ends the input
+        if (std::fwrite(out, 1, rounded, output) != rounded) {
+            result = kCannotWriteOutput;
+            break;
+        }
+        if (got < sizeof in) break;  // end of file
     }
     OPENSSL_cleanse(in, sizeof in);
     OPENSSL_cleanse(out, sizeof out);
+    return result;
 }
 
 }  // namespace
@@ -73,14 +87,18 @@ extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
     std::memcpy(key, keyRecord + kRecordKeyOffset, vaskorn::KeyLength(algorithm));
     if (IsTwoKey(code)) std::memcpy(key, key + 16, 8);  // K1 = K3 = Z; block X unused
 
+    int result = kDone;
     {
         DesCbcChain chain(algorithm, (code & 1) ? CipherDirection::Encrypt : CipherDirection::Decrypt,
                           keyRecord + kRecordIvOffset, key);
         OPENSSL_cleanse(key, sizeof key);
-        StreamThrough(chain, input, output);
+        result = StreamThrough(chain, input, output);
     }  // the chain wipes its expanded keys and chaining value here
 
-    std::fclose(input);
-    std::fclose(output);
-    return kDone;
+    std::fclose(input);  // read-only: nothing it could still lose
+    // Buffered bytes reach the file only here; a failure now is a failed write.
+    const bool flushed = std::fflush(output) == 0;
+    const bool closed = std::fclose(output) == 0;
+    if (result == kDone && (!flushed || !closed)) result = kCannotWriteOutput;
+    return result;
 }

@@ -15,6 +15,7 @@ using vaskorn::Md5Stream;
 
 constexpr int kDone = 0;
 constexpr int kCannotOpenFile = -1;
+constexpr int kCannotReadFile = kCannotOpenFile;
 constexpr size_t kReadBlock = 1000;
 constexpr size_t kStreamBufferSize = 32 * 1024;
 
@@ -22,18 +23,20 @@ void StartFingerprint(Md5Stream& md5) {
     md5.Update(vaskorn::kFingerprintPrefix, vaskorn::kFingerprintPrefixLength);
 }
 
-// Feeds the first `limit` bytes of the file (or all of it when it is shorter). A read
-// error ends the covered bytes as if the file ended there.
-void FeedFile(Md5Stream& md5, FILE* file, uint64_t limit) {
+// Feeds the first `limit` bytes of the file (or all of it when it is shorter). False on a
+// read error: a digest of the bytes before it would pass for the file's own.
+bool FeedFile(Md5Stream& md5, FILE* file, uint64_t limit) {
     uint8_t buffer[kReadBlock];
     uint64_t remaining = limit;
     while (remaining > 0) {
         const size_t want = remaining < kReadBlock ? static_cast<size_t>(remaining) : kReadBlock;
         const size_t got = std::fread(buffer, 1, want, file);
+        if (got < want && std::ferror(file)) return false;
         md5.Update(buffer, got);
         remaining -= got;
         if (got < want) break;
     }
+    return true;
 }
 
 int FingerprintOf(const char* path, uint64_t limit, unsigned char* out) {
@@ -45,9 +48,10 @@ int FingerprintOf(const char* path, uint64_t limit, unsigned char* out) {
     std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
     Md5Stream md5;
     StartFingerprint(md5);
-    FeedFile(md5, file, limit);
-    md5.Finish(out);
+    const bool read = FeedFile(md5, file, limit);
     std::fclose(file);
+    if (!read) return kCannotReadFile;  // out is left as it was
+    md5.Finish(out);
     return kDone;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/sefileinfo.h"
+#include "platform/fileidentity.h"
 
 constexpr int ARCHIVE_CANNOT_OPEN = 1000;          // the archive cannot be opened
 constexpr int ARCHIVE_WRONG_MAGIC = 1001;          // not an archive
@@ -67,6 +68,12 @@ public:
     int ReadDirectory(const std::string& path);
     // True when the last ReadDirectory failed in the trailer (the "Corrupted File.." case).
     bool TrailerWasCorrupt() const;
+    // The identity (device, inode, size, modification time) of the file the last
+    // ReadDirectory read, taken from the descriptor it read through; unknown when it could
+    // not open a regular file. A change compares it with the archive on disk under its lock.
+    const plat::FileIdentity& ReadIdentity() const { return readIdentity_; }
+    // errno of the last ReadDirectory's failed open or read (0 when none).
+    int ReadError() const { return readError_; }
 
     // Writes the entry's stored bytes to folder + the file part of its name, under a fresh
     // name beside the target renamed into place (a failed copy leaves an existing file as
@@ -88,8 +95,9 @@ public:
                           int lowestIndex = 0);
 
     // ---- modification (selfextractor_modify.cpp) ----
-    // Both write the changed archive to a new file beside the one at path (same folder,
-    // same permissions), up to and including the magic: the caller appends the file
+    // Both write the changed archive to a new file beside the one at path (beside its
+    // target when path is a symbolic link; same permissions; a name IsTemporaryArchiveName
+    // knows), up to and including the magic: the caller appends the file
     // fingerprint and renames the new file over the old one. The old archive is never
     // touched; on failure nothing is left behind. Afterwards the table describes the new
     // archive.
@@ -137,6 +145,8 @@ private:
     uint8_t storedFileFingerprint_[FINGERPRINT_LENGTH] = {};
     uint8_t passPhraseFingerprint_[FINGERPRINT_LENGTH] = {};
     bool trailerWasCorrupt_ = false;
+    plat::FileIdentity readIdentity_;
+    int readError_ = 0;
     WriteRefusal writeRefusal_ = WriteRefusal::None;
     int refusedEntry_ = -1;
 

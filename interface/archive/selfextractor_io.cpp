@@ -101,9 +101,7 @@ bool CopyBytes(FILE* from, FILE* to, uint64_t length) {
     return true;
 }
 
-namespace {
-
-std::string RandomSuffix() {
+std::string RandomName(size_t length) {
     static std::atomic<uint64_t> counter{0};
     static const uint64_t seed = [] {
         std::random_device device;
@@ -113,12 +111,10 @@ std::string RandomSuffix() {
     std::mt19937_64 mix(seed ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull) ^
                         static_cast<uint64_t>(getpid()));
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix(8, 'x');
-    for (char& c : suffix) c = alphabet[mix() % (sizeof alphabet - 1)];
-    return suffix;
+    std::string name(length, 'x');
+    for (char& c : name) c = alphabet[mix() % (sizeof alphabet - 1)];
+    return name;
 }
-
-}  // namespace
 
 int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* createdPath) {
     const auto slash = targetPath.rfind('/');
@@ -126,7 +122,7 @@ int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* cr
     std::string base = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
     if (base.size() > 64) base.resize(64);  // keep the temporary name within NAME_MAX
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = folder + "." + base + "." + RandomSuffix() + ".part";
+        const std::string candidate = folder + "." + base + "." + RandomName(8) + ".part";
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             *createdPath = candidate;

@@ -60,4 +60,7 @@ bool CopyBytes(FILE* from, FILE* to, uint64_t length);
 // Returns the descriptor (and the name in *createdPath), or -1.
 int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* createdPath);
 
+// length random letters and digits, for unique file names.
+std::string RandomName(size_t length);
+
 }  // namespace archive_io

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "archive/archivelock.h"
 #include "archive/selfextractor.h"
 #include "archive/selfextractor_io.h"
 
@@ -31,7 +32,9 @@ public:
         struct stat st;
         if (fstat(fileno(in_.Get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
         mode_ = st.st_mode & 07777;
-        const int fd = archive_io::CreateFileBeside(path, S_IRUSR | S_IWUSR, &newPath_);
+        // Beside the archive a symbolic link names, so the rename replaces the archive
+        // and leaves the link as it is.
+        const int fd = CreateTemporaryArchive(ResolveArchiveTarget(path), &newPath_);
         return out_.AdoptDescriptor(fd, "wb");
     }
 

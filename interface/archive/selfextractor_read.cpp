@@ -1,6 +1,7 @@
 // The reading side of the archive class: the directory read from the end of the file
 // and the entry copier. Every value read is checked against the file and the table
 // before it is used.
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,11 +49,24 @@ int CPayloadArchive::ReadDirectory(const std::string& path) {
     ResetEntries();
     ClearTrailerValues();
     trailerWasCorrupt_ = false;
+    readIdentity_ = plat::FileIdentity();
+    readError_ = 0;
 
     StdioFile file;
-    if (!file.Open(path, "rb", 0)) return ARCHIVE_CANNOT_OPEN;  // the tail is read in one piece
+    if (!file.Open(path, "rb", 0)) {  // the tail is read in one piece
+        readError_ = errno;
+        return ARCHIVE_CANNOT_OPEN;
+    }
     struct stat st;
-    if (fstat(fileno(file.Get()), &st) != 0 || !S_ISREG(st.st_mode)) return ARCHIVE_CANNOT_OPEN;
+    if (fstat(fileno(file.Get()), &st) != 0) {
+        readError_ = errno;
+        return ARCHIVE_CANNOT_OPEN;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        readError_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return ARCHIVE_CANNOT_OPEN;
+    }
+    readIdentity_ = plat::IdentityOfDescriptor(fileno(file.Get()));
     const int64_t length = st.st_size;
     const uint64_t magicDistance = MAGIC_LENGTH + FINGERPRINT_LENGTH;
     if (length < static_cast<int64_t>(magicDistance)) return ARCHIVE_WRONG_MAGIC;  // not an archive
@@ -61,6 +75,7 @@ int CPayloadArchive::ReadDirectory(const std::string& path) {
     std::vector<uint8_t> tail(fileLength < LONGEST_TAIL ? fileLength : LONGEST_TAIL);
     if (!SeekTo(file.Get(), length - static_cast<int64_t>(tail.size())) ||
         !ReadExact(file.Get(), tail.data(), tail.size())) {
+        readError_ = ferror(file.Get()) ? errno : 0;
         trailerWasCorrupt_ = true;
         return ARCHIVE_FILE_ERROR;
     }

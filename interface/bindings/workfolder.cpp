@@ -1,4 +1,5 @@
 #include "bindings/workfolder.h"
+#include "bindings/workfolder_marks.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -23,6 +24,12 @@ int MakeWorkFolder(UiHost& ui, std::string& folder) {
         ui.MessageBox("Unable to create a temp folder", "", MsgButtons::Ok, MsgIcon::None);
         return WORK_FOLDER_NOT_CREATED;
     }
+    // Recognisable as ours and alive for as long as this process runs.
+    if (!MarkWorkFolderAlive(made)) {
+        plat::RemoveFolderTree(made);
+        ui.MessageBox("Unable to create a temp folder", "", MsgButtons::Ok, MsgIcon::None);
+        return WORK_FOLDER_NOT_CREATED;
+    }
     folder = made;
     return WORK_FOLDER_OK;
 }
@@ -34,7 +41,7 @@ bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
     if (DIR* dir = opendir(base.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
+            if (name == "." || name == ".." || name == WORK_FOLDER_MARKER) continue;
             struct stat status;
             if (lstat((base + name).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
             files.push_back(base + name);
@@ -48,5 +55,7 @@ bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
     }
     // Whatever an operation left in sub-folders goes too: the folder holds working copies
     // of the person's files.
-    return plat::RemoveFolderTree(base) && !plat::FolderExists(base);
+    const bool gone = plat::RemoveFolderTree(base) && !plat::FolderExists(base);
+    if (gone) workfolder_marks::Forget(base);
+    return gone;
 }

@@ -25,6 +25,23 @@ public:
 };
 
 // Deletes the files of a work folder (with progress when given), then whatever is left
-// below it (symbolic links are removed, never followed), then the folder itself. True when
-// the folder is gone.
+// below it (symbolic links are removed, never followed), then the folder itself, and lets
+// go of its marker. True when the folder is gone.
 bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress = nullptr);
+
+// ---- recognisable and alive ----
+// Every work folder holds a marker file (WORK_FOLDER_MARKER) that this process keeps
+// locked (flock) for as long as the folder is in use; the lock dies with the process.
+constexpr char WORK_FOLDER_MARKER[] = ".sealvane-alive";
+
+// Puts the marker into a folder this process made (owner-only) and keeps it locked.
+// MakeWorkFolder does this itself; a caller that re-creates a cleared work folder under
+// the same name calls it again. True when marked (or already marked by this process).
+bool MarkWorkFolderAlive(const std::string& folder);
+
+// Removes this user's work folders in tempFolder whose process is gone: folders named
+// like ours, not links, owned by this user, owner-only, holding a marker nobody holds
+// locked. Nothing is followed out of a folder; a live folder, another user's folder or a
+// folder without a marker is left alone. Returns how many were removed.
+int SweepDeadWorkFolders(const std::string& tempFolder);
+int SweepDeadWorkFolders();  // in the system temporary folder

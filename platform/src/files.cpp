@@ -6,10 +6,12 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/paths.h"
+#include "umask_capture.h"
 
 namespace plat {
 
@@ -52,12 +54,32 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0;
 }
 
+namespace internal {
+
+namespace {
+std::atomic<int> rememberedUmask{-1};
+}  // namespace
+
+void RememberUmask(unsigned mask) { rememberedUmask.store(static_cast<int>(mask & 0777)); }
+
+bool RememberedUmask(unsigned* mask) {
+    const int value = rememberedUmask.load();
+    if (value < 0) return false;
+    *mask = static_cast<unsigned>(value);
+    return true;
+}
+
+}  // namespace internal
+
 namespace {
 
-// Read from /proc: umask() can only be read by changing it, which would race with files
-// other threads create at the same moment.
+// The mask read at start (HardenProcess), else from /proc: umask() can only be read by
+// changing it, which would race with files other threads create at the same moment.
+// Without either, owner-only: a file is never made more open than the person wants.
 mode_t CurrentUmask() {
-    mode_t mask = 022;
+    unsigned captured = 0;
+    if (internal::RememberedUmask(&captured)) return static_cast<mode_t>(captured);
+    mode_t mask = 077;
     FILE* status = fopen("/proc/self/status", "re");
     if (!status) return mask;
     char line[256];
@@ -75,6 +97,8 @@ mode_t CurrentUmask() {
 }  // namespace
 
 unsigned DefaultFileMode() { return 0666 & ~CurrentUmask(); }
+
+unsigned DefaultExecutableMode() { return 0777 & ~CurrentUmask(); }
 
 bool GiveDefaultFileMode(const std::string& path) {
     return chmod(path.c_str(), DefaultFileMode()) == 0;

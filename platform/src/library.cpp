@@ -8,9 +8,14 @@ namespace plat {
 
 LibraryHandle LoadLibrary(const std::string& nameOrPath) {
     if (nameOrPath.empty()) return nullptr;
-    const std::string path = nameOrPath.find(kFolderSeparator) == std::string::npos
-                                 ? OwnFolder() + nameOrPath
-                                 : nameOrPath;
+    std::string path = nameOrPath;
+    if (nameOrPath.find(kFolderSeparator) == std::string::npos) {
+        // Without the program's own folder (no /proc) a bare name would reach the
+        // system's search path: load nothing instead.
+        const std::string own = OwnFolder();
+        if (own.empty()) return nullptr;
+        path = own + nameOrPath;
+    }
     return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -16,13 +16,14 @@ extern "C" {
 // Encrypts (odd code) or decrypts (even code) a whole file in CBC mode.
 // keyRecord: 32 bytes, IV then key blocks X, Y, Z. Codes: 1/2 DES, 3/4 DES-X,
 // 5/6 three-key triple DES, 7/8 two-key triple DES (K1 = K3 = Z, K2 = Y), 9 acts as 7.
-// Returns 0 done, -3 input cannot be opened, -4 output cannot be opened, -5 bad code.
+// Returns 0 done, -3 input cannot be opened or read, -4 output cannot be opened or
+// written (a failed write, flush or close), -5 bad code.
 VASKORN10_EXPORT int DesCrypto(const char* inputPath, const char* outputPath,
                                const unsigned char* keyRecord, int code);
 
 // File fingerprint: MD5 of the fingerprint prefix followed by the file's bytes (all of
-// them, or the first `length`). Returns 0, or -1 when the file cannot be opened (out is
-// then left untouched).
+// them, or the first `length`). Returns 0, or -1 when the file cannot be opened or a read
+// fails (out is then left untouched).
 VASKORN10_EXPORT int digestFile(const char* path, unsigned char* out16);
 VASKORN10_EXPORT int digestFileWithLen(const char* path, unsigned int length, unsigned char* out16);
 

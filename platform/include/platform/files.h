@@ -24,7 +24,10 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 // Gives a file the permissions a newly created file gets by default (0666 less the
 // process's umask); for files made owner-only while written and then handed to the user.
 bool GiveDefaultFileMode(const std::string& path);
-// 0666 less the process's umask, read without changing it.
+// 0666 less the process's umask: the umask read at start (HardenProcess), else the one
+// the system reports; owner-only (0600) when neither is known.
 unsigned DefaultFileMode();
+// 0777 less the umask, on the same terms: the mode of a new program file.
+unsigned DefaultExecutableMode();
 
 }  // namespace plat

@@ -7,7 +7,8 @@ namespace plat {
 using LibraryHandle = void*;
 
 // A bare file name (no '/') is looked up in the running program's own folder, never in
-// the current directory or the system search path. A name with a '/' is used as given.
+// the current directory or the system search path; when that folder cannot be known, a
+// bare name loads nothing. A name with a '/' is used as given.
 // Returns nullptr when the library cannot be loaded.
 LibraryHandle LoadLibrary(const std::string& nameOrPath);
 

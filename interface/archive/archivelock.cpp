@@ -1,0 +1,174 @@
+#include "archive/archivelock.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "archive/selfextractor_io.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr char LOCK_SUFFIX[] = ".lock";
+constexpr char TEMPORARY_SUFFIX[] = ".arctmp";
+constexpr size_t RANDOM_LENGTH = 8;
+constexpr size_t LONGEST_BASE = 64;  // keeps the temporary name within NAME_MAX
+constexpr int MOST_LINKS_FOLLOWED = 40;
+constexpr int POLL_MILLISECONDS = 50;
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string BaseFor(const std::string& targetPath) {
+    std::string base = plat::FileNameOf(targetPath);
+    if (base.size() > LONGEST_BASE) base.resize(LONGEST_BASE);
+    return base;
+}
+
+bool IsRandomPart(const std::string& text) {
+    if (text.size() != RANDOM_LENGTH) return false;
+    for (char c : text)
+        if (!isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string ResolveArchiveTarget(const std::string& archivePath) {
+    std::string path = archivePath;
+    for (int hop = 0; hop < MOST_LINKS_FOLLOWED; ++hop) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(4096, '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+        target.resize(static_cast<size_t>(n));
+        path = target[0] == '/' ? target : FolderOf(path) + target;
+    }
+    return path;
+}
+
+std::string ArchiveLockPath(const std::string& targetPath) {
+    return FolderOf(targetPath) + "." + plat::FileNameOf(targetPath) + LOCK_SUFFIX;
+}
+
+bool IsArchiveLockFileName(const std::string& fileName) {
+    return fileName.size() > 1 + sizeof LOCK_SUFFIX - 1 && fileName[0] == '.' && EndsWith(fileName, LOCK_SUFFIX);
+}
+
+bool IsTemporaryArchiveName(const std::string& fileName) {
+    // ".<base>.<random>.arctmp"
+    const size_t suffix = sizeof TEMPORARY_SUFFIX - 1;
+    if (fileName.size() < 1 + 1 + RANDOM_LENGTH + suffix || fileName[0] != '.' || !EndsWith(fileName, TEMPORARY_SUFFIX))
+        return false;
+    const size_t randomStart = fileName.size() - suffix - RANDOM_LENGTH;
+    return fileName[randomStart - 1] == '.' && IsRandomPart(fileName.substr(randomStart, RANDOM_LENGTH));
+}
+
+int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath) {
+    const std::string prefix = FolderOf(targetPath) + "." + BaseFor(targetPath) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = prefix + archive_io::RandomName(RANDOM_LENGTH) + TEMPORARY_SUFFIX;
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            *temporaryPath = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+CArchiveChangeLock::~CArchiveChangeLock() { Release(); }
+
+CArchiveChangeLock::Result CArchiveChangeLock::Acquire(const std::string& archivePath, int waitMilliseconds) {
+    Release();
+    error_ = 0;
+    target_ = ResolveArchiveTarget(archivePath);
+    lockPath_ = ArchiveLockPath(target_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    for (;;) {
+        // Readable by whoever may change the archive, so their programs can lock it too.
+        const int fd = ::open(lockPath_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                              static_cast<mode_t>(plat::DefaultFileMode()));
+        if (fd < 0) {
+            error_ = errno;
+            return Result::Failed;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // The holder before us may have removed the file it locked: the lock counts only
+            // on the file that still has the name.
+            struct stat held, named;
+            if (fstat(fd, &held) == 0 && lstat(lockPath_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino) {
+                fd_ = fd;
+                return Result::Locked;
+            }
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK && error != EINTR) {
+            error_ = error;
+            return Result::Failed;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return Result::Busy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(POLL_MILLISECONDS));
+    }
+}
+
+void CArchiveChangeLock::Release() {
+    if (fd_ < 0) return;
+    // Removed while still held, so a waiter that opened it retries on a fresh file.
+    unlink(lockPath_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool CArchiveChangeLock::ArchiveIsStill(const plat::FileIdentity& whenRead) const {
+    const plat::FileIdentity now = plat::IdentityOfPath(target_);
+    if (!whenRead.Known()) return !now.Known() && access(target_.c_str(), F_OK) != 0;
+    return now == whenRead;
+}
+
+int CArchiveChangeLock::SweepTemporaryArchives() const {
+    if (fd_ < 0) return 0;
+    const std::string folder = FolderOf(target_).empty() ? "." : FolderOf(target_);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return 0;
+    DIR* dir = fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return 0;
+    }
+    const std::string prefix = "." + BaseFor(target_) + ".";
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryArchiveName(name) || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.size() != prefix.size() + RANDOM_LENGTH + sizeof TEMPORARY_SUFFIX - 1)
+            continue;
+        struct stat st;
+        if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid())
+            continue;
+        if (unlinkat(folderFd, name.c_str(), 0) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
