@@ -1,11 +1,12 @@
 #pragma once
-// The main program's port: the suite's FLTK views, plus the add-files dialog.
+// The main program's port: the suite's FLTK views and extras, plus the add-files dialog.
+#include "extras/extrashost.h"
 #include "views/fltkhost.h"
 #include "window/windowhost.h"
 
 class FileIconImages;
 
-class HalbrinHost : public FltkHost<WindowHost> {
+class HalbrinHost : public ExtrasHost<FltkHost<WindowHost>> {
 public:
     explicit HalbrinHost(FileIconImages& icons) : icons_(icons) {}
     bool RunAddFileDialog(CAddFileDlg& dialog) override;

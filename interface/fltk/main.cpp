@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "art.h"
+#include "extras/extras.h"
 #include "fileiconimages.h"
 #include "halbrinhost.h"
 #include "mainwindow.h"
@@ -22,16 +23,17 @@ int main(int argc, char** argv) {
                      "or cannot be opened).\nStart it from a desktop session, or under xvfb-run.\n");
         return 2;
     }
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-
     InitUiThread();
     ApplySuiteLook();
     FileIconImages icons(LIST_PICTURE_SIZE);
     HalbrinHost host(icons);
     host.SetProgramTitle(BUSY_CAPTION);
+    host.SetWebPageAddress(WEB_PAGE_ADDRESS);
+    host.SetStartUpOptions(ParseStartUpArguments(argc, argv));
 
-    // The splash and the tip of the day come before the main window.
-    RunStartupExtras(host, arguments);
+    // The splash and the tip of the day come before the main window; the arguments left
+    // are the main window's.
+    const std::vector<std::string> arguments = RunStartUpScreens(argc, argv);
 
     CTessarinDlg model(host);
     CMainWindow window(model, icons);

@@ -12,6 +12,7 @@
 #include "mylistctrl.h"
 #include "tracklookbutton.h"
 #include "droppedfiles.h"
+#include "virusscancommand.h"
 #include "window/tessarindlg.h"
 
 namespace {
@@ -82,7 +83,10 @@ CMainWindow::CMainWindow(CTessarinDlg& model, FileIconImages& icons)
     Fl::add_timeout(kTickSeconds, OnTick, this);
 }
 
-CMainWindow::~CMainWindow() { Fl::remove_timeout(OnTick, this); }
+CMainWindow::~CMainWindow() {
+    Fl::remove_timeout(OnTick, this);
+    Fl::remove_timeout(OnDropped, this);
+}
 
 CTrackLookButton* CMainWindow::Button(int controlId) {
     const auto found = buttons_.find(controlId);
@@ -91,7 +95,12 @@ CTrackLookButton* CMainWindow::Button(int controlId) {
 
 void CMainWindow::RunCommand(int commandId) {
     if (closing_) return;
-    model_.Execute(commandId);
+    const CommandInfo* command = FindCommand(commandId);
+    // The scanner lives beside the window logic, so the window starts it.
+    if (command && command->action == CommandAction::VirusScan && model_.StateOf(commandId).enabled)
+        RunVirusScanOfSelection(model_);
+    else
+        model_.Execute(commandId);
     Refresh();
     if (model_.CloseRequested()) CloseWhenAllowed();
 }
@@ -143,8 +152,19 @@ void CMainWindow::Refresh() {
 void CMainWindow::DropUriList(const std::string& uriList) {
     const std::vector<std::string> paths = DecodeUriList(uriList);
     if (paths.empty()) return;
-    model_.OnDropFiles(paths);
-    Refresh();
+    // Taken after the drop has been answered: New may ask for a name, and the file manager
+    // should not wait on that dialog.
+    droppedPaths_.insert(droppedPaths_.end(), paths.begin(), paths.end());
+    Fl::add_timeout(0, OnDropped, this);
+}
+
+void CMainWindow::OnDropped(void* data) {
+    auto* window = static_cast<CMainWindow*>(data);
+    std::vector<std::string> paths;
+    paths.swap(window->droppedPaths_);
+    if (paths.empty() || window->closing_) return;
+    window->model_.OnDropFiles(paths);
+    window->Refresh();
 }
 
 void CMainWindow::ShowListPopup() {

@@ -43,6 +43,7 @@ private:
     static void OnButton(Fl_Widget* button, void* data);
     static void OnCloseRequest(Fl_Widget* window, void* data);
     static void OnTick(void* data);
+    static void OnDropped(void* data);
     void ShowListPopup();
     HoverTarget TargetAt(int x, int y);
     void CloseWhenAllowed();
@@ -58,4 +59,5 @@ private:
     std::string statusText_;
     std::string createCaption_;
     bool closing_ = false;
+    std::vector<std::string> droppedPaths_;
 };

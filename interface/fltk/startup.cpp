@@ -12,8 +12,3 @@ bool DisplayAvailable() {
     XCloseDisplay(display);
     return true;
 }
-
-void RunStartupExtras(UiHost& host, const std::vector<std::string>& arguments) {
-    // The splash and the tip of the day are wired here once their windows exist.
-    (void)host, (void)arguments;
-}

@@ -6,8 +6,6 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -105,8 +103,9 @@ void TypeText(const std::string& window, const std::string& text) {
     Xdo({"type", "--delay", "25", text});
 }
 
-void MakeCurrentFolder(const std::string& folder) {
-    EXPECT_EQ(::chdir(folder.c_str()), 0) << folder;
+void ReplaceText(const std::string& window, const std::string& text) {
+    Keys(window, {"End", "shift+Home"});
+    TypeText(window, text);
 }
 
 void Screenshot(const std::string& name) {

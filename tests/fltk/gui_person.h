@@ -28,9 +28,8 @@ void ClickAt(const std::string& window, int x, int y, int button = 1, int repeat
 void Keys(const std::string& window, const std::vector<std::string>& keys);
 void TypeText(const std::string& window, const std::string& text);
 
-// FLTK's file chooser completes names as they are typed, which garbles a typed path with
-// folders in it: the tests make the folder current and type the bare name.
-void MakeCurrentFolder(const std::string& folder);
+// Replaces the text of the focused one-line field: End, Shift+Home, then the text.
+void ReplaceText(const std::string& window, const std::string& text);
 
 // Saves the whole screen as build/screenshots/mainwin_<name>.png.
 void Screenshot(const std::string& name);

@@ -41,7 +41,6 @@ void MainWindowTest::TearDown() {
     host_.reset();
     icons_.reset();
     Fl::wait(0.05);
-    MakeCurrentFolder(std::string(SEALVANE_BIN_DIR) + "/../tests");
 }
 
 int MainWindowTest::Rows() {
@@ -63,6 +62,7 @@ std::string MainWindowTest::StatusLine() {
 void MainWindowTest::CellCentre(int row, int column, int& x, int& y) {
     OnUi([&] {
         int cx = 0, cy = 0, cw = 0, ch = 0;
+        window_->List().Refresh();  // rows the test added behind the window's back
         window_->List().CellRect(row, column, cx, cy, cw, ch);
         x = cx + cw / 2, y = cy + ch / 2;
     });

@@ -312,7 +312,6 @@ TEST_F(MainWindowTest, DropOfAFolderAndAFileWithASpace) {
         int x = 0, y = 0;
         OnUi([&] { x = Window().List().x() + 100, y = Window().List().y() + 100; });
         // The drop in NoArchive mode first asks for the new archive's name.
-        MakeCurrentFolder(Folder().Path());
         int dropStatus = -1;
         std::thread source([&] {
             dropStatus = RunCommand({std::string(SEALVANE_BIN_DIR) + "/../tests/xdnd_drop", Id(), std::to_string(x),
@@ -320,8 +319,7 @@ TEST_F(MainWindowTest, DropOfAFolderAndAFileWithASpace) {
         });
         const std::string save = WaitForWindow("Save New Encrypted File As...");
         Screenshot("drop_names_new_archive");
-        // The chooser shows its initial name selected: typing replaces it.
-        TypeText(save, "dropped.enc");
+        ReplaceText(save, Folder() / "dropped.enc");
         Keys(save, {"Return"});
         source.join();
         EXPECT_EQ(dropStatus, 0) << "the window took the drop";

@@ -67,16 +67,14 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
 
     PlayPerson([&] {
         // New, then Add Files (the follow-up open dialog).
-        MakeCurrentFolder(Folder().Path());
         ClickButton(ID_BUTTON_NEW);
         const std::string save = WaitForWindow("Save New Encrypted File As...");
         Screenshot("road_1_new");
-        TypeText(save, "road.enc");
+        ReplaceText(save, archive);
         Keys(save, {"Return"});
-        MakeCurrentFolder(sources);
         const std::string addFiles = WaitForWindow("Add Files..");
         Screenshot("road_2_add_files");
-        TypeText(addFiles, "a.txt");
+        ReplaceText(addFiles, sources + "a.txt");
         Keys(addFiles, {"Return"});
         ASSERT_TRUE(WaitUntil([&] { return Rows() == 1; })) << "a.txt listed";
         EXPECT_EQ(Model().Mode(), WindowMode::NewArchive);
@@ -84,14 +82,14 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
 
         ClickButton(ID_BUTTON_ADD_FILES);
         const std::string again = WaitForWindow("Add Files..");
-        TypeText(again, "b with space.bin");
+        ReplaceText(again, sources + "b with space.bin");
         Keys(again, {"Return"});
         ASSERT_TRUE(WaitUntil([&] { return Rows() == 2; })) << "b with space.bin listed";
 
         // Add Folder through the folder picker.
         ClickButton(ID_BUTTON_ADD_FOLDER);
         const std::string picker = WaitForWindow("Select Folder");
-        TypeText(picker, sources + "Docs");
+        ReplaceText(picker, sources + "Docs");
         Screenshot("road_3_add_folder");
         Keys(picker, {"Return"});
         ASSERT_TRUE(WaitUntil([&] { return Rows() == 4; })) << "the folder's two files listed";
@@ -134,10 +132,9 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
         ASSERT_TRUE(WaitUntil([&] { return Model().Mode() == WindowMode::NoArchive && Rows() == 0; }));
         EXPECT_EQ(Model().Title(), TITLE_AFTER_CLOSE);
 
-        MakeCurrentFolder(Folder().Path());
         ClickButton(ID_BUTTON_OPEN);
         const std::string open = WaitForWindow("Open Encrypted File...");
-        TypeText(open, "road.enc");
+        ReplaceText(open, archive);
         Keys(open, {"Return"});
         const std::string verify = WaitForWindow("Verifying Passphrase");
         TypeText(verify, "wrong");
@@ -156,7 +153,7 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
         // Extract All (the Create button reads "Extract") into a folder the picker makes.
         ClickButton(ID_BUTTON_CREATE);
         const std::string picker = WaitForWindow("Select Folder");
-        TypeText(picker, destination);
+        ReplaceText(picker, destination);
         Keys(picker, {"Return"});
         const std::string question = WaitForWindow(BUSY_CAPTION);
         Screenshot("road_10_create_folder");
@@ -171,6 +168,8 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
     EXPECT_EQ(ReadFile(destination + "/Docs/c.txt"), files.at("Docs/c.txt"));
     EXPECT_EQ(ReadFile(destination + "/Docs/Sub/d.dat"), files.at("Docs/Sub/d.dat"));
 
+    const std::string removedFirst = Cell(0, COL_NAME), removedSecond = Cell(2, COL_NAME);
+    const std::string keptFirst = Cell(1, COL_NAME), keptSecond = Cell(3, COL_NAME);
     PlayPerson([&] {
         // Select the first and third rows and Remove them from the archive.
         int x = 0, y = 0;
@@ -190,8 +189,10 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
     });
     const std::vector<std::string> remaining = ListedNames(archive, passPhraseFile);
     EXPECT_EQ(remaining.size(), 2u);
-    EXPECT_TRUE(Mentions(remaining, "b with space.bin"));
-    EXPECT_TRUE(Mentions(remaining, "d.dat"));
-    EXPECT_FALSE(Mentions(remaining, "a.txt"));
-    EXPECT_FALSE(Mentions(remaining, "c.txt"));
+    EXPECT_TRUE(Mentions(remaining, keptFirst)) << keptFirst;
+    EXPECT_TRUE(Mentions(remaining, keptSecond)) << keptSecond;
+    EXPECT_FALSE(Mentions(remaining, removedFirst)) << removedFirst;
+    EXPECT_FALSE(Mentions(remaining, removedSecond)) << removedSecond;
+    EXPECT_EQ(Cell(0, COL_NAME), keptFirst);
+    EXPECT_EQ(Cell(1, COL_NAME), keptSecond);
 }
