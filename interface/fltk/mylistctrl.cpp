@@ -13,6 +13,7 @@
 namespace {
 constexpr int kRowHeight = 22;
 constexpr int kPadding = 6;
+constexpr int kNameColumnWidth = 190;
 }  // namespace
 
 CMyListCtrl::CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, FileIconImages& icons)
@@ -25,10 +26,12 @@ CMyListCtrl::CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, File
     color(FL_BACKGROUND2_COLOR);
     selection_color(theme::kAccentColor);
     box(FL_THIN_DOWN_BOX);
-    // Each column fits its header text, trailing spaces included.
+    // Each column fits its header text, trailing spaces included; the name column has room
+    // for the file's picture and a usual name as well.
     fl_font(FL_HELVETICA, labelsize());
     for (int column = 0; column < COLUMN_COUNT; ++column)
         col_width(column, static_cast<int>(fl_width(COLUMN_HEADERS[column])) + 2 * kPadding);
+    col_width(COL_NAME, std::max(col_width(COL_NAME), kNameColumnWidth));
     end();
     Refresh();
 }

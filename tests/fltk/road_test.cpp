@@ -1,7 +1,7 @@
 // The road of one archive through the windows, as a person takes it: New, Add Files, Add
 // Folder, an option switched by double click, Create with a pass phrase, Close, Open with a
 // wrong and then the right pass phrase, Extract All into a folder made in the folder
-// picker, two rows removed. The files on disk are compared after each step, and the
+// picker, a file added to the opened archive, two rows removed. The files on disk are compared after each step, and the
 // command-line program reads what the windows wrote.
 #include <gtest/gtest.h>
 
@@ -168,8 +168,26 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
     EXPECT_EQ(ReadFile(destination + "/Docs/c.txt"), files.at("Docs/c.txt"));
     EXPECT_EQ(ReadFile(destination + "/Docs/Sub/d.dat"), files.at("Docs/Sub/d.dat"));
 
+    // Add Files to the opened archive: the add-files dialog, then its worker.
+    const std::string late = Folder() / "late addition.txt";
+    WriteFile(late, "added to the opened archive\n");
+    PlayPerson([&] {
+        ClickButton(ID_BUTTON_ADD_FILES);
+        const std::string chooser = WaitForWindow("Add Files..");
+        ReplaceText(chooser, late);
+        Keys(chooser, {"Return"});
+        const std::string dialog = WaitForWindow("Add file(s) to archive");
+        Screenshot("road_12_add_to_opened");
+        Keys(dialog, {"Return"});
+        EXPECT_TRUE(WaitForWindowGone("Add file(s) to archive", 120));
+        EXPECT_TRUE(WaitUntil([&] { return Rows() == 5 && !Model().IsBusy(); }, 60));
+    });
+    const std::vector<std::string> extended = ListedNames(archive, passPhraseFile);
+    EXPECT_EQ(extended.size(), 5u);
+    EXPECT_TRUE(Mentions(extended, "late addition.txt"));
+
     const std::string removedFirst = Cell(0, COL_NAME), removedSecond = Cell(2, COL_NAME);
-    const std::string keptFirst = Cell(1, COL_NAME), keptSecond = Cell(3, COL_NAME);
+    const std::string keptFirst = Cell(1, COL_NAME), keptSecond = Cell(3, COL_NAME), keptThird = Cell(4, COL_NAME);
     PlayPerson([&] {
         // Select the first and third rows and Remove them from the archive.
         int x = 0, y = 0;
@@ -180,19 +198,21 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
         ClickAt(Id(), x, y);
         Xdo({"keyup", "ctrl"});
         ASSERT_TRUE(WaitUntil([&] { return Model().list.SelectedRows() == std::vector<int>{0, 2}; }));
-        Screenshot("road_12_two_selected");
+        Screenshot("road_13_two_selected");
         ClickButton(ID_BUTTON_REMOVE);
         const std::string done = WaitForWindow(BUSY_CAPTION);
-        Screenshot("road_13_removed");
+        Screenshot("road_14_removed");
         Keys(done, {"Return"});
-        EXPECT_TRUE(WaitUntil([&] { return Rows() == 2 && !Model().IsBusy(); }));
+        EXPECT_TRUE(WaitUntil([&] { return Rows() == 3 && !Model().IsBusy(); }));
     });
     const std::vector<std::string> remaining = ListedNames(archive, passPhraseFile);
-    EXPECT_EQ(remaining.size(), 2u);
+    EXPECT_EQ(remaining.size(), 3u);
+    EXPECT_TRUE(Mentions(remaining, keptThird)) << keptThird;
     EXPECT_TRUE(Mentions(remaining, keptFirst)) << keptFirst;
     EXPECT_TRUE(Mentions(remaining, keptSecond)) << keptSecond;
     EXPECT_FALSE(Mentions(remaining, removedFirst)) << removedFirst;
     EXPECT_FALSE(Mentions(remaining, removedSecond)) << removedSecond;
     EXPECT_EQ(Cell(0, COL_NAME), keptFirst);
     EXPECT_EQ(Cell(1, COL_NAME), keptSecond);
+    EXPECT_EQ(Cell(2, COL_NAME), keptThird);
 }
