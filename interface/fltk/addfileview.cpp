@@ -3,10 +3,12 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Return_Button.H>
 
 #include "menus.h"
 #include "mylistctrl.h"
+#include "views/defaultbutton.h"
+#include "views/dialogwindow.h"
+#include "views/theme.h"
 #include "window/addfiledlg.h"
 #include "window/commandtable.h"
 #include "window/tessarindlg.h"
@@ -16,9 +18,10 @@ namespace {
 class AddFileWindow : public Fl_Double_Window {
 public:
     AddFileWindow(CAddFileDlg& dialog, FileIconImages& icons)
-        : Fl_Double_Window(700, 300, ADD_FILES_CAPTION), dialog_(dialog) {
+        : Fl_Double_Window(820, 320, ADD_FILES_CAPTION), dialog_(dialog) {
         set_modal();
-        list_ = new CMyListCtrl(8, 8, w() - 16, h() - 58, dialog_.list, icons);
+        const int m = theme::kMargin, bw = theme::kButtonWidth, bh = theme::kButtonHeight;
+        list_ = new CMyListCtrl(m, m, w() - 2 * m, h() - 3 * m - bh, dialog_.list, icons);
         list_->SetHandlers({
             [this](int row, int column) {
                 dialog_.OnDoubleClick(row, column);
@@ -31,9 +34,9 @@ public:
             },
             nullptr,
         });
-        ok_ = new Fl_Return_Button(w() - 8 - 2 * 96 - 8, h() - 40, 96, 30, "OK");
+        ok_ = new DefaultButton(w() - m - 2 * bw - theme::kGap, h() - m - bh, bw, bh, "OK");
         ok_->callback([](Fl_Widget*, void* data) { static_cast<AddFileWindow*>(data)->OnOK(); }, this);
-        cancel_ = new Fl_Button(w() - 8 - 96, h() - 40, 96, 30, "Cancel");
+        cancel_ = new Fl_Button(w() - m - bw, h() - m - bh, bw, bh, "Cancel");
         cancel_->callback([](Fl_Widget*, void* data) { static_cast<AddFileWindow*>(data)->OnCancel(); }, this);
         resizable(list_);
         end();
@@ -42,6 +45,7 @@ public:
     }
 
     bool Run() {
+        PlaceOverOwner(*this);
         show();
         while (shown()) Fl::wait();
         return accepted_;

@@ -14,6 +14,7 @@ namespace {
 constexpr int kRowHeight = 22;
 constexpr int kPadding = 6;
 constexpr int kNameColumnWidth = 190;
+constexpr int kSizeColumnWidth = 90;  // ten digits
 }  // namespace
 
 CMyListCtrl::CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, FileIconImages& icons)
@@ -26,12 +27,13 @@ CMyListCtrl::CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, File
     color(FL_BACKGROUND2_COLOR);
     selection_color(theme::kAccentColor);
     box(FL_THIN_DOWN_BOX);
-    // Each column fits its header text, trailing spaces included; the name column has room
-    // for the file's picture and a usual name as well.
+    // Each column fits its header text, trailing spaces included; the name and size columns
+    // have room for the file's picture with a usual name, and for the largest size.
     fl_font(FL_HELVETICA, labelsize());
     for (int column = 0; column < COLUMN_COUNT; ++column)
         col_width(column, static_cast<int>(fl_width(COLUMN_HEADERS[column])) + 2 * kPadding);
     col_width(COL_NAME, std::max(col_width(COL_NAME), kNameColumnWidth));
+    col_width(COL_SIZE, std::max(col_width(COL_SIZE), kSizeColumnWidth));
     end();
     Refresh();
 }
