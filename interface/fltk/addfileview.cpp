@@ -18,7 +18,7 @@ namespace {
 class AddFileWindow : public Fl_Double_Window {
 public:
     AddFileWindow(CAddFileDlg& dialog, FileIconImages& icons)
-        : Fl_Double_Window(820, 320, ADD_FILES_CAPTION), dialog_(dialog) {
+        : Fl_Double_Window(880, 320, ADD_FILES_CAPTION), dialog_(dialog) {
         set_modal();
         const int m = theme::kMargin, bw = theme::kButtonWidth, bh = theme::kButtonHeight;
         list_ = new CMyListCtrl(m, m, w() - 2 * m, h() - 3 * m - bh, dialog_.list, icons);
