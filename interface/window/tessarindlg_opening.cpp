@@ -65,6 +65,7 @@ void CTessarinDlg::OpenCurrentArchive() {
         return;
     }
     std::memcpy(engine.wrappedKeyRead, archive.WrappedSessionKey(), WRAPPED_KEY_LENGTH);
+    openedArchiveIdentity = archive.ReadIdentity();
 
     int result = -1;
     for (int attempt = 1; attempt <= PASS_PHRASE_ATTEMPTS; ++attempt) {
@@ -145,6 +146,8 @@ void CTessarinDlg::FillFileList() {
         ui.MessageBox(NO_FILES_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         return;
     }
+    // The list shows this reading: a change refuses when the archive is another by then.
+    openedArchiveIdentity = archive.ReadIdentity();
     const int first = EndsInExe(openedArchivePath) ? 2 : 0;
     for (int index = first; index < archive.GetEntryCount(); ++index) {
         const PayloadEntry entry = archive.GetEntry(index);
