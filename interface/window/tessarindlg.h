@@ -199,6 +199,9 @@ public:
     void OnOpenArchive();
     void OpenCurrentArchive();
     bool CheckArchiveFile();
+    // The name the reads of the current opening use: the pinned open file while an opening
+    // runs, else the opened archive's path.
+    std::string ReadingPath() const;
     void IntegrityWorker();
     // 0 right, -1 wrong, -2 cancelled.
     int VerifyPassPhrase();
@@ -207,7 +210,8 @@ public:
     // Extraction.
     void ExtractAll();
     void ExtractionWorker();
-    // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy).
+    // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy, or
+    // because another program changed the archive since it was opened).
     int ExtractSelected(const std::string& folder, bool askBeforeOverwrite);
     void ExtractProgressStep(const PayloadEntry& entry, CProgressModel& progress);
     // Decrypts, uncompresses or places one entry whose stored bytes are in the work folder.
@@ -241,6 +245,9 @@ public:
     // whether to open it again and does. True when it was opened again. Called on the
     // user-interface thread once the command has ended.
     bool OfferReopen();
+    // Says that another program changed the opened archive since it was read, and marks it
+    // for OfferReopen.
+    void ReportArchiveChangedElsewhere();
     bool ArchiveChangedElsewhere() const;
     // Opens the opened archive again from disk (pass phrase and all).
     void ReopenArchive();
@@ -297,7 +304,8 @@ private:
     std::string createCaption_ = "Create";
     std::atomic<int> workerRunning_{0};
     std::atomic<int> archiveChangedElsewhere_{0};
-    plat::FileIdentity newArchiveIdentity_;  // what was at the new archive's name at Create
+    plat::FileIdentity newArchiveIdentity_;
+    std::string readingPath_;  // set while an opening runs  // what was at the new archive's name at Create
     std::atomic<int> closeRequested_{0};
 };
 

@@ -34,14 +34,18 @@ bool CTessarinDlg::BeginArchiveChange(CArchiveChangeLock& lock, const std::strin
     if (lock.ArchiveIsStill(whenRead)) return true;
     lock.Release();
     if (opened) {
-        archiveChangedElsewhere_.store(1);
-        ui.MessageBox(path + CHANGED_TEXT, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+        ReportArchiveChangedElsewhere();
     } else {
         ui.MessageBox(path + " was changed by another program while this archive was being made; nothing was "
                              "written. Create it again.",
                       ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
     }
     return false;
+}
+
+void CTessarinDlg::ReportArchiveChangedElsewhere() {
+    archiveChangedElsewhere_.store(1);
+    ui.MessageBox(openedArchivePath + CHANGED_TEXT, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
 }
 
 bool CTessarinDlg::OfferReopen() {

@@ -8,6 +8,8 @@
 #include "archive/entryname.h"
 #include "platform/paths.h"
 #include "window/tessarindlg.h"
+#include "window/pinnedarchive.h"
+#include "platform/systemreason.h"
 
 namespace {
 
@@ -53,11 +55,25 @@ void CTessarinDlg::CloseArchive() {
 void CTessarinDlg::OpenCurrentArchive() {
     mode.store(WindowMode::OpenedArchive);
     SetArchiveButtons("Extract", true);
+    // Every read of the opening goes to the file at the name now, whatever is renamed
+    // over the name meanwhile.
+    PinnedArchive pinned(openedArchivePath);
+    if (!pinned.Opened()) {
+        ui.MessageBox(plat::WithSystemReason("Couldn't read " + openedArchivePath, pinned.Error()), "",
+                      MsgButtons::Ok, MsgIcon::None);
+        CloseArchive();
+        return;
+    }
+    struct Reading {
+        std::string& path;
+        ~Reading() { path.clear(); }
+    } reading{readingPath_};
+    readingPath_ = pinned.Path();
     if (!CheckArchiveFile()) {
         CloseArchive();
         return;
     }
-    if (archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS) {
+    if (archive.ReadDirectory(ReadingPath()) != ARCHIVE_SUCCESS) {
         // A trailer that cannot be read is reported as the damage it is first.
         if (archive.TrailerWasCorrupt()) ui.MessageBox(CORRUPTED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         ui.MessageBox(NO_FILES_TEXT, "", MsgButtons::Ok, MsgIcon::None);
@@ -84,8 +100,10 @@ void CTessarinDlg::OpenCurrentArchive() {
     FillFileList();
 }
 
+std::string CTessarinDlg::ReadingPath() const { return readingPath_.empty() ? openedArchivePath : readingPath_; }
+
 bool CTessarinDlg::CheckArchiveFile() {
-    FILE* file = std::fopen(openedArchivePath.c_str(), "rb");
+    FILE* file = std::fopen(ReadingPath().c_str(), "rb");
     if (!file) {
         ui.MessageBox("Internal Error..", "", MsgButtons::Ok, MsgIcon::None);
         return false;
@@ -125,7 +143,11 @@ bool CTessarinDlg::CheckArchiveFile() {
 }
 
 void CTessarinDlg::IntegrityWorker() {
+    // The bindings digest the file at the name they are given: the one being read.
+    const std::string name = engine.openedArchivePath;
+    engine.openedArchivePath = ReadingPath();
     if (engine.VerifyArchiveFingerprint() != 0) checkPassed.store(0);
+    engine.openedArchivePath = name;
     checkRunning.store(0);
 }
 
@@ -141,7 +163,7 @@ int CTessarinDlg::VerifyPassPhrase() {
 }
 
 void CTessarinDlg::FillFileList() {
-    if (archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS) {
+    if (archive.ReadDirectory(ReadingPath()) != ARCHIVE_SUCCESS) {
         if (archive.TrailerWasCorrupt()) ui.MessageBox(CORRUPTED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         ui.MessageBox(NO_FILES_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         return;

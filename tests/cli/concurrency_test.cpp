@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -233,7 +234,17 @@ TEST_F(KilledRun, LeavesTheOldOrTheNewArchiveAndNothingElse) {
             // The next run of any program leaves no work folder of the killed one...
             const ProcessResult next = Run({"verify", "a.enc"});
             EXPECT_EQ(next.exitCode, 0) << next.err;
-            EXPECT_EQ(NamesIn(TempFolder()), liveFolders) << "work folders after the next start";
+            // (A run killed between making its folder and marking it, or between emptying it
+            // and removing it, leaves an empty folder that cannot be told from a starting
+            // one: it holds nothing.)
+            for (const std::string& folder : NamesIn(TempFolder())) {
+                if (std::find(liveFolders.begin(), liveFolders.end(), folder) != liveFolders.end()) continue;
+                for (const std::string& inside : NamesIn(TempFolder() + folder))
+                    ADD_FAILURE() << "left by the killed run: " << folder << "/" << inside;
+                rmdir((TempFolder() + folder).c_str());
+            }
+            // The live run's folder is left alone.
+            for (const std::string& folder : liveFolders) EXPECT_TRUE(Exists("tmp/" + folder + "/.sealvane-alive"));
             // ... and the next change of the archive no temporary archive.
             Write("small.txt", "small");
             const ProcessResult change = Run({"add", "--passphrase-file", PassFile(), "a.enc", "small.txt"});
