@@ -42,11 +42,20 @@ public:
     int EncryptEntryFile(const std::string& path, uint32_t flags,
                          std::vector<std::string>& sourcePaths, int row);
     int CompressEntryFile(const std::string& path, std::vector<std::string>& sourcePaths, int row);
-    // -1 refused overwrite; -2 failed (shown); 0 done.
+    // Both place their result below the destination folder without following a link (a
+    // link met there is refused and named), from a file finished in the work folder.
+    // 0 done; -1 kept (LastKept() says why: the person declined to overwrite, or a folder
+    // has the file's name); -2 failed (shown, with the system's reason where a system call
+    // failed); -3 (DecryptEntryFile) the entry's working file could not be opened or cut:
+    // not shown, the pipeline reports it (LastFileError(), LastFilePath()).
     int DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                          bool askBeforeOverwrite);
-    // -1 refused overwrite; -2 failed (shown); 0 done.
     int UncompressEntryFile(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite);
+
+    enum class Kept { None, Declined, FolderInTheWay };
+    Kept LastKept() const { return lastKept_; }
+    int LastFileError() const { return lastFileError_; }
+    const std::string& LastFilePath() const { return lastFilePath_; }
     // 0 done; -1 export missing or digest failed; -2 library not loaded.
     int ComputeArchiveFingerprint(int selector);
     // 0 passed; -1 too short or changed; -2 engine failure.
@@ -60,7 +69,12 @@ public:
     const std::string& LibraryFolder() const { return libraryFolder_; }
 
 private:
+    void ResetEntryFileReport();
+
     UiHost& ui_;
     BindingFlavour flavour_;
     std::string libraryFolder_;
+    Kept lastKept_ = Kept::None;
+    int lastFileError_ = 0;
+    std::string lastFilePath_;
 };
