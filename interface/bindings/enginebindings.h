@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fileidentity.h"
+
 class UiHost;
 
 enum class BindingFlavour { MainProgram, SelfDecryptor };
@@ -60,6 +62,17 @@ public:
     int ComputeArchiveFingerprint(int selector);
     // 0 passed; -1 too short or changed; -2 engine failure.
     int VerifyArchiveFingerprint();
+
+    // ---- the read-back check before an original is destroyed ----
+    // The original's digest (the engine's file fingerprint of its bytes) and its identity,
+    // taken when it is archived. -1 when it cannot be read or changed while it was read.
+    // Shows nothing.
+    int DigestOriginal(const std::string& path, uint8_t digest[16], plat::FileIdentity* identity);
+    // Reads entry entryIndex of the archive on disk, decodes it (decrypts under the session
+    // key, uncompresses) in a private folder inside the work folder, and compares the
+    // result's digest with digest. 0 same, 1 different, -1 it could not be read or decoded.
+    // Shows nothing; leaves nothing behind.
+    int EntryDecodesTo(const std::string& archivePath, int entryIndex, const uint8_t digest[16]);
 
     void WipeSecrets();
     UiHost& Ui() const { return ui_; }
