@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "platform/fileidentity.h"
+#include "platform/hardening.h"
 
 class UiHost;
 
@@ -15,20 +18,36 @@ enum class BindingFlavour { MainProgram, SelfDecryptor };
 constexpr char ENGINE_LIBRARY[] = "vaskorn10.dll";
 constexpr char COMPRESSION_LIBRARY[] = "Compression.dll";
 
+// The key bytes, kept together in pages of their own that core files leave out.
+struct EngineSecrets {
+    uint8_t sessionKey[32];
+    uint8_t keyMaterial[32];
+    uint8_t computedPassPhraseFingerprint[16];
+    uint8_t wrappedKeyToWrite[32];
+    uint8_t wrappedKeyRead[32];
+};
+
 class CEngineBindings {
+    std::unique_ptr<plat::SecretPages> secretPages_;  // first: the key fields below refer into it
+
 public:
     // libraryFolder "" loads by bare file name (the running program's own folder);
     // otherwise the libraries are loaded from that folder by full path.
     CEngineBindings(UiHost& ui, BindingFlavour flavour, std::string libraryFolder = "");
+    // A copy has pages of its own.
+    CEngineBindings(const CEngineBindings& other);
+    CEngineBindings& operator=(const CEngineBindings&) = delete;
     ~CEngineBindings();  // wipes every secret below
 
-    // Archive state read and written by the operations.
+    // Archive state read and written by the operations. The pass phrase's buffer is
+    // reserved large enough for any typed pass phrase and left out of core files; the key
+    // fields live in secret pages (left out of core files, locked in memory where allowed).
     std::string passPhrase;
-    uint8_t sessionKey[32] = {};
-    uint8_t keyMaterial[32] = {};
-    uint8_t computedPassPhraseFingerprint[16] = {};
-    uint8_t wrappedKeyToWrite[32] = {};
-    uint8_t wrappedKeyRead[32] = {};
+    uint8_t (&sessionKey)[32];
+    uint8_t (&keyMaterial)[32];
+    uint8_t (&computedPassPhraseFingerprint)[16];
+    uint8_t (&wrappedKeyToWrite)[32];
+    uint8_t (&wrappedKeyRead)[32];
     uint8_t computedFileFingerprint[16] = {};
     uint8_t storedFileFingerprint[16] = {};
     std::string workFolder;           // ends in the folder separator
@@ -74,6 +93,8 @@ public:
     // Shows nothing; leaves nothing behind.
     int EntryDecodesTo(const std::string& archivePath, int entryIndex, const uint8_t digest[16]);
 
+    // Wipes the pass phrase, the session key and all key material (the archive is closed or
+    // the run ends); the destructor does it too.
     void WipeSecrets();
     UiHost& Ui() const { return ui_; }
     BindingFlavour Flavour() const { return flavour_; }
