@@ -1,0 +1,182 @@
+#include "views/progressdlg.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Progress.H>
+#include "views/defaultbutton.h"
+
+#include "views/labeltext.h"
+#include "views/theme.h"
+#include "views/uithread.h"
+
+namespace {
+constexpr int kWidth = 400;
+
+void ApplyBar(Fl_Progress& bar, const ProgressBarState& state) {
+    const bool empty = state.upper <= state.lower;
+    bar.minimum(static_cast<float>(state.lower));
+    bar.maximum(static_cast<float>(empty ? state.lower + 1 : state.upper));
+    bar.value(static_cast<float>(state.position));
+}
+}  // namespace
+
+ProgressSnapshot SnapshotOf(const CProgressModel& model) {
+    ProgressSnapshot s;
+    s.processLabel = model.ProcessLabel();
+    s.fileLabel = model.FileLabel();
+    s.processBar = model.ProcessBar();
+    s.fileBar = model.FileBar();
+    return s;
+}
+
+CProgressDlg::CProgressDlg() : Fl_Double_Window(kWidth, 100) {
+    using namespace theme;
+    border(0);
+    box(FL_BORDER_BOX);
+    color(kWindowColor);
+    const int w = kWidth - 2 * kMargin;
+    int y = kMargin;
+    auto makeLabel = [&](int top) {
+        auto* label = new Fl_Box(kMargin, top, w, kLabelHeight);
+        label->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        label->labelcolor(kTextColor);
+        return label;
+    };
+    auto makeBar = [&](int top) {
+        auto* bar = new Fl_Progress(kMargin, top, w, kBarHeight);
+        bar->box(FL_THIN_DOWN_BOX);
+        bar->color(kFieldColor);
+        bar->selection_color(kAccentColor);
+        return bar;
+    };
+    processLabel_ = makeLabel(y);
+    y += kLabelHeight + 2;
+    processBar_ = makeBar(y);
+    y += kBarHeight + kGap + 2;
+    fileLabel_ = makeLabel(y);
+    y += kLabelHeight + 2;
+    fileBar_ = makeBar(y);
+    y += kBarHeight + kSectionGap + 2;
+    cancel_ = new DefaultButton((kWidth - kButtonWidth) / 2, y, kButtonWidth, kButtonHeight, "Cancel");
+    cancel_->callback(CancelRequested, this);
+    end();
+    size(kWidth, y + kButtonHeight + kMargin);
+    callback(CancelRequested, this);  // Escape and a close request
+    xclass("sealvane-progress");
+    set_non_modal();
+}
+
+CProgressDlg::~CProgressDlg() = default;
+
+void CProgressDlg::CancelRequested(Fl_Widget*, void* data) {
+    auto* dialog = static_cast<CProgressDlg*>(data);
+    if (dialog->model_) dialog->model_->RequestCancel();
+}
+
+void CProgressDlg::Apply(const ProgressSnapshot& snapshot) {
+    if (snapshot.processLabel != processText_) {
+        processText_ = snapshot.processLabel;
+        processLabel_->copy_label(LabelText(processText_).c_str());
+    }
+    if (snapshot.fileLabel != fileText_) {
+        fileText_ = snapshot.fileLabel;
+        fileLabel_->copy_label(LabelText(fileText_).c_str());
+    }
+    ApplyBar(*processBar_, snapshot.processBar);
+    ApplyBar(*fileBar_, snapshot.fileBar);
+    redraw();
+}
+
+void CProgressDlg::Show(const ProgressSnapshot& snapshot) {
+    Apply(snapshot);
+    show();
+    cancel_->take_focus();
+}
+
+void CProgressDlg::PlaceOver(Fl_Window* owner) {
+    if (owner && owner->shown()) {
+        position(owner->x() + owner->w() / 4, owner->y() + owner->h() / 4);
+        return;
+    }
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h);
+    position(x + (w - this->w()) / 2, y + (h - this->h()) / 2);
+}
+
+ProgressWindowController::ProgressWindowController() : shared_(std::make_shared<Shared>()) {}
+
+ProgressWindowController::~ProgressWindowController() {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->window = nullptr;
+    shared_->model = nullptr;
+}
+
+CProgressDlg* ProgressWindowController::Window() const { return window_.get(); }
+
+void ProgressWindowController::Show(CProgressModel& model, Fl_Window* owner) {
+    const ProgressSnapshot snapshot = SnapshotOf(model);
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->model == &model && window_ && window_->shown()) return;
+        shared_->model = &model;
+        shared_->latest = snapshot;
+        shared_->window = nullptr;
+    }
+    // A new operation: the old window goes, a new one comes.
+    window_ = std::make_unique<CProgressDlg>();
+    window_->Attach(&model);
+    window_->PlaceOver(owner);
+    window_->Show(snapshot);
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->window = window_.get();
+}
+
+void ProgressWindowController::Close(CProgressModel& model) {
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->model != &model) return;
+        shared_->model = nullptr;
+        shared_->window = nullptr;
+    }
+    if (window_) {
+        window_->Attach(nullptr);
+        window_->hide();
+    }
+}
+
+void ProgressWindowController::ApplyLatest(Shared& shared) {
+    ProgressSnapshot snapshot;
+    CProgressDlg* window;
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.pending = false;
+        window = shared.window;
+        snapshot = shared.latest;
+    }
+    if (window) window->Apply(snapshot);
+}
+
+void ProgressWindowController::Update(CProgressModel& model) {
+    const ProgressSnapshot snapshot = SnapshotOf(model);
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->model != &model) return;
+        shared_->latest = snapshot;
+        if (!shared_->pending) {
+            shared_->pending = true;
+            post = true;
+        }
+    }
+    if (OnUiThread()) {
+        ApplyLatest(*shared_);
+        Fl::flush();  // work on the UI thread still shows its progress
+        return;
+    }
+    if (post) {
+        std::weak_ptr<Shared> weak = shared_;
+        PostToUiThread([weak] {
+            if (auto shared = weak.lock()) ApplyLatest(*shared);
+        });
+    }
+}

@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# The extras' windows as a person meets them: real windows in the X server the test runs
+# under (xvfb-run), driven with xdotool, each one saved as a screenshot.
+# Usage: gui_test.sh CASE DEMO BIN_DIR SCREENSHOT_DIR
+#   CASE: splash | startup | about | help | scan | oskrel | halbrin (the real Halbrin10)
+set -euo pipefail
+case="$1" demo="$2" bin="$3" shots="$4"
+mkdir -p "$shots"
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/extras_gui.XXXXXX")"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+log="$scratch/log"
+: >"$log"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The id of the visible window whose title matches the pattern, waiting up to a minute.
+window() {
+  local id
+  id="$(timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)" || true
+  [ -n "$id" ] || fail "no window titled $1"
+  echo "$id"
+}
+# Waits until no visible window's title matches the pattern.
+gone() {
+  for _ in $(seq 600); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window $1 did not close"
+}
+absent() {
+  ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || fail "window $1 is shown"
+}
+# Waits until the log holds the line.
+logged() {
+  for _ in $(seq 600); do
+    grep -qxF -- "$1" "$log" && return 0
+    sleep 0.1
+  done
+  fail "the log never said '$1': $(cat "$log")"
+}
+# Saves the window as build/screenshots/extras_<name>.png once it has been painted.
+shot() {
+  local id="$1" name="$2" file="$shots/extras_$2.png"
+  # Without a window manager nothing keeps a dialog above the one it was opened from.
+  xdotool windowraise "$id" 2>/dev/null || true
+  sleep 0.4
+  import -window "$id" "$file"
+  [ -s "$file" ] || fail "no screenshot $name"
+  echo "screenshot $file"
+}
+keys() {
+  local id="$1"; shift
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null || true
+  xdotool key --clearmodifiers "$@"
+}
+click() {  # window x y (inside the window)
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+start() {
+  "$demo" "$@" >>"$scratch/demo.out" 2>&1 &
+  pids+=($!)
+}
+# Waits for the last started demo to end; fails when it ends with an error.
+finished() {
+  local pid="${pids[-1]}"
+  for _ in $(seq 600); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" || fail "the demo ended with an error: $(cat "$scratch/demo.out")"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the demo did not end"
+}
+# True when the two screenshots show the same pixels below the help window's button bar.
+same_view() {
+  convert "$1" -crop +0+50 +repage "$scratch/view1.png"
+  convert "$2" -crop +0+50 +repage "$scratch/view2.png"
+  [ "$(compare -metric AE "$scratch/view1.png" "$scratch/view2.png" null: 2>&1 || true)" = "0" ]
+}
+profile_value() { sed -n "s/^$1=//p" "$scratch/profile.ini"; }
+
+case "$case" in
+splash)
+  start --log "$log" splash 4
+  id="$(window '^Quorvel Sealvane$')"
+  shot "$id" splash
+  gone '^Quorvel Sealvane$'
+  finished
+  logged "splash closed by its timer"
+  ;;
+
+startup)
+  mkdir -p "$scratch/prog"
+  cp "$bin/rozudazuv.dat" "$scratch/prog/"
+  opts=(--profile "$scratch/profile.ini" --folder "$scratch/prog" --log "$log")
+  # First start: splash, then the tip; Next Tip, clear the check box, Close.
+  start "${opts[@]}" startup "some archive.enc"
+  window '^Quorvel Sealvane$' >/dev/null
+  id="$(window '^Tip of the Day$')"
+  absent '^Quorvel Sealvane1.0-Beta$'
+  shot "$id" tip
+  keys "$id" alt+n
+  shot "$id" tip_next
+  [ "$(compare -metric AE "$shots/extras_tip.png" "$shots/extras_tip_next.png" null: 2>&1 || true)" != "0" ] \
+    || fail "Next Tip showed the same tip"
+  keys "$id" alt+s
+  shot "$id" tip_unticked
+  keys "$id" Return
+  main="$(window '^Quorvel Sealvane1.0-Beta$')"
+  shot "$main" startup_main
+  keys "$main" Escape
+  finished
+  logged "argument some archive.enc"
+  [ "$(profile_value StartUp)" = 1 ] || fail "StartUp is '$(profile_value StartUp)', not 1"
+  position="$(profile_value FilePos)"
+  [ "$position" -gt 0 ] || fail "no FilePos stored"
+
+  # Second start: the tip is off; the splash still shows, then the main window.
+  : >"$log"
+  start "${opts[@]}" startup
+  window '^Quorvel Sealvane$' >/dev/null
+  main="$(window '^Quorvel Sealvane1.0-Beta$')"
+  absent '^Tip of the Day$'
+  keys "$main" Escape
+  finished
+  logged "main window"
+
+  # Tip on again, but an automation switch keeps it away; the switch is no argument.
+  sed -i 's/^StartUp=.*/StartUp=0/' "$scratch/profile.ini"
+  for switch in /Embedding -automation; do
+    : >"$log"
+    start "${opts[@]}" startup "$switch" "x.enc"
+    main="$(window '^Quorvel Sealvane1.0-Beta$')"
+    absent '^Tip of the Day$'
+    keys "$main" Escape
+    finished
+    logged "argument x.enc"
+    ! grep -qF -- "argument $switch" "$log" || fail "$switch was passed on"
+  done
+
+  # Escape on the tip stores nothing, even with the check box cleared.
+  start "${opts[@]}" startup
+  id="$(window '^Tip of the Day$')"
+  keys "$id" alt+s
+  keys "$id" Escape
+  main="$(window '^Quorvel Sealvane1.0-Beta$')"
+  keys "$main" Escape
+  finished
+  [ "$(profile_value StartUp)" = 0 ] || fail "Escape stored StartUp"
+
+  # Help -> Tip of the Day with the tips file missing.
+  rm "$scratch/prog/rozudazuv.dat"
+  start "${opts[@]}" tip
+  id="$(window '^Tip of the Day$')"
+  shot "$id" tip_missing_file
+  keys "$id" Return
+  finished
+  logged "tip closed"
+  ;;
+
+about)
+  start --log "$log" about
+  id="$(window '^About Quorvel Sealvane1.0-Beta$')"
+  shot "$id" about
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  # "More Info>>" sits left of OK in the bottom row.
+  click "$id" $((WIDTH - 14 - 92 - 8 - 54)) $((HEIGHT - 14 - 15))
+  logged "open https://www.quorvel.example/crypto/"
+  keys "$id" Return
+  finished
+  logged "about closed"
+  ;;
+
+help)
+  "$demo" help-links "$bin/Rirevo.hlp" || fail "a link of the help leads nowhere"
+  start --log "$log" help "$bin/Rirevo.hlp"
+  id="$(window '^Quorvel Sealvane Help$')"
+  shot "$id" help
+  # The first topic of the contents list, then back with Contents.
+  click "$id" 120 155
+  shot "$id" help_topic
+  ! same_view "$shots/extras_help.png" "$shots/extras_help_topic.png" || fail "following a link changed nothing"
+  keys "$id" alt+c
+  shot "$id" help_contents_again
+  same_view "$shots/extras_help.png" "$shots/extras_help_contents_again.png" \
+    || fail "Contents did not go back to the contents"
+  keys "$id" Escape
+  finished
+  start help "$scratch/missing.hlp"
+  id="$(window '^Quorvel Sealvane Help$')"
+  shot "$id" help_missing_file
+  keys "$id" Escape
+  finished
+  ;;
+
+scan)
+  # A stand-in scanner that records its arguments and takes a second.
+  mkdir -p "$scratch/prog" "$scratch/runs"
+  cat >"$scratch/prog/Oskrel.exe" <<SCRIPT
+#!/bin/sh
+for a in "\$@"; do printf '%s\n' "\$a"; done >"$scratch/runs/run.\$\$"
+[ "\$#" -gt 1 ] && sleep 1
+exit 0
+SCRIPT
+  chmod 755 "$scratch/prog/Oskrel.exe"
+  printf 'one' >"$scratch/a b.txt"
+  printf 'two' >"$scratch/c.txt"
+  start --folder "$scratch/prog" --log "$log" scan "$scratch/a b.txt" "$scratch/c.txt"
+  id="$(window '^Scanning completed.$')"
+  shot "$id" scan
+  keys "$id" Escape
+  box="$(window '^Quorvel Sealvane 1.0$')"
+  shot "$box" scan_virus_info
+  keys "$box" Return
+  gone '^Quorvel Sealvane 1.0$'
+  window '^Scanning completed.$' >/dev/null  # Escape did not close it
+  keys "$id" Return
+  finished
+  logged "scan outcome 4"
+  printf '%s\n' "$scratch/a b.txt" "$scratch/c.txt" /wz >"$scratch/expected"
+  grep -lxF /wz "$scratch"/runs/run.* >/dev/null || fail "no scan run"
+  cmp -s "$scratch/expected" "$(grep -lxF /wz "$scratch"/runs/run.*)" || fail "scan arguments differ"
+
+  # No scanner at all.
+  : >"$log"
+  PATH="$scratch/empty" start --folder "$scratch/none" --log "$log" scan "$scratch/c.txt"
+  box="$(window '^Quorvel Sealvane 1.0$')"
+  shot "$box" scan_no_scanner
+  keys "$box" Return
+  finished
+  logged "scan outcome 1"
+  ;;
+
+oskrel)
+  # Our Oskrel.exe, with a clamscan that finds something, then with none installed.
+  mkdir -p "$scratch/clam" "$scratch/empty"
+  cat >"$scratch/clam/clamscan" <<'SCRIPT'
+#!/bin/sh
+for a in "$@"; do case "$a" in --*) ;; *) echo "$a: Eicar-Test-Signature FOUND" ;; esac; done
+exit 1
+SCRIPT
+  chmod 755 "$scratch/clam/clamscan"
+  printf 'x' >"$scratch/eicar.com"
+  PATH="$scratch/clam" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
+  id="$(window '^Quorvel Anti-Virus Kit$')"
+  shot "$id" oskrel_infected
+  keys "$id" Return
+  done_id="$(window '^Scanning completed.$')"
+  keys "$done_id" Return
+  finished
+  logged "scan outcome 4"
+
+  PATH="$scratch/empty" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
+  id="$(window '^Quorvel Anti-Virus Kit$')"
+  shot "$id" oskrel_no_clamav
+  keys "$id" Return
+  done_id="$(window '^Scanning completed.$')"
+  keys "$done_id" Return
+  finished
+  ;;
+
+halbrin)
+  # The real program: splash, tip, main window; then with an archive to open.
+  export XDG_CONFIG_HOME="$scratch/config"
+  "$bin/Halbrin10" >>"$scratch/demo.out" 2>&1 &
+  pids+=($!)
+  window '^Quorvel Sealvane$' >/dev/null
+  id="$(window '^Tip of the Day$')"
+  absent '^Quorvel Sealvane1.0-Beta$'
+  keys "$id" Return
+  main="$(window '^Quorvel Sealvane1.0-Beta$')"
+  shot "$main" halbrin_main
+  keys "$main" Escape
+  finished
+  grep -qx 'StartUp=0' "$XDG_CONFIG_HOME/Halbrin10.ini" || fail "the tip's choice was not stored"
+
+  printf 'secret phrase\n' >"$scratch/phrase"
+  printf 'contents\n' >"$scratch/note.txt"
+  "$bin/sealvane" create --passphrase-file "$scratch/phrase" "$scratch/some.enc" "$scratch/note.txt" \
+    >/dev/null || fail "sealvane could not create the archive"
+  "$bin/Halbrin10" -automation "$scratch/some.enc" >>"$scratch/demo.out" 2>&1 &
+  pids+=($!)
+  prompt="$(window '^Verifying Passphrase$')"
+  absent '^Tip of the Day$'
+  window '^Quorvel Sealvane1.0-Beta' >/dev/null
+  shot "$prompt" halbrin_open_prompt
+  keys "$prompt" Escape
+  ;;
+
+*) fail "unknown case $case" ;;
+esac
+echo "PASS $case"
