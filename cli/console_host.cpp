@@ -59,6 +59,15 @@ void ConsoleHost::Say(const std::string& text) {
     }
 }
 
+void ConsoleHost::SaySuccessTexts() {
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        texts.swap(successTexts_);
+    }
+    for (const auto& text : texts) Say(text);
+}
+
 void ConsoleHost::Fail(const std::string& text) {
     Say(text);
     outcome_.NoteFailure();
@@ -70,6 +79,11 @@ MsgAnswer ConsoleHost::MessageBox(const std::string& text, const std::string& ca
     if (text == kOverwriteQuestion && buttons == MsgButtons::YesNo)
         return AnswerOverwrite(caption) ? MsgAnswer::Yes : MsgAnswer::No;
 
+    if (RunOutcome::Classify(text) == RunOutcome::Kind::Success) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        successTexts_.push_back(text);
+        return MsgAnswer::Ok;
+    }
     // Without a terminal the pass phrase is not asked again: the first wrong one is final.
     if (text == kRetryText && !passPhrase_.Interactive()) {
         Say(kFinalWrongText);
@@ -93,6 +107,7 @@ bool ConsoleHost::AskYesNo(const std::string& question) {
     std::string answer;
     const TerminalRead read = terminal_.ReadLine(question, answer);
     progressBar_.Resume(barShown);
+    if (read == TerminalRead::EndOfInput) outcome_.NoteCancelled();
     return read == TerminalRead::Line && (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes");
 }
 
@@ -193,6 +208,7 @@ std::string ConsoleHost::SaveFileDialog(const FileDialogRequest& request) {
         }
         if (request_.overwrite == OverwritePolicy::Overwrite) return path;
         if (terminal_.Available() && AskYesNo(PrintableText(path) + " exists already. Replace it? [y/N] ")) return path;
+        if (outcome_.Cancelled()) return std::string();
         Fail(path + " exists already (--overwrite replaces it)");
         return std::string();
     }

@@ -44,6 +44,9 @@ public:
     void Fail(const std::string& text);
     // A "sealvane: ..." line without any judgement.
     void Say(const std::string& text);
+    // The success texts the core showed, held back until the run is known to have
+    // succeeded; the caller prints them then.
+    void SaySuccessTexts();
 
     MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                          MsgIcon icon) override;
@@ -63,6 +66,7 @@ private:
     int TakePassPhrase(PassPhraseAnswer answer, std::string& passPhrase, int accepted);
     bool AnswerOverwrite(const std::string& fileName);
     // A yes/no question on the terminal; false without a terminal or on anything but yes.
+    // End of input at the prompt cancels the run (exit code 5, as the help says).
     bool AskYesNo(const std::string& question);
 
     const CliRequest& request_;
@@ -76,5 +80,6 @@ private:
     int openingAttempts_ = 0;
     bool passPhraseAsked_ = false;
     bool checkOnly_ = false;
+    std::vector<std::string> successTexts_;
     std::mutex terminalMutex_;  // one question on the terminal at a time
 };

@@ -52,5 +52,6 @@ int main(int argc, char** argv) {
         }
     }  // the window stops a worker still running and removes its work folder
     SetInterruptTarget(nullptr);
+    if (code == EXIT_OK) host.SaySuccessTexts();
     return code;
 }

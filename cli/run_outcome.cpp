@@ -11,8 +11,8 @@ struct KnownMessage {
 
 // The core's messages that say more than "something failed".
 const KnownMessage kKnownMessages[] = {
-    {"Archive has been successfully Modified", RunOutcome::Kind::Information},
-    {"file(s) exteracted successfully", RunOutcome::Kind::Information},
+    {"Archive has been successfully Modified", RunOutcome::Kind::Success},
+    {"file(s) exteracted successfully", RunOutcome::Kind::Success},
     {"Incorrect passphrase,Please try again", RunOutcome::Kind::Retry},
     {"Sorry,Incorrect passphrase", RunOutcome::Kind::WrongPassPhrase},
     {"Not a valid Encrypted File", RunOutcome::Kind::BadArchive},
@@ -24,17 +24,29 @@ const KnownMessage kKnownMessages[] = {
     {"Execution canceled by user..", RunOutcome::Kind::Cancelled},
 };
 
+// Messages that end like this tell what was left out of a run that goes on.
+const char* const kInformationEndings[] = {
+    "not stored: an archive keeps the contents and names of files only.",
+};
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 }  // namespace
 
 RunOutcome::Kind RunOutcome::Classify(const std::string& text) {
     for (const auto& known : kKnownMessages)
         if (text == known.text) return known.kind;
+    for (const char* ending : kInformationEndings)
+        if (EndsWith(text, ending)) return Kind::Information;
     return Kind::Failure;
 }
 
 void RunOutcome::NoteMessage(const std::string& text) {
     switch (Classify(text)) {
         case Kind::Information:
+        case Kind::Success:
         case Kind::Retry:
             break;
         case Kind::Failure: NoteFailure(); break;

@@ -19,7 +19,9 @@ public:
     int ExitCode(bool completed) const;
 
     // How a message of the core is classified.
-    enum class Kind { Information, Failure, WrongPassPhrase, BadArchive, Cancelled, Retry };
+    // Success: a text that says the run succeeded; the command line prints it only when
+    // the run ends with exit code 0.
+    enum class Kind { Information, Success, Failure, WrongPassPhrase, BadArchive, Cancelled, Retry };
     static Kind Classify(const std::string& text);
 
 private:

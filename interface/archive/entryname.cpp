@@ -55,6 +55,14 @@ bool IsSafeEntryName(const std::string& name) {
     return true;
 }
 
+bool IsStorableName(const std::string& folderPart, const std::string& fileName) {
+    return fileName.find(kEntrySeparator) == std::string::npos && IsSafeEntryName(folderPart + fileName);
+}
+
+bool IsStorableFolderName(const std::string& folderName) {
+    return folderName.find(kEntrySeparator) == std::string::npos && IsSafeEntryName(folderName + "\\x");
+}
+
 EntryNameParts SplitEntryName(const std::string& name) {
     const auto last = name.rfind(kEntrySeparator);
     if (last == std::string::npos) return {std::string(), name};

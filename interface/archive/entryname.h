@@ -13,6 +13,13 @@ constexpr char COMPRESSED_SUFFIX[] = ".gz";
 // '/' anywhere, a NUL or other control character, an empty file part.
 bool IsSafeEntryName(const std::string& name);
 
+// The same policy where names are stored: true when a file of this name, below this folder
+// part ("\docs\2000\" or ""), is stored and extracted again as the same name. A backslash
+// in a file or folder name would split it into other names, so it is refused.
+bool IsStorableName(const std::string& folderPart, const std::string& fileName);
+// A folder name that can become one component of a folder part.
+bool IsStorableFolderName(const std::string& folderName);
+
 struct EntryNameParts {
     std::string folderPart;  // up to and including the last '\', or ""
     std::string fileName;    // after the last '\'

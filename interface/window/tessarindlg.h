@@ -15,6 +15,7 @@
 #include "window/commandtable.h"
 #include "bindings/enginebindings.h"
 #include "window/filelist.h"
+#include "window/skippeditems.h"
 #include "archive/selfextractor.h"
 #include "window/windowhost.h"
 
@@ -148,6 +149,9 @@ public:
     std::unique_ptr<CProgressModel> progress;
     std::string duplicateNames;  // refused as duplicates during the current add command
     std::string overflowNames;   // refused because the archive would be full
+    std::string unstorableNames; // refused because the format would give them back as other names
+    std::string archiveItself;   // refused because it is the archive being written
+    SkippedItems skippedItems;   // what the folder walks of the current command left out
     std::string& workFolder = engine.workFolder;
     std::vector<uint32_t> rowFlags;
     // NewArchive: one entry per row, in row order (the creation worker replaces them by
@@ -191,6 +195,9 @@ public:
     // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy).
     int ExtractSelected(const std::string& folder, bool askBeforeOverwrite);
     void ExtractProgressStep(const PayloadEntry& entry, CProgressModel& progress);
+    // Decrypts, uncompresses or places one entry whose stored bytes are in the work folder.
+    // A progress window given is looked at for Cancel between the steps.
+    void ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* progress = nullptr);
     // Moves a plain entry's file from the work folder into the destination folder.
     // 0 placed, -1 existing file kept (answer No), -2 refused or failed (shown).
     int PlacePlainEntry(const std::string& entryName);
@@ -217,6 +224,9 @@ public:
     // existingBytes long) to 2^31 bytes or beyond, whatever compression and encryption
     // make of them. True when refused.
     bool RefuseOversizedFiles(const std::vector<std::string>& files, int64_t existingBytes);
+    // Refuses, with a message naming the file, a file whose name with the suffixes its
+    // options add passes what one folder entry can hold. True when refused.
+    bool RefuseLongWorkingName(const std::string& file, bool compress, bool encrypt);
     // ClearWorkFolder showing each file on the progress window's lower pair.
     void ClearWorkFolderShowingProgress(CProgressModel& progress);
     // The entry flag of an algorithm text ("DES", "DES-X", "3DES", "2DES"); 0 for any other.
@@ -229,6 +239,16 @@ private:
     // Reports the names refused as duplicates or because the archive is full, then empties
     // both texts.
     void ReportRefusedNames();
+    // Empties the refused names and skipped items before a command collects them.
+    void ClearRefusals();
+    // One message for the names (each after a '\n') refused for one reason; empties them.
+    void ShowRefused(std::string& names, const std::string& reason, MsgIcon icon);
+    // A row, a file waiting to be added or a file in the add-files dialog being filled
+    // already has this file name (compared in full).
+    bool NameTaken(const std::string& fileName) const;
+    // The file is the archive being written or changed (same device and inode), or one of
+    // the files the archive's writers keep beside it.
+    bool IsArchiveOrCompanion(const std::string& path) const;
     // Rows plus the files waiting to be added in OpenedArchive mode.
     int CountedRows() const;
     // The add-files dialog being filled by Add Files, counted against the archive's room.
@@ -244,6 +264,16 @@ private:
     std::atomic<int> workerRunning_{0};
     std::atomic<int> closeRequested_{0};
 };
+
+// Names refused for one reason (each after a '\n') and the reason, as one message: the
+// names first when they are few, the reason and the count first when they are many.
+std::string RefusedNamesText(const std::string& names, const std::string& reason);
+int CountRefused(const std::string& names);
+// 4012 -> "4,012".
+std::string WithThousands(int64_t value);
+
+// A folder (not a link) of this user that no one else may enter.
+bool IsPrivateFolder(const std::string& folder);
 
 // IsSelfDecryptingPath: the path ends in the three characters "exe" (letter case counts),
 // so the archive's entries 0 and 1 are the libraries.

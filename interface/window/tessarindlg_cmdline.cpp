@@ -24,8 +24,7 @@ bool CTessarinDlg::ProcessCommandLine(const std::vector<std::string>& arguments)
     if (arguments.empty()) return false;
 
     OnNew(false);
-    duplicateNames.clear();
-    overflowNames.clear();
+    ClearRefusals();
     for (const auto& argument : arguments) {
         if (OpensAsFile(argument)) {
             if (Mode() == WindowMode::NewArchive) AddFileRow(argument, "");

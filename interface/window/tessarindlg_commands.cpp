@@ -145,7 +145,9 @@ void CTessarinDlg::OnSelectAll() { list.SelectAll(); }
 void CTessarinDlg::OnInvertSelection() { list.InvertSelection(); }
 
 bool CTessarinDlg::EnsureViewFolder() {
-    if (!viewFolder.empty() && plat::FolderExists(viewFolder)) return true;
+    // Reused only while it is still the private folder made for it: ours, owner-only,
+    // not a link.
+    if (!viewFolder.empty() && IsPrivateFolder(viewFolder)) return true;
     viewFolder = plat::CreateUniqueTempFolder(plat::TempFolder(), "vas");
     return !viewFolder.empty();
 }
@@ -168,8 +170,9 @@ void CTessarinDlg::OnOpenFile() {
         if (!fromArchive) {
             if (row < static_cast<int>(companionPaths.size())) file = companionPaths[row];
         } else {
-            std::string folder = list.GetCell(row, COL_PATH).text;
-            const std::string name = list.GetCell(row, COL_NAME).text;
+            const ListRow shown = list.Row(row);
+            std::string folder = shown.cells[COL_PATH].text;
+            const std::string name = shown.cells[COL_NAME].text;
             // Only names extraction would accept lead into the folder.
             if (IsSafeEntryName(FolderPartFromPathColumn(folder) + name)) {
                 for (char& c : folder)

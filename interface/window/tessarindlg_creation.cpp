@@ -10,12 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/entryname.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "port/progressmodel.h"
 #include "archive/selfextractor_io.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
+#include "window/workingfolder.h"
 
 namespace {
 
@@ -75,15 +77,20 @@ uint32_t CTessarinDlg::AlgorithmFlag(const std::string& algorithmText) {
     return 0;
 }
 
+bool IsPrivateFolder(const std::string& folder) {
+    std::string bare = folder;
+    while (bare.size() > 1 && bare.back() == plat::kFolderSeparator) bare.pop_back();
+    struct stat st;
+    return lstat(bare.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 bool CTessarinDlg::EnsureWorkFolder() {
     if (!workFolder.empty()) {
         const std::string folder = plat::WithTrailingSeparator(workFolder);
-        std::string bare = folder;
-        while (bare.size() > 1 && bare.back() == plat::kFolderSeparator) bare.pop_back();
-        if (mkdir(bare.c_str(), S_IRWXU) != 0 && errno != EEXIST) bare.clear();
-        struct stat st;
-        if (!bare.empty() && lstat(bare.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            st.st_uid == geteuid() && ((st.st_mode & 077) == 0 || chmod(bare.c_str(), S_IRWXU) == 0)) {
+        // Cleared after the last operation: made again under the same name, owner-only.
+        mkdir(folder.c_str(), S_IRWXU);
+        if (IsPrivateFolder(folder)) {
             workFolder = folder;
             return true;
         }
@@ -116,6 +123,16 @@ bool CTessarinDlg::RefuseOversizedFiles(const std::vector<std::string>& files, i
         }
     }
     return false;
+}
+
+bool CTessarinDlg::RefuseLongWorkingName(const std::string& file, bool compress, bool encrypt) {
+    if (WorkingNameFits(FileNamePart(file), compress, encrypt)) return false;
+    const std::string suffix = std::string(compress ? COMPRESSED_SUFFIX : "") + (encrypt ? ENCRYPTED_SUFFIX : "");
+    ui.MessageBox("Couldn't add " + file + ":\nits name with \"" + suffix + "\" added passes the " +
+                      std::to_string(MAX_FILE_NAME_BYTES) +
+                      " bytes a file name can have. Rename it, or store it without compression and encryption.",
+                  ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+    return true;
 }
 
 bool CTessarinDlg::SealArchive(const std::string& path) {
@@ -182,10 +199,22 @@ void CTessarinDlg::StartCreation() {
     int64_t existing = 0;
     if (EndsInExe(newArchivePath)) {
         const std::string folder = ProgramFolder();
-        for (const char* part : {STUB_FILE_NAME, ENGINE_LIBRARY, COMPRESSION_LIBRARY})
+        for (const char* part : {STUB_FILE_NAME, ENGINE_LIBRARY, COMPRESSION_LIBRARY}) {
+            // Say which file is missing, before anything is asked or written.
+            if (!OpensAsFile(folder + part)) {
+                ui.MessageBox("Couldn't create " + newArchivePath + ":\n" + folder + part +
+                                  " is missing; a self-decrypting executable is built from it.",
+                              ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+                return;
+            }
             existing += std::max<int64_t>(plat::FileSize(folder + part), 0) + MOST_RECORD_BYTES;
+        }
     }
     if (RefuseOversizedFiles(companionPaths, existing)) return;
+    for (int i = 0; i < rows; ++i) {
+        const RowOptions options = list.Options(i);
+        if (RefuseLongWorkingName(companionPaths[i], options.compress, options.encrypt)) return;
+    }
 
     std::string entered;
     if (ui.AskNewPassPhrase(entered) != PASS_PHRASE_ACCEPTED) return;
@@ -224,6 +253,7 @@ void CTessarinDlg::CreationWorker() {
         rowFlags[i] = 0;
         if (p.Stopped()) break;
         const RowOptions options = list.Options(i);
+        const ScopedWorkingFolder rowFolder(engine, 'r', i);
         if (options.compress) {
             p.SetProcessLabel("Compressing...");
             p.SetFileLabel(FileNamePart(sourcePaths[i]));
@@ -298,38 +328,25 @@ void CTessarinDlg::CreationWorker() {
         failed = !PutArchiveInPlace(written, newArchivePath);
         inPlace = !failed;
     }
-    if (!failed && !p.Stopped()) {
+    // Once the archive is in place the run can no longer be cancelled: it finishes, and
+    // originals go only now that the archive holding them is complete, verified and in place.
+    if (inPlace) {
         p.SetFilePosition(0);
         p.SetFileStep(50 / std::max(rows, 1));
         p.SetProcessLabel("Deleting Files");
-    }
-    // Originals go only once the archive holding them is complete, verified and in place.
-    for (int i = 0; inPlace && i < rows && !p.Stopped(); ++i) {
-        if (rowFlags[i] & FLAG_DELETE_ORIGINAL) {
-            p.SetFileLabel(companionPaths[i]);
-            DestroyOriginal(companionPaths[i]);
+        for (int i = 0; i < rows; ++i) {
+            if (rowFlags[i] & FLAG_DELETE_ORIGINAL) {
+                p.SetFileLabel(companionPaths[i]);
+                DestroyOriginal(companionPaths[i]);
+            }
+            p.StepFile();
         }
-        p.StepFile();
-    }
-    if (!failed && !p.Stopped()) {
         p.SetProcessPosition(90);
         p.SetProcessLabel("Removing temp files");
         p.SetFilePosition(50);
         ClearWorkFolderShowingProgress(p);
         p.SetProcessPosition(100);
         p.SetFilePosition(100);
-    }
-
-    if (failed || p.Stopped()) {
-        const bool canceled = !failed;
-        ClearWorkFolder(workFolder);
-        if (!written.empty() && !inPlace) unlink(written.c_str());
-        sourcePaths = companionPaths;
-        archive.ResetEntries();
-        p.MarkFinished();
-        p.Close();
-        if (canceled) ui.MessageBox(CANCELED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
-    } else {
         p.MarkFinished();
         p.Close();
         sourcePaths.clear();
@@ -338,6 +355,15 @@ void CTessarinDlg::CreationWorker() {
         SetArchiveButtons("Extract", true);
         openedArchivePath = newArchivePath;
         mode.store(WindowMode::OpenedArchive);
+    } else {
+        const bool canceled = !failed;
+        ClearWorkFolder(workFolder);
+        if (!written.empty()) unlink(written.c_str());
+        sourcePaths = companionPaths;
+        archive.ResetEntries();
+        p.MarkFinished();
+        p.Close();
+        if (canceled) ui.MessageBox(CANCELED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
     }
     busy.store(0);
 }

@@ -1,6 +1,8 @@
 // Extraction: all entries on the worker thread with the progress window, or the selected
 // rows on the user-interface thread. Every entry name is checked before any path is
 // built from it.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -11,6 +13,8 @@
 #include "archive/shellfileop.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
+#include "archive/selfextractor_io.h"
+#include "window/workingfolder.h"
 
 namespace {
 
@@ -70,52 +74,50 @@ void CTessarinDlg::ExtractionWorker() {
     p.Show();
     p.SetProcessLabel("Extracting Files...");
     const int rows = std::max(list.RowCount(), 1);
-    p.SetFileStep(100 / rows);
-    p.SetProcessStep(20 / rows);
+    p.SetFileStep(50 / rows);
+    p.SetProcessStep(90 / rows);
 
-    // The two libraries of a self-decrypting executable are not needed here and are not
-    // copied: a user file of the same name would otherwise be replaced by them.
+    // Each entry is copied into a folder of its own and worked on there, so that entries
+    // whose stored names meet ("x.txt" compressed and "x.txt.gz" plain) never share a
+    // working file. The two libraries of a self-decrypting executable are not needed here.
     const int first = EndsInExe(openedArchivePath) ? 2 : 0;
-    const int result = archive.ExtractAllEntries(
-        workFolder, openedArchivePath, [this, &p](const PayloadEntry& entry) { ExtractProgressStep(entry, p); },
-        &p.cancelFlag, first);
-    // An entry with an unsafe name was left out (it is reported below); any other failure
-    // ends the run.
-    if (result != ARCHIVE_SUCCESS && result != ARCHIVE_UNSAFE_NAME && !p.Stopped()) {
+    archive_io::StdioFile source;
+    bool failed = archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS ||
+                  !source.Open(openedArchivePath, "rb");
+    for (int index = first; !failed && index < archive.GetEntryCount(); ++index) {
+        if (p.Stopped()) break;
+        const PayloadEntry entry = archive.GetEntry(index);
+        const ScopedWorkingFolder entryFolder(engine, 'e', index);
+        p.SetProcessLabel("Extracting Files...");
+        p.SetFileLabel(WithoutSuffixes(entry.name, entry.flags));
+        const int copied = IsSafeEntryName(entry.name) ? archive.CopyEntryData(source.Get(), index, workFolder)
+                                                       : ARCHIVE_UNSAFE_NAME;
+        if (copied == ARCHIVE_UNSAFE_NAME) {
+            ReportUnsafeName(ui, entry.name);
+            p.StepProcess();
+            continue;
+        }
+        if (copied != ARCHIVE_SUCCESS) {
+            failed = true;
+            break;
+        }
+        p.StepFile();
+        if (entry.flags & FLAG_ALGORITHMS) p.SetProcessLabel("Decrypting...");
+        else if (entry.flags & FLAG_COMPRESSED) p.SetProcessLabel("Uncompressing...");
+        if (p.Stopped()) break;
+        ExtractOneEntry(entry, true, &p);
+        p.StepFile();
+        p.StepProcess();
+    }
+    source.Close();
+    // A copy that failed ends the run.
+    if (failed && !p.Stopped()) {
         ui.MessageBox(EXTRACT_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         ClearWorkFolder(workFolder);
         p.MarkFinished();
         p.Close();
         busy.store(0);
         return;
-    }
-
-    p.SetFilePosition(0);
-    p.SetProcessPosition(20);
-    p.SetFileStep(50 / rows);
-    p.SetProcessStep(35 / rows);
-    for (int index = first; index < archive.GetEntryCount(); ++index) {
-        if (p.Stopped()) break;
-        const PayloadEntry entry = archive.GetEntry(index);
-        p.SetFileLabel(SplitEntryName(entry.name).fileName);
-        p.SetProcessLabel("Decrypting...");
-        const bool safe = IsSafeEntryName(entry.name);
-        if (!safe) ReportUnsafeName(ui, entry.name);
-        bool decrypted = true;
-        if (safe && (entry.flags & FLAG_ALGORITHMS)) {
-            decrypted = engine.DecryptEntryFile(entry.name, DecryptionCode(entry.flags),
-                                                (entry.flags & FLAG_COMPRESSED) != 0, true) == 0;
-        }
-        p.StepFile();
-        p.StepProcess();
-        p.SetProcessLabel("Uncompressing...");
-        if (p.Stopped()) break;
-        // A compressed entry whose decryption failed has no working file to uncompress.
-        if (safe && decrypted && (entry.flags & FLAG_COMPRESSED))
-            engine.UncompressEntryFile(entry.name, entry.flags, true);
-        p.StepFile();
-        p.StepProcess();
-        if (safe && IsPlain(entry.flags)) PlacePlainEntry(entry.name);
     }
 
     if (!p.Stopped()) {
@@ -136,6 +138,22 @@ void CTessarinDlg::ExtractionWorker() {
     busy.store(0);
 }
 
+void CTessarinDlg::ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* p) {
+    bool decrypted = true;
+    if (entry.flags & FLAG_ALGORITHMS) {
+        decrypted = engine.DecryptEntryFile(entry.name, DecryptionCode(entry.flags),
+                                            (entry.flags & FLAG_COMPRESSED) != 0, askBeforeOverwrite) == 0;
+    }
+    if (p && (entry.flags & FLAG_COMPRESSED)) {
+        p->SetProcessLabel("Uncompressing...");
+        if (p->Stopped()) return;
+    }
+    // A compressed entry whose decryption failed has no working file to uncompress.
+    if (decrypted && (entry.flags & FLAG_COMPRESSED))
+        engine.UncompressEntryFile(entry.name, entry.flags, askBeforeOverwrite);
+    if (IsPlain(entry.flags)) PlacePlainEntry(entry.name);
+}
+
 int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverwrite) {
     // Runs on the user-interface thread; it must not compete with a worker for the work
     // folder.
@@ -151,6 +169,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     const int first = EndsInExe(openedArchivePath) ? 2 : 0;
     for (const int row : list.SelectedRows()) {
         const int index = row + first;
+        const ScopedWorkingFolder entryFolder(engine, 'e', index);
         const int copied = archive.ExtractEntry(index, openedArchivePath, workFolder);
         const PayloadEntry entry = archive.GetEntry(index);
         if (copied == ARCHIVE_UNSAFE_NAME || (copied == ARCHIVE_SUCCESS && !IsSafeEntryName(entry.name))) {
@@ -163,14 +182,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
                           MsgButtons::Ok, MsgIcon::None);
             continue;
         }
-        bool decrypted = true;
-        if (entry.flags & FLAG_ALGORITHMS) {
-            decrypted = engine.DecryptEntryFile(entry.name, DecryptionCode(entry.flags),
-                                                (entry.flags & FLAG_COMPRESSED) != 0, askBeforeOverwrite) == 0;
-        }
-        if (decrypted && (entry.flags & FLAG_COMPRESSED))
-            engine.UncompressEntryFile(entry.name, entry.flags, askBeforeOverwrite);
-        if (IsPlain(entry.flags)) PlacePlainEntry(entry.name);
+        ExtractOneEntry(entry, askBeforeOverwrite);
     }
     ClearWorkFolder(workFolder);
     return 0;
@@ -191,6 +203,13 @@ int CTessarinDlg::PlacePlainEntry(const std::string& entryName) {
         plat::CreateFolderTree(targetFolder);
     }
     const std::string target = targetFolder + parts.fileName;
+    struct stat existing;
+    if (lstat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        // A folder in the way is never written into or changed.
+        ui.MessageBox("A folder is in the way; the file was not extracted:\n" + target, "", MsgButtons::Ok,
+                      MsgIcon::Stop);
+        return -2;
+    }
     if (plat::FileExists(target) &&
         ui.MessageBox("Overwrite existing file?", target, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return -1;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "window/addfiledlg.h"
+#include "archive/entryname.h"
 #include "platform/paths.h"
 #include "window/tessarindlg.h"
 
@@ -42,6 +43,37 @@ int CTessarinDlg::CountedRows() const {
     return rows;
 }
 
+bool CTessarinDlg::NameTaken(const std::string& fileName) const {
+    for (int row = 0, rows = list.RowCount(); row < rows; ++row)
+        if (list.Row(row).cells[COL_NAME].text == fileName) return true;
+    auto listed = [&fileName](const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            if (plat::FileNameOf(path) == fileName) return true;
+        return false;
+    };
+    if (Mode() == WindowMode::OpenedArchive && listed(sourcePaths)) return true;
+    return fillingDialog_ && listed(fillingDialog_->fullPaths);
+}
+
+bool CTessarinDlg::IsArchiveOrCompanion(const std::string& path) const {
+    const std::string archivePath = Mode() == WindowMode::OpenedArchive ? openedArchivePath : newArchivePath;
+    if (archivePath.empty()) return false;
+    struct stat archiveStatus;
+    struct stat fileStatus;
+    if (stat(archivePath.c_str(), &archiveStatus) == 0 && stat(path.c_str(), &fileStatus) == 0 &&
+        archiveStatus.st_dev == fileStatus.st_dev && archiveStatus.st_ino == fileStatus.st_ino)
+        return true;
+    // New archives are written beside the archive under a name starting with '.' and its
+    // own name, and renamed into place.
+    const std::string archiveName = plat::FileNameOf(archivePath);
+    const std::string name = plat::FileNameOf(path);
+    const std::string folder = path.substr(0, path.size() - name.size());
+    const std::string archiveFolder = archivePath.substr(0, archivePath.size() - archiveName.size());
+    return name.size() > archiveName.size() + 1 && name[0] == '.' &&
+           name.compare(1, archiveName.size(), archiveName) == 0 &&
+           FullPathOf(folder.empty() ? "." : folder) == FullPathOf(archiveFolder.empty() ? "." : archiveFolder);
+}
+
 int CTessarinDlg::AddFileRow(const std::string& path, const std::string& relativePath) {
     int64_t size = 0;
     if (!OpensAsFile(path, &size)) {
@@ -50,11 +82,17 @@ int CTessarinDlg::AddFileRow(const std::string& path, const std::string& relativ
     }
     const std::string fullPath = FullPathOf(path);
     const std::string name = plat::FileNameOf(fullPath);
-    for (int row = 0, rows = list.RowCount(); row < rows; ++row) {
-        if (list.GetCell(row, COL_NAME).text == name) {
-            duplicateNames += "\n" + path;
-            return 0;
-        }
+    if (IsArchiveOrCompanion(fullPath)) {
+        archiveItself += "\n" + path;
+        return 0;
+    }
+    if (!IsStorableName(FolderPartFromPathColumn(relativePath), name)) {
+        unstorableNames += "\n" + path;
+        return 0;
+    }
+    if (NameTaken(name)) {
+        duplicateNames += "\n" + path;
+        return 0;
     }
     // Rows in NoArchive mode could never be stored: nothing is listed there.
     if (Mode() == WindowMode::NoArchive) return 0;
@@ -168,8 +206,7 @@ void CTessarinDlg::OnMouseOver(HoverTarget target) {
 void CTessarinDlg::OnDropFiles(const std::vector<std::string>& paths) {
     if (RefuseWhenBusy()) return;
     if (Mode() == WindowMode::NoArchive) OnNew(false);
-    duplicateNames.clear();
-    overflowNames.clear();
+    ClearRefusals();
     for (const auto& path : paths) {
         if (OpensAsFile(path)) {
             // In an opened archive a dropped file waits with the files of dropped folders

@@ -12,6 +12,7 @@
 #include "port/progressmodel.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
+#include "window/workingfolder.h"
 
 namespace {
 
@@ -87,6 +88,13 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         finish();
         return;
     }
+    for (int i = 0; i < rows; ++i) {
+        const RowOptions options = dialog.list.Options(i);
+        if (RefuseLongWorkingName(dialog.fullPaths[i], options.compress, options.encrypt)) {
+            finish();
+            return;
+        }
+    }
 
     p.SetProcessStep(35 / rows);
     p.SetFileStep(50);
@@ -101,6 +109,7 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         options[i] = dialog.list.Options(i);
         folderParts[i] = options[i].folderPart;
         if (p.Stopped()) break;
+        const ScopedWorkingFolder rowFolder(engine, 'r', i);
         if (options[i].compress) {
             p.SetProcessLabel("Compressing..");
             p.SetFileLabel(dialog.fullPaths[i]);

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char NOT_AN_ARCHIVE_TEXT[] = "Not a valid Encrypted File";
 constexpr char NO_FILES_TEXT[] = "Archive contains No files Inside";
+constexpr char CORRUPTED_TEXT[] = "Corrupted File..";
 constexpr int PASS_PHRASE_ATTEMPTS = 3;
 
 const char* AlgorithmText(uint32_t flags) {
@@ -57,6 +58,8 @@ void CTessarinDlg::OpenCurrentArchive() {
         return;
     }
     if (archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS) {
+        // A trailer that cannot be read is reported as the damage it is first.
+        if (archive.TrailerWasCorrupt()) ui.MessageBox(CORRUPTED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         ui.MessageBox(NO_FILES_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         CloseArchive();
         return;
@@ -138,6 +141,7 @@ int CTessarinDlg::VerifyPassPhrase() {
 
 void CTessarinDlg::FillFileList() {
     if (archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS) {
+        if (archive.TrailerWasCorrupt()) ui.MessageBox(CORRUPTED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         ui.MessageBox(NO_FILES_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         return;
     }

@@ -169,8 +169,8 @@ TEST_P(CoreMessage, IsClassified) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, CoreMessage,
-    ::testing::Values(MessageCase{"Archive has been successfully Modified", RunOutcome::Kind::Information},
-                      MessageCase{"file(s) exteracted successfully", RunOutcome::Kind::Information},
+    ::testing::Values(MessageCase{"Archive has been successfully Modified", RunOutcome::Kind::Success},
+                      MessageCase{"file(s) exteracted successfully", RunOutcome::Kind::Success},
                       MessageCase{"Incorrect passphrase,Please try again", RunOutcome::Kind::Retry},
                       MessageCase{"Sorry,Incorrect passphrase", RunOutcome::Kind::WrongPassPhrase},
                       MessageCase{"Not a valid Encrypted File", RunOutcome::Kind::BadArchive},

@@ -178,6 +178,17 @@ TEST_F(CliTerminal, EndOfInputOrCtrlCAtThePromptCancels) {
     r = RunOnTerminal({"create", "t.enc", "a.txt"}, {{"Enter Pass phrase: ", "\x03"}});
     EXPECT_EQ(r.exitCode, 5) << r.err;
     EXPECT_FALSE(Exists("t.enc"));
+
+    // The same at the yes/no questions: nothing is replaced, and the run counts as cancelled.
+    Write("out/a.txt", "old a");
+    r = RunOnTerminal({"extract", "--passphrase-file", PassFile(), "-o", "out", "a.enc"},
+                      {{"Overwrite existing file? ", "\x04"}});
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(Read("out/a.txt"), "old a");
+    const std::string archive = Read("a.enc");
+    r = RunOnTerminal({"create", "--passphrase-file", PassFile(), "a.enc", "a.txt"}, {{"Replace it? ", "\x04"}});
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_EQ(Read("a.enc"), archive);
 }
 
 TEST_F(CliTerminal, OverwriteQuestionIsAskedPerFile) {

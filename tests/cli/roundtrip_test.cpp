@@ -96,8 +96,13 @@ TEST_F(SealvaneTest, FoldersKeepTheirOwnNameAndSubFolders) {
     Write("src/docs/2000/q1/deep name.txt", "deep");
     ASSERT_TRUE(::mkdir(Path("src/docs/empty").c_str(), 0755) == 0);
     Write("single.txt", "single");
-    // A trailing separator does not change the folder's name.
-    CreateArchive("a.enc", {"single.txt", "src/docs/"});
+    // A trailing separator does not change the folder's name. The empty folder is left
+    // out, in one line that says so.
+    const ProcessResult create =
+        Run({"create", "--passphrase-file", PassFile(), "a.enc", "single.txt", "src/docs/"});
+    ASSERT_EQ(create.exitCode, 0) << create.err;
+    EXPECT_EQ(create.err,
+              "sealvane: 1 empty folder was not stored: an archive keeps the contents and names of files only.\n");
 
     const ProcessResult list = Run({"list", "--passphrase-file", PassFile(), "a.enc"});
     ASSERT_EQ(list.exitCode, 0) << list.err;

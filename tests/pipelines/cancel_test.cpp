@@ -76,13 +76,26 @@ protected:
             }
         }
     }
+
+    // A cancel that came once the archive was in place: the run finished as if none had
+    // come, every marked original destroyed.
+    void ExpectFinishedCreation(const std::vector<std::string>& originals, const std::string& archivePath) {
+        for (const auto& message : TakeMessages()) EXPECT_NE(message, CANCELED);
+        EXPECT_EQ(W().Mode(), WindowMode::OpenedArchive);
+        EXPECT_EQ(W().openedArchivePath, archivePath);
+        EXPECT_EQ(W().busy.load(), 0);
+        EXPECT_FALSE(LeftoverPartFiles());
+        EXPECT_TRUE(WorkFolderEmptyOrGone());
+        ExpectValidArchive(archivePath);
+        for (const auto& original : originals) EXPECT_FALSE(PathExists(original)) << original;
+    }
 };
 
 struct NamedCancel {
     const char* name;
     Arm arm;
     bool archiveWritten;
-    bool originalsDestroyed;
+    bool originalsDestroyed;  // the run finished: too late to cancel
 };
 void PrintTo(const NamedCancel& value, std::ostream* out) { *out << value.name; }
 
@@ -93,9 +106,12 @@ TEST_P(CreationCancel, LeavesTheNewArchiveAsItWas) {
     const auto originals = PrepareNew("c.enc");
     const std::string archivePath = Root() + "c.enc";
     point.arm(ui_);
-    EXPECT_FALSE(Create(PASS_PHRASE));
+    EXPECT_EQ(Create(PASS_PHRASE), point.originalsDestroyed);
     EXPECT_EQ(ui_.PendingCancels(), 0u) << "the cancel point was never reached";
-    ExpectCanceledCreation(originals, archivePath);
+    if (point.originalsDestroyed)
+        ExpectFinishedCreation(originals, archivePath);
+    else
+        ExpectCanceledCreation(originals, archivePath);
     EXPECT_EQ(plat::FileExists(archivePath), point.archiveWritten);
     for (const auto& original : originals) EXPECT_EQ(plat::FileExists(original), !point.originalsDestroyed);
 
@@ -114,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedCancel{"WhileEncrypting", WhenLabel("Encrypting.."), false, false},
                       NamedCancel{"BeforeWriting", WhenLabel("Adding Files..."), false, false},
                       NamedCancel{"BeforeFingerprint", WhenLabel("Finding File Finger Print..."), false, false},
-                      NamedCancel{"BeforeDeleting", WhenLabel("Deleting Files"), true, false},
+                      NamedCancel{"BeforeDeleting", WhenLabel("Deleting Files"), true, true},
                       NamedCancel{"WhileRemovingTempFiles", WhenLabel("Removing temp files"), true, true}),
     [](const ::testing::TestParamInfo<NamedCancel>& info) { return info.param.name; });
 
@@ -134,9 +150,13 @@ TEST_F(CancelTest, CreationCanceledAtEveryChangeOfTheProgressWindow) {
         Restart();
         originals = PrepareNew("sweep.enc");
         ui_.CancelAtChange(n);
-        EXPECT_FALSE(Create(PASS_PHRASE));
+        // Before the archive is in place the run is cancelled; after, it finishes.
+        const bool finished = Create(PASS_PHRASE);
         EXPECT_EQ(ui_.PendingCancels(), 0u);
-        ExpectCanceledCreation(originals, Root() + "sweep.enc");
+        if (finished)
+            ExpectFinishedCreation(originals, Root() + "sweep.enc");
+        else
+            ExpectCanceledCreation(originals, Root() + "sweep.enc");
         if (HasFailure()) break;
     }
 }

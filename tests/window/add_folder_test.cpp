@@ -57,13 +57,16 @@ TEST_F(AddFolderTest, ASecondFileOfTheSameNameInASubFolderIsReported) {
     EXPECT_EQ(messages[0].caption, "Couldn't add file(s) :");
 }
 
-TEST_F(AddFolderTest, AnEmptyFolderAddsNothingAndSaysNothing) {
+TEST_F(AddFolderTest, AnEmptyFolderAddsNothingAndSaysWhatWasNotStored) {
     EnterNewArchive();
     plat::CreateFolderTree(folder_ + "empty/inner");
     ui_.QueueFolder(folder_ + "empty");
     W().Execute(32846);
     EXPECT_EQ(W().list.RowCount(), 0);
-    EXPECT_EQ(ui_.MessageCount(), 0u);
+    const auto messages = ui_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              "1 empty folder was not stored: an archive keeps the contents and names of files only.");
 }
 
 TEST_F(AddFolderTest, LinkedFoldersAreNotFollowedLinkedFilesAreTaken) {

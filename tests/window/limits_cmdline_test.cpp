@@ -29,7 +29,8 @@ TEST_P(RowLimitTest, RowsBeyondTheArchiveAreRefusedWithAMessage) {
     std::string refused;
     for (int i = c.limit; i < c.limit + 3; ++i) refused += (refused.empty() ? "" : "\n") + paths[i];
     EXPECT_EQ(messages[0].text, refused + "\n\nThe archive is full: it can hold at most " +
-                                    std::to_string(c.limit) + " files.");
+                                    std::to_string(c.limit) + " files; " + std::to_string(c.limit + 3) +
+                                    " were given.");
     EXPECT_EQ(messages[0].caption, "Couldn't add file(s) :");
 
     // Still full: a dropped file is refused and said so.
@@ -61,7 +62,22 @@ TEST_F(WindowTest, FilesForAnOpenedArchiveCountAgainstItsRoom) {
     EXPECT_EQ(handed, 4u);
     ASSERT_EQ(ui_.MessageCount(), 1u);
     EXPECT_EQ(ui_.MessageTexts()[0], paths[4] + "\n" + paths[5] +
-                                         "\n\nThe archive is full: it can hold at most 254 files.");
+                                         "\n\nThe archive is full: it can hold at most 254 files; 256 were given.");
+}
+
+TEST_F(WindowTest, ManyRefusalsSayTheReasonOnceWithTheCount) {
+    EnterNewArchive("many.enc");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1271; ++i) paths.push_back(MakeFile("many/f" + std::to_string(10000 + i)));
+    ui_.QueueOpenPaths(paths);
+    W().Execute(ID_BUTTON_ADD_FILES);
+    EXPECT_EQ(W().list.RowCount(), 256);
+    ASSERT_EQ(ui_.MessageCount(), 1u);
+    std::string shown;
+    for (int i = 256; i < 266; ++i) shown += "\n" + paths[i];
+    EXPECT_EQ(ui_.MessageTexts()[0], "The archive is full: it can hold at most 256 files; 1,271 were given.\n"
+                                     "1,015 files were refused, among them:" +
+                                         shown + "\nand 1,005 more.");
 }
 
 TEST_F(WindowTest, CommandLineWithOneEncArgumentOpensThatArchive) {

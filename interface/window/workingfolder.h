@@ -1,0 +1,33 @@
+#pragma once
+// Each row of a creation or addition, and each entry of an extraction, gets its own folder
+// inside the work folder, so that no two working files can meet whatever their names.
+#include <string>
+
+class CEngineBindings;
+
+// Points the bindings' work folder at <work folder><tag><index>/ (made owner-only) for
+// the life of the object and restores it afterwards.
+class ScopedWorkingFolder {
+public:
+    ScopedWorkingFolder(CEngineBindings& engine, char tag, int index);
+    ~ScopedWorkingFolder();
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+    // False when the sub-folder could not be made (the bindings then still point at it,
+    // and their calls fail on their own).
+    bool Ready() const { return ready_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    CEngineBindings& engine_;
+    std::string saved_;
+    std::string path_;
+    bool ready_ = false;
+};
+
+// Longest file name the file system holds in one folder.
+constexpr size_t MAX_FILE_NAME_BYTES = 255;
+// True when a working file of this name, with ".gz" and ".~en" as the options add, fits
+// in one folder entry of the file system.
+bool WorkingNameFits(const std::string& fileName, bool compress, bool encrypt);

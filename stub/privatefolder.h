@@ -1,0 +1,23 @@
+#pragma once
+// A folder only this user can enter, made under a fresh unique name in the temporary
+// folder: the self-decryptor's two libraries and its work folder live in it, so nothing
+// another user placed in the shared temporary folder is ever loaded or read.
+#include <string>
+
+class CPrivateFolder {
+public:
+    CPrivateFolder() = default;
+    ~CPrivateFolder() { Remove(); }
+    CPrivateFolder(const CPrivateFolder&) = delete;
+    CPrivateFolder& operator=(const CPrivateFolder&) = delete;
+
+    // A new owner-only folder in tempFolder; false (and Path() "") when it cannot be made.
+    bool Create(const std::string& tempFolder);
+    // Ends in the folder separator; "" before Create or after Remove.
+    const std::string& Path() const { return path_; }
+    // The folder and everything in it. True when nothing of it is left.
+    bool Remove();
+
+private:
+    std::string path_;
+};

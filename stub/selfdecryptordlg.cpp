@@ -1,0 +1,126 @@
+// Construction, the list of files, the simple commands and the end of the window.
+#include "stub/selfdecryptordlg.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "archive/entryname.h"
+#include "bindings/workfolder.h"
+#include "platform/paths.h"
+
+const char* const STUB_COLUMN_HEADERS[3] = {
+    "File Name   ",
+    "Size (Bytes..)                    ",
+    "Path                               ",
+};
+
+std::string StubTooltip(int control) {
+    switch (control) {
+        case IDC_HELP: return "Shows help for this self-decryptor";
+        case IDC_ABOUT: return "Displays About Dialog box";
+        case IDC_EXTRACT: return "Extracts and Decrypts the Selected files in the list control";
+        case IDC_EXTRACT_ALL: return "Extracts and Decrypts all the files inside this exe";
+        case IDC_EXIT: return "To Quit";
+        case IDC_BROWSE: return "To Browse the target directory";
+        default: return "";
+    }
+}
+
+namespace {
+
+// The folder's path, or a path no library can be loaded from when it could not be made
+// (never "", which would mean loading by bare name).
+std::string CreatePrivateFolder(CPrivateFolder& folder, const std::string& tempFolder) {
+    // Whatever an earlier run could not clean up goes first.
+    SweepDeadWorkFolders(tempFolder);
+    return folder.Create(tempFolder) ? folder.Path() : std::string("/nonexistent/");
+}
+
+}  // namespace
+
+CSelfDecryptorDlg::CSelfDecryptorDlg(UiHost& ui, std::string archivePath, std::string programPath,
+                                     std::string tempFolder)
+    : ui_(ui),
+      archivePath_(std::move(archivePath)),
+      programPath_(std::move(programPath)),
+      tempFolder_(plat::WithTrailingSeparator(tempFolder.empty() ? plat::TempFolder() : tempFolder)),
+      // The libraries are only ever loaded from the private folder, by full path.
+      engine_(ui, BindingFlavour::SelfDecryptor, CreatePrivateFolder(private_, tempFolder_)) {
+    // The counterpart of "c:\temp": the system temporary folder.
+    destinationFolder = tempFolder_;
+    engine_.openedArchivePath = archivePath_;
+}
+
+CSelfDecryptorDlg::~CSelfDecryptorDlg() { End(); }
+
+int CSelfDecryptorDlg::EntryForRow(int row) const {
+    if (row < 0 || row >= RowCount()) return -1;
+    return RowCount() - row + 1;
+}
+
+bool CSelfDecryptorDlg::FillFileList() {
+    rows_.clear();
+    if (archive_.ReadDirectory(archivePath_) != ARCHIVE_SUCCESS) {
+        ui_.MessageBox("Archive contains No files Inside", "", MsgButtons::Ok, MsgIcon::None);
+        return false;
+    }
+    std::copy(archive_.WrappedSessionKey(), archive_.WrappedSessionKey() + WRAPPED_KEY_LENGTH,
+              engine_.wrappedKeyRead);
+    std::copy(archive_.StoredFileFingerprint(), archive_.StoredFileFingerprint() + FINGERPRINT_LENGTH,
+              engine_.storedFileFingerprint);
+    // Newest entry first: each entry is inserted at the top.
+    for (int i = 2; i < archive_.GetEntryCount(); ++i) {
+        const PayloadEntry entry = archive_.GetEntry(i);
+        StubRow row;
+        row.fileName = DisplayName(entry.name, entry.flags);
+        row.size = std::to_string(entry.storedSize);
+        row.folder = DisplayFolder(entry.name);
+        const auto dot = row.fileName.rfind('.');
+        row.extension = dot == std::string::npos ? row.fileName : row.fileName.substr(dot);
+        row.entry = i;
+        rows_.insert(rows_.begin(), row);
+    }
+    return true;
+}
+
+bool CSelfDecryptorDlg::Browse() {
+    if (Busy()) return false;
+    const std::string folder = ui_.ChooseFolder("Select Folder", "Extract to the folder ", "");
+    if (folder.empty()) return false;
+    destinationFolder = folder;
+    return true;
+}
+
+std::string CSelfDecryptorDlg::HelpText() const {
+    std::string name = plat::FileNameOf(programPath_);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return "To Extract all the files in \"" + name +
+           "\" Press \"Extract All\"\n Instead of extracting all the files ,you may select the files you "
+           "want and click \"Extract\"\n\n You may select the folder where you want to extract files by "
+           "pressing the Browse button\n This folder will be created if it doesn't exist ";
+}
+
+void CSelfDecryptorDlg::Help() { ui_.MessageBox(HelpText(), STUB_HELP_CAPTION, MsgButtons::Ok, MsgIcon::None); }
+
+void CSelfDecryptorDlg::About() { ui_.ShowAbout(); }
+
+bool CSelfDecryptorDlg::CommandEnabled(int control) const {
+    if (control == IDC_EXIT) return true;
+    if (Busy()) return false;
+    if (control == IDC_EXTRACT || control == IDC_EXTRACT_ALL) return RowCount() > 0;
+    return true;
+}
+
+void CSelfDecryptorDlg::CancelExtraction() {
+    if (progress_) progress_->RequestCancel();
+}
+
+void CSelfDecryptorDlg::End() {
+    if (Busy()) CancelExtraction();
+    // Secrets go first; the folder with the libraries and any working copy after them.
+    engine_.WipeSecrets();
+    engine_.workFolder.clear();
+    private_.Remove();
+    ended_ = true;
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The self-decryptor's main window as a plain object: the archive at the end of its own
+// file, the private folder its two libraries and its work folder live in, the start-up
+// sequence, the list of user files (newest entry first) and the extraction commands.
+// Everything it asks of the person goes through the UiHost; it never draws.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/selfextractor.h"
+#include "bindings/enginebindings.h"
+#include "port/progressmodel.h"
+#include "port/uihost.h"
+#include "stub/privatefolder.h"
+
+// Control identifiers of the window, for the views' command routing and tooltips.
+enum StubControl : int {
+    IDC_EXTRACT = 1000,
+    IDC_BROWSE = 1001,
+    IDC_DESTINATION = 1002,
+    IDC_ABOUT = 1011,
+    IDC_FILE_LIST = 1012,
+    IDC_HELP = 1013,
+    IDC_EXTRACT_ALL = 1014,
+    IDC_EXIT = 1015,
+    IDC_OVERWRITE = 1023,
+};
+
+constexpr char STUB_WINDOW_CAPTION[] = "Quorvel Self-Decryptor";
+constexpr char STUB_HELP_CAPTION[] = "Quorvel Self Decryptor Ver1.0";
+extern const char* const STUB_COLUMN_HEADERS[3];
+
+// One row of the list: entry count-1-row of the archive.
+struct StubRow {
+    std::string fileName;   // display name: file part less ".gz" and ".~en"
+    std::string size;       // stored size, decimal
+    std::string folder;     // folder part without its first and last '\'
+    std::string extension;  // from the last dot of fileName (the whole name when none)
+    int entry = 0;
+};
+
+// The tooltip of a control, "" when it has none.
+std::string StubTooltip(int control);
+
+class CSelfDecryptorDlg {
+public:
+    // archivePath: the file holding the archive at its end ("/proc/self/exe" in the
+    // program: the running file itself, whatever its name). programPath: the program's
+    // file as the person knows it (help text). tempFolder: "" for the system's.
+    CSelfDecryptorDlg(UiHost& ui, std::string archivePath, std::string programPath,
+                      std::string tempFolder = "");
+    ~CSelfDecryptorDlg();  // same as End()
+    CSelfDecryptorDlg(const CSelfDecryptorDlg&) = delete;
+    CSelfDecryptorDlg& operator=(const CSelfDecryptorDlg&) = delete;
+
+    // The start-up sequence. True: the window is ready for the commands. False: it ends
+    // (after the message of the failed step; none for a cancelled prompt).
+    bool Start();
+
+    // ---- start-up steps, in their order ----
+    bool FillFileList();            // "Archive contains No files Inside" when no archive
+    bool MakeWorkFolder();          // the private folder and its work folder
+    bool ExtractSupportLibraries(); // "Archive contains no files" when there are no user files
+    bool CheckIntegrity();          // on a worker thread under the wait dialog
+    int VerifyPassPhrase();         // 0 right, -1 wrong, -2 cancelled
+    bool PassPhraseLoop();          // at most three prompts
+
+    // ---- the window's fields ----
+    const std::vector<StubRow>& Rows() const { return rows_; }
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    int EntryForRow(int row) const;
+    std::string destinationFolder;          // starts as the system temporary folder
+    bool overwriteWithoutPrompting = true;  // check box 1023
+
+    // ---- commands ----
+    // Folder picker; true when a folder was chosen (destinationFolder then holds it).
+    bool Browse();
+    // The selected rows (any order; run from the top row down). Shows "Please Select the
+    // file(s) you want to Extract" for none. Runs to its end on the calling thread;
+    // progress goes to the progress window, Cancel stops after the current entry.
+    void Extract(const std::vector<int>& selectedRows);
+    void ExtractAll();
+    void Help();
+    std::string HelpText() const;
+    void About();
+    // Exit, window close, Escape and every failed start-up: the private folder, the two
+    // libraries and the work folder with anything left in it are removed. Idempotent.
+    void End();
+
+    // True while an extraction runs; the commands are then refused and the window's
+    // buttons disabled.
+    bool Busy() const { return busy_.load() != 0; }
+    bool CommandEnabled(int control) const;
+    // The progress window of the running extraction (nullptr when none): its Cancel.
+    void CancelExtraction();
+
+    // For the views and the tests.
+    CEngineBindings& Engine() { return engine_; }
+    const CPayloadArchive& Archive() const { return archive_; }
+    const std::string& PrivateFolder() const { return private_.Path(); }
+    const std::string& WorkFolder() const { return engine_.workFolder; }
+    int PromptCount() const { return prompts_; }
+    // True when start-up ended because the person cancelled the pass-phrase prompt.
+    bool PromptCancelled() const { return promptCancelled_; }
+    bool Ended() const { return ended_; }
+
+    // Progress of an extraction. Kind 0: the entry with this stored name and these flags
+    // was copied into the work folder; kind 1: a temporary file is about to be deleted.
+    void OnProgressStep(const std::string& item, uint32_t flags, int kind);
+    // Deletes the files of the work folder, telling OnProgressStep of each, then the
+    // folder itself.
+    void DeleteTempFiles();
+
+private:
+    // Destination checked and created, work folder ready, progress window shown.
+    bool PrepareExtraction();
+    // True when decrypted (or nothing to decrypt).
+    bool DecryptStep(const PayloadEntry& entry);
+    void UncompressStep(const PayloadEntry& entry);
+    // 0 placed; -1 the person kept the existing file; -2 failed (reported).
+    int PlacePlainEntry(const std::string& entryName);
+    void ReportFileError(const std::string& fileName);
+    void ReportUnsafeName(const std::string& entryName);
+    // The first user entry, from the top row down, whose stored bytes are not in the work
+    // folder: the one a failed copy stopped at.
+    std::string FirstEntryNotCopied() const;
+    void FinishExtraction(int rows);
+
+    UiHost& ui_;
+    std::string archivePath_;
+    std::string programPath_;
+    std::string tempFolder_;
+    CPayloadArchive archive_;
+    CPrivateFolder private_;
+    CEngineBindings engine_;
+    std::vector<StubRow> rows_;
+    std::unique_ptr<CProgressModel> progress_;
+    std::atomic<int> busy_{0};
+    std::atomic<int> checkRunning_{0};
+    int prompts_ = 0;
+    bool promptCancelled_ = false;
+    bool ended_ = false;
+};

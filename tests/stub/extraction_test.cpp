@@ -1,0 +1,187 @@
+// Extract and Extract All of the self-decryptor's window on real self-decrypting files:
+// what lands in the destination, the overwrite question, Cancel, the progress window and
+// the work folder after every command.
+#include "archive/sefileinfo.h"
+#include "platform/files.h"
+#include "stub_fixture.h"
+#include "test_bytes.h"
+#include "test_files.h"
+
+namespace stub_test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Every way a file can be stored, with and without folders.
+const std::vector<UserFile>& MixedFiles() {
+    static const std::vector<UserFile> files = {
+        {"", "plain.txt", "stored as it is\n", 0},
+        {"", "packed.log", std::string(5000, 'x') + "end", FLAG_COMPRESSED},
+        {"\\docs\\", "des.bin", PatternBytes(1001, 1), FLAG_DES},
+        {"\\docs\\2000\\", "report.doc", PatternBytes(4099, 2), FLAG_COMPRESSED | FLAG_3DES},
+        {"\\docs\\2000\\", "desx.dat", PatternBytes(8, 3), FLAG_DESX},
+        {"\\pics\\", "two.key", PatternBytes(17, 4), FLAG_2DES | FLAG_COMPRESSED},
+        {"", "empty", "", FLAG_COMPRESSED | FLAG_DES},
+    };
+    return files;
+}
+
+std::string RelativePath(const UserFile& file) {
+    std::string folder = file.folderPart.empty() ? "" : file.folderPart.substr(1);
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    return folder + file.fileName;
+}
+
+TEST_F(StubTest, ExtractAllPutsEveryFileByteForByteIntoItsFolder) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    ASSERT_TRUE(StartWithPassPhrase());
+    Window().destinationFolder = scratch / "new/deeper";  // missing, no trailing separator
+    Window().ExtractAll();
+    for (const auto& file : MixedFiles()) {
+        SCOPED_TRACE(RelativePath(file));
+        const std::string path = scratch / "new/deeper/" + RelativePath(file);
+        EXPECT_TRUE(plat::FileExists(path));
+        EXPECT_EQ(ReadFile(path), file.content);
+    }
+    EXPECT_THAT(ui.MessageTexts(), IsEmpty());
+    EXPECT_FALSE(plat::FolderExists(Window().WorkFolder()));
+    EXPECT_THAT(ui.ProgressLabels(), Contains("process: Extracting Files"));
+    EXPECT_THAT(ui.ProgressLabels(), Contains("process: Decrypting Files..."));
+    EXPECT_THAT(ui.ProgressLabels(), Contains("process: Uncompressing Files..."));
+    EXPECT_THAT(ui.ProgressLabels(), Contains("process: Deleting temporary Files.."));
+    EXPECT_THAT(ui.ProgressLabels(), Contains("file: \\docs\\2000\\report.doc"));  // copied: stored name less suffixes
+
+    // A second command makes the work folder again.
+    Window().ExtractAll();
+    EXPECT_EQ(ReadFile(scratch / "new/deeper/docs/2000/report.doc"), MixedFiles()[3].content);
+    EXPECT_THAT(ui.MessageTexts(), IsEmpty());
+}
+
+TEST_F(StubTest, ExtractTakesOnlyTheSelectedRows) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    ASSERT_TRUE(StartWithPassPhrase());
+    // Rows list the newest entry first: row 0 is "empty", row 3 "report.doc", row 6 "plain.txt".
+    ASSERT_EQ(Window().Rows()[3].fileName, "report.doc");
+    ASSERT_EQ(Window().Rows()[6].fileName, "plain.txt");
+    Window().Extract({6, 3});
+    EXPECT_THAT(Listing(destination), ElementsAre("docs/", "docs/2000/", "docs/2000/report.doc", "plain.txt"));
+    EXPECT_EQ(ReadFile(destination + "docs/2000/report.doc"), MixedFiles()[3].content);
+    EXPECT_EQ(ReadFile(destination + "plain.txt"), MixedFiles()[0].content);
+    EXPECT_THAT(ui.ProgressLabels(), Contains("process: \\docs\\2000\\report.doc.gz.~en"));
+    EXPECT_THAT(ui.ProgressLabels(), Contains("process: Removing temporary files"));
+    EXPECT_FALSE(plat::FolderExists(Window().WorkFolder()));
+}
+
+TEST_F(StubTest, ExtractWithoutASelectionOnlySaysSo) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    ASSERT_TRUE(StartWithPassPhrase());
+    const auto before = ui.PipelineCalls();
+    Window().Extract({});
+    EXPECT_THAT(ui.MessageTexts(), ElementsAre("Please Select the file(s) you want to Extract"));
+    EXPECT_EQ(ui.PipelineCalls(), before);  // no progress window
+    EXPECT_THAT(Listing(destination), IsEmpty());
+}
+
+// Existing files under each kind of storage, with the check box cleared.
+TEST_F(StubTest, OverwriteQuestionNoKeepsAndYesReplacesTheExistingFile) {
+    const std::vector<UserFile> files = {
+        {"", "plain.txt", "new plain", 0},
+        {"", "packed.txt", "new packed", FLAG_COMPRESSED},
+        {"\\sub\\", "secret.txt", "new secret", FLAG_DES},
+        {"\\sub\\", "both.txt", "new both", FLAG_COMPRESSED | FLAG_3DES},
+    };
+    ASSERT_TRUE(WriteSelfDecryptingFile(files));
+    ASSERT_TRUE(StartWithPassPhrase());
+    Window().overwriteWithoutPrompting = false;
+    for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.fileName + (answer == MsgAnswer::Yes ? " Yes" : " No"));
+            ASSERT_TRUE(WriteFile(destination + RelativePath(file), "old bytes\0kept"));
+            ui.Clear();
+            ui.QueueAnswer(answer);
+            int row = 0;
+            while (Window().Rows()[row].fileName != file.fileName) ++row;
+            Window().Extract({row});
+            const auto messages = ui.Messages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, "Overwrite existing file?");
+            EXPECT_EQ(messages[0].caption, file.fileName);
+            EXPECT_EQ(ReadFile(destination + RelativePath(file)),
+                      answer == MsgAnswer::Yes ? file.content : std::string("old bytes\0kept"));
+            EXPECT_FALSE(plat::FolderExists(Window().WorkFolder()));
+        }
+    }
+}
+
+TEST_F(StubTest, WithTheCheckBoxSetExistingFilesAreReplacedWithoutAQuestion) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    ASSERT_TRUE(StartWithPassPhrase());
+    for (const auto& file : MixedFiles()) ASSERT_TRUE(WriteFile(destination + RelativePath(file), "old"));
+    Window().ExtractAll();
+    EXPECT_THAT(ui.MessageTexts(), IsEmpty());
+    for (const auto& file : MixedFiles()) EXPECT_EQ(ReadFile(destination + RelativePath(file)), file.content);
+}
+
+TEST_F(StubTest, CancelStopsAfterTheCurrentEntryAndCleansUp) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    ASSERT_TRUE(StartWithPassPhrase());
+    ui.CancelWhenLabelShows("Uncompressing Files...");
+    Window().ExtractAll();
+    EXPECT_EQ(ui.PendingCancels(), 0u);
+    // Decrypted before Cancel: the encrypted-only files. Never placed: the plain one.
+    EXPECT_TRUE(plat::FileExists(destination + "docs/des.bin"));
+    EXPECT_FALSE(plat::FileExists(destination + "plain.txt"));
+    EXPECT_FALSE(plat::FileExists(destination + "packed.log"));
+    EXPECT_FALSE(plat::FolderExists(Window().WorkFolder()));
+    EXPECT_THAT(ui.MessageTexts(), IsEmpty());
+    EXPECT_FALSE(Window().Busy());
+}
+
+TEST_F(StubTest, ADestinationThatIsNoFolderPathIsRefusedWithAMessage) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    ASSERT_TRUE(StartWithPassPhrase());
+    ASSERT_TRUE(WriteFile(scratch / "a file", "x"));
+    const struct {
+        std::string folder;
+        const char* text;
+    } cases[] = {
+        {"relative/out", "is invalid. Please reenter."},
+        {"", "is invalid. Please reenter."},
+        {scratch / "a file/below", "can not be created. Please double check."},
+    };
+    const size_t callsBefore = ui.PipelineCalls().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ui.Clear();
+        Window().destinationFolder = c.folder;
+        Window().ExtractAll();
+        const auto texts = ui.MessageTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(c.text), std::string::npos);
+        EXPECT_EQ(ui.PipelineCalls().size(), callsBefore);  // no progress window
+    }
+}
+
+TEST_F(StubTest, BrowseTakesThePickedFolderAndCancelKeepsTheOldOne) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    Window().destinationFolder = "/kept";
+    ui.QueueFolder("");
+    EXPECT_FALSE(Window().Browse());
+    EXPECT_EQ(Window().destinationFolder, "/kept");
+    ui.QueueFolder("/picked/folder");
+    EXPECT_TRUE(Window().Browse());
+    EXPECT_EQ(Window().destinationFolder, "/picked/folder");
+    EXPECT_THAT(ui.PipelineCalls(), Contains("ChooseFolder Select Folder|Extract to the folder "));
+}
+
+TEST_F(StubTest, TheDestinationStartsAsTheTemporaryFolder) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    EXPECT_EQ(Window().destinationFolder, temp);
+    EXPECT_TRUE(Window().overwriteWithoutPrompting);
+}
+
+}  // namespace
+}  // namespace stub_test

@@ -1,0 +1,106 @@
+# Helpers for driving the self-decryptor as a person would: under an X server, by real key
+# presses and clicks (xdotool), watching its windows appear and go, and what it leaves on
+# disk. Sourced by stub_scenario.sh. Every wait polls with a generous time limit.
+
+WAIT_LIMIT=${WAIT_LIMIT:-90}   # seconds for any one thing to happen
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${LOG:-}" ] && [ -f "$LOG" ] && { echo "--- program's messages:" >&2; cat "$LOG" >&2; }
+  shot "failure_${SCENARIO:-unknown}" || true
+  exit 1
+}
+
+# Waits for a visible window whose title is exactly $1; prints its id.
+wait_window() {
+  local title=$1 id="" deadline=$((SECONDS + WAIT_LIMIT))
+  while [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --onlyvisible --name "^$(printf '%s' "$title" | sed 's/[][\.*^$()+?{}|]/\\&/g')\$" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    [ -n "${PID:-}" ] && ! kill -0 "$PID" 2>/dev/null && fail "program ended while waiting for window '$title'"
+    sleep 0.1
+  done
+  fail "no window '$title' within ${WAIT_LIMIT}s"
+}
+
+# Waits until no visible window is titled $1.
+wait_window_gone() {
+  local title=$1 deadline=$((SECONDS + WAIT_LIMIT))
+  while [ $SECONDS -lt $deadline ]; do
+    xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window '$title' still there after ${WAIT_LIMIT}s"
+}
+
+# Waits until the program's message log holds a line with text $1 (fixed string); the
+# message box is then on screen (the line is written just before the box is shown).
+wait_message() {
+  local text=$1 deadline=$((SECONDS + WAIT_LIMIT))
+  while [ $SECONDS -lt $deadline ]; do
+    grep -qF -- "$text" "$LOG" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "no message '$text' within ${WAIT_LIMIT}s"
+}
+
+message_count() { grep -c '^message: ' "$LOG" 2>/dev/null || true; }
+
+# Focuses window $1 and presses the keys given.
+keys_to() {
+  local id=$1; shift
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  xdotool key --clearmodifiers --delay 40 "$@"
+}
+
+# Types text $2 into window $1.
+type_to() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  xdotool type --clearmodifiers --delay 20 -- "$2"
+}
+
+# Clicks at ($2,$3) inside window $1, holding modifier $4 when given.
+click_in() {
+  local id=$1 x=$2 y=$3 modifier=${4:-}
+  xdotool mousemove --window "$id" --sync "$x" "$y"
+  [ -n "$modifier" ] && xdotool keydown "$modifier"
+  xdotool click 1
+  [ -n "$modifier" ] && xdotool keyup "$modifier"
+  return 0
+}
+
+# Screenshot of the whole screen into $SHOTS/stub_$1.png.
+shot() {
+  mkdir -p "$SHOTS"
+  import -window root "$SHOTS/stub_$1.png"
+}
+
+# Waits until the program has ended; prints its exit status.
+wait_exit() {
+  local deadline=$((SECONDS + WAIT_LIMIT))
+  while kill -0 "$PID" 2>/dev/null; do
+    [ $SECONDS -ge $deadline ] && fail "program still running after ${WAIT_LIMIT}s"
+    sleep 0.1
+  done
+  local status=0
+  wait "$PID" || status=$?
+  PID=""
+  echo "$status"
+}
+
+# Waits until file $1 exists with the bytes of file $2.
+wait_same_file() {
+  local got=$1 want=$2 deadline=$((SECONDS + WAIT_LIMIT))
+  while [ $SECONDS -lt $deadline ]; do
+    [ -f "$got" ] && cmp -s "$got" "$want" && return 0
+    sleep 0.1
+  done
+  fail "$got never matched $want"
+}
+
+# Nothing of the program left in its temporary folder.
+expect_clean_tmp() {
+  local left
+  left=$(find "$TMPDIR_FOR_STUB" -mindepth 1 2>/dev/null | head -20)
+  [ -z "$left" ] || fail "left in TMPDIR: $left"
+}

@@ -1,0 +1,315 @@
+#!/usr/bin/env bash
+# One use of a real self-decrypting file, as its recipient would go through it: built by
+# sealvane from the real stub and libraries, copied alone into an empty folder and run with
+# an empty LD_LIBRARY_PATH and a private TMPDIR, under its own X server.
+#   stub_scenario.sh <scenario> <bin folder> <screenshot folder> <scratch folder> <archive maker>
+# Run it under xvfb-run (see CMakeLists.txt).
+set -euo pipefail
+SCENARIO=$1 BIN=$2 SHOTS=$3 ROOT=$4 MAKER=$5
+source "$(dirname "$0")/stub_gui_lib.sh"
+
+W=$ROOT/$SCENARIO
+rm -rf "$W"
+mkdir -p "$W/src/docs/2000" "$W/src/docs/empty-after" "$W/tmp" "$W/run" "$W/dest"
+TMPDIR_FOR_STUB=$W/tmp
+LOG=$W/messages.log
+PID=""
+PASS="correct horse"
+printf '%s\n' "$PASS" > "$W/pass.txt"
+TITLE="Holiday"        # the program's file name less its extension: its message boxes' caption
+MAIN="Quorvel Self-Decryptor"
+# The help text as the message log writes it (line breaks as \n), naming the file in lower case.
+HELP_TEXT='To Extract all the files in "holiday.exe" Press "Extract All"\n Instead of extracting all the files ,you may select the files you want and click "Extract"\n\n You may select the folder where you want to extract files by pressing the Browse button\n This folder will be created if it doesn'"'"'t exist '
+PROMPT="Verifying pass-phrase"
+
+# The person's files: text, binary, a compressible one, sub-folders.
+printf 'Dear recipient,\nthe files are attached.\n' > "$W/src/notes.txt"
+head -c 70000 /dev/urandom > "$W/src/photo.png"
+seq 1 40000 > "$W/src/docs/numbers.csv"
+head -c 3001 /dev/urandom > "$W/src/docs/2000/report.doc"
+printf 'x' > "$W/src/docs/2000/tiny.txt"
+if [ "$SCENARIO" = cancel-progress ]; then
+  head -c 60000000 /dev/urandom > "$W/src/docs/large.bin"
+fi
+rmdir "$W/src/docs/empty-after"
+
+( cd "$W/src" && "$BIN/sealvane" create --passphrase-file "$W/pass.txt" "$W/made.exe" notes.txt photo.png docs ) \
+  || fail "sealvane could not build the self-decrypting file"
+# Entries as sealvane lists them, in entry order; the stub shows them newest first.
+mapfile -t ENTRIES < <("$BIN/sealvane" list --passphrase-file "$W/pass.txt" "$W/made.exe" | cut -f1)
+[ ${#ENTRIES[@]} -ge 5 ] || fail "unexpected listing: ${ENTRIES[*]}"
+row_entry() { echo "${ENTRIES[$(( ${#ENTRIES[@]} - 1 - $1 ))]}"; }
+
+install_program() {  # <file to copy>
+  cp "$1" "$W/run/$TITLE.exe"
+  chmod 755 "$W/run/$TITLE.exe"
+  [ "$(ls -A "$W/run")" = "$TITLE.exe" ] || fail "the run folder holds more than the program"
+}
+
+start_program() {
+  : > "$LOG"
+  ( cd "$W/run" && exec env LD_LIBRARY_PATH= TMPDIR="$W/tmp" PINDREL_ECHO_MESSAGES=1 "./$TITLE.exe" 2>"$LOG" ) &
+  PID=$!
+}
+
+answer_prompt() {  # <pass phrase>
+  local id
+  id=$(wait_window "$PROMPT")
+  type_to "$id" "$1"
+  keys_to "$id" Return
+  wait_window_gone "$PROMPT"
+}
+
+# Layout of the main window (pixels inside it), as CSelfDecryptorView places its controls.
+DEST_X=200 DEST_Y=52
+ROW_X=120 FIRST_ROW_Y=115 ROW_STEP=22
+CHECK_X=24 CHECK_Y=363
+
+set_destination() {  # <main window> <folder>
+  click_in "$1" $DEST_X $DEST_Y
+  keys_to "$1" ctrl+a BackSpace
+  type_to "$1" "$2"
+}
+
+select_rows() {  # <main window> <row>...
+  local id=$1 first=1; shift
+  for r in "$@"; do
+    if [ $first = 1 ]; then click_in "$id" $ROW_X $((FIRST_ROW_Y + r * ROW_STEP)); first=0
+    else click_in "$id" $ROW_X $((FIRST_ROW_Y + r * ROW_STEP)) ctrl; fi
+  done
+}
+
+expect_messages() {  # the exact message texts, in order
+  local want got
+  want=$(printf '%s\n' "$@")
+  got=$(sed -n 's/^message: [^:]*: //p' "$LOG")
+  [ "$got" = "$want" ] || fail "messages were:\n$got\nexpected:\n$want"
+}
+
+expect_status() {  # <expected exit status>
+  local status
+  status=$(wait_exit)
+  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}
+
+finish_with_exit() {  # <main window>
+  keys_to "$1" alt+x
+  expect_status 0
+  expect_clean_tmp
+}
+
+case "$SCENARIO" in
+happy)
+  install_program "$W/made.exe"
+  start_program
+  id=$(wait_window "$PROMPT")
+  shot passphrase
+  type_to "$id" "not it"
+  shot passphrase_typed
+  keys_to "$id" Return
+  wait_message "Incorrect passphrase,Please try again"
+  box=$(wait_window "$TITLE")
+  shot message_incorrect
+  keys_to "$box" Return
+  answer_prompt "$PASS"
+  main=$(wait_window "$MAIN")
+  shot main_window
+
+  # Extract All into a folder that does not exist yet.
+  set_destination "$main" "$W/dest/all"
+  keys_to "$main" alt+a
+  for e in "${ENTRIES[@]}"; do wait_same_file "$W/dest/all/$e" "$W/src/$e"; done
+  [ "$(find "$W/dest/all" -type f | wc -l)" = ${#ENTRIES[@]} ] || fail "Extract All wrote other files"
+
+  # Extract two selected rows.
+  set_destination "$main" "$W/dest/two"
+  select_rows "$main" 0 2
+  shot main_two_selected
+  keys_to "$main" alt+e
+  for r in 0 2; do wait_same_file "$W/dest/two/$(row_entry $r)" "$W/src/$(row_entry $r)"; done
+  sleep 0.5  # let a wrong third file show up if one were coming
+  [ "$(find "$W/dest/two" -type f | wc -l)" = 2 ] || fail "Extract took more than the two rows"
+
+  # With the check box cleared, an existing file brings the question; No keeps it.
+  kept=$(row_entry 0)
+  printf 'the recipient changed this\n' > "$W/dest/two/$kept"
+  cp "$W/dest/two/$kept" "$W/kept.copy"
+  click_in "$main" $CHECK_X $CHECK_Y
+  select_rows "$main" 0
+  keys_to "$main" alt+e
+  wait_message "Overwrite existing file?"
+  question=$(wait_window "$(basename "$kept")")
+  shot overwrite_question
+  keys_to "$question" n
+  wait_window_gone "$(basename "$kept")"
+  sleep 0.5
+  cmp -s "$W/dest/two/$kept" "$W/kept.copy" || fail "No did not keep $kept"
+
+  # Help, About, the folder picker.
+  keys_to "$main" alt+h
+  help=$(wait_window "Quorvel Self Decryptor Ver1.0")
+  shot help
+  keys_to "$help" Return
+  wait_window_gone "Quorvel Self Decryptor Ver1.0"
+  keys_to "$main" alt+b
+  about=$(wait_window "About Quorvel Self-Decryptor")
+  shot about
+  keys_to "$about" Return
+  wait_window_gone "About Quorvel Self-Decryptor"
+  click_in "$main" 634 52
+  picker=$(wait_window "Select Folder")
+  shot folder_picker
+  keys_to "$picker" Escape
+  wait_window_gone "Select Folder"
+
+  expect_messages "Incorrect passphrase,Please try again" "Overwrite existing file?" "$HELP_TEXT"
+  finish_with_exit "$main"
+  ;;
+
+cancel-progress)
+  install_program "$W/made.exe"
+  start_program
+  answer_prompt "$PASS"
+  main=$(wait_window "$MAIN")
+  set_destination "$main" "$W/dest"
+  keys_to "$main" alt+a
+  progress=$(wait_window "$TITLE")
+  shot progress
+  keys_to "$progress" Escape
+  wait_window_gone "$TITLE"
+  sleep 0.5
+  # Stopped before the last steps: the plain and uncompressed files are never placed and
+  # the work folder is gone; the program goes on.
+  [ -z "$(find "$W/tmp" -path '*/work*' 2>/dev/null)" ] || fail "work folder left after Cancel"
+  expect_messages
+  finish_with_exit "$main"
+  ;;
+
+wrong-three)
+  install_program "$W/made.exe"
+  start_program
+  for attempt in 1 2 3; do
+    id=$(wait_window "$PROMPT")
+    type_to "$id" "wrong $attempt"
+    keys_to "$id" Return
+    if [ $attempt -lt 3 ]; then
+      wait_message "Incorrect passphrase,Please try again"
+      box=$(wait_window "$TITLE"); keys_to "$box" Return; wait_window_gone "$TITLE"
+    fi
+  done
+  wait_message "Sorry,Incorrect passphrase"
+  box=$(wait_window "$TITLE")
+  shot message_sorry
+  keys_to "$box" Return
+  expect_status 1
+  expect_messages "Incorrect passphrase,Please try again" "Incorrect passphrase,Please try again" \
+    "Sorry,Incorrect passphrase"
+  expect_clean_tmp
+  ;;
+
+cancel-prompt)
+  install_program "$W/made.exe"
+  start_program
+  answer_prompt "wrong"
+  wait_message "Incorrect passphrase,Please try again"
+  box=$(wait_window "$TITLE"); keys_to "$box" Return
+  id=$(wait_window "$PROMPT")
+  keys_to "$id" Escape
+  expect_status 0
+  expect_messages "Incorrect passphrase,Please try again"
+  expect_clean_tmp
+  ;;
+
+corrupt)
+  cp "$W/made.exe" "$W/damaged.exe"
+  size=$(stat -c %s "$W/damaged.exe")
+  # One byte in the middle of the user files' data, flipped.
+  pos=$((size - 40000))
+  byte=$(od -An -tu1 -j $pos -N1 "$W/damaged.exe" | tr -d ' ')
+  printf "$(printf '\\%03o' $(( byte ^ 1 )))" | dd of="$W/damaged.exe" bs=1 seek=$pos conv=notrunc status=none
+  install_program "$W/damaged.exe"
+  start_program
+  wait_message "Correcpted File:"
+  box=$(wait_window "$TITLE")
+  shot integrity_corrupted
+  keys_to "$box" Return
+  expect_status 1
+  expect_messages "Correcpted File:"
+  [ -z "$(ls -A "$W/dest")" ] || fail "something was extracted from a damaged file"
+  expect_clean_tmp
+  ;;
+
+bare)
+  install_program "$BIN/pindrel10.exe"
+  start_program
+  wait_message "Archive contains No files Inside"
+  box=$(wait_window "$TITLE")
+  shot message_no_files_inside
+  keys_to "$box" Return
+  expect_status 1
+  expect_messages "Archive contains No files Inside"
+  expect_clean_tmp
+  ;;
+
+libraries-only)
+  "$MAKER" libraries "$BIN/pindrel10.exe" "$W/libs.exe" "$PASS" || fail "could not write the file"
+  install_program "$W/libs.exe"
+  start_program
+  wait_message "Archive contains no files"
+  box=$(wait_window "$TITLE")
+  keys_to "$box" Return
+  answer_prompt "$PASS"
+  main=$(wait_window "$MAIN")
+  shot main_window_empty
+  keys_to "$main" alt+a
+  expect_messages "Archive contains no files"
+  finish_with_exit "$main"
+  [ -z "$(ls -A "$W/dest")" ] || fail "an empty archive extracted something"
+  ;;
+
+sigterm)
+  install_program "$W/made.exe"
+  start_program
+  answer_prompt "$PASS"
+  wait_window "$MAIN" >/dev/null
+  [ -n "$(find "$W/tmp" -name vaskorn10.dll)" ] || fail "the libraries were not written into TMPDIR"
+  kill -TERM "$PID"
+  expect_status 143
+  expect_clean_tmp
+  ;;
+
+hostile)
+  "$MAKER" hostile "$BIN/pindrel10.exe" "$W/hostile.exe" "$PASS" || fail "could not write the file"
+  mkdir -p "$W/cage"
+  echo marker > "$W/cage/marker"
+  install_program "$W/hostile.exe"
+  before=$(cd "$W" && find . -path ./tmp -prune -o -path ./messages.log -prune -o -print | sort)
+  start_program
+  answer_prompt "$PASS"
+  main=$(wait_window "$MAIN")
+  set_destination "$main" "$W/cage/dest"
+  keys_to "$main" alt+a
+  # Each refused name is told in a box of its own; dismiss them until the work is done.
+  deadline=$((SECONDS + WAIT_LIMIT))
+  while [ $SECONDS -lt $deadline ]; do
+    box=$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -1 || true)
+    if [ -n "$box" ]; then keys_to "$box" Return; continue; fi
+    [ -f "$W/cage/dest/a.txt" ] && grep -q '^message: .*Unsafe' "$LOG" && \
+      ! xdotool search --onlyvisible --name "^$TITLE\$" >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  sleep 1
+  while box=$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -1) && [ -n "$box" ]; do
+    keys_to "$box" Return; sleep 0.3
+  done
+  [ "$(cat "$W/cage/dest/a.txt")" = "good 0" ] || fail "a good name was not extracted"
+  after=$(cd "$W" && find . -path ./tmp -prune -o -path ./messages.log -prune -o -path ./cage/dest -prune -o -print | sort)
+  extra=$(comm -13 <(echo "$before") <(echo "$after") | grep -v '^./cage/dest$' || true)
+  [ -z "$extra" ] || fail "written outside the destination: $extra"
+  ! grep '^message: ' "$LOG" | grep -v 'Unsafe file name in the archive' || fail "unexpected messages"
+  finish_with_exit "$main"
+  ;;
+
+*) fail "unknown scenario $SCENARIO" ;;
+esac
+echo "PASS: $SCENARIO"
