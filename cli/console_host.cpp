@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "window/addfiledlg.h"
+#include "window/tessarindlg.h"
 #include "interrupt.h"
 #include "passphrase_source.h"
 #include "platform/files.h"
@@ -78,6 +79,12 @@ MsgAnswer ConsoleHost::MessageBox(const std::string& text, const std::string& ca
     (void)icon;
     if (text == kOverwriteQuestion && buttons == MsgButtons::YesNo)
         return AnswerOverwrite(caption) ? MsgAnswer::Yes : MsgAnswer::No;
+    // A run changes its archive once: it is not opened again after another program
+    // changed it (the refusal was said already).
+    const std::string reopenEnd = REOPEN_QUESTION_END;
+    if (buttons == MsgButtons::YesNo && text.size() > reopenEnd.size() &&
+        text.compare(text.size() - reopenEnd.size(), reopenEnd.size(), reopenEnd) == 0)
+        return MsgAnswer::No;
 
     if (RunOutcome::Classify(text) == RunOutcome::Kind::Success) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -200,8 +207,10 @@ std::string ConsoleHost::SaveFileDialog(const FileDialogRequest& request) {
         path.swap(answers_.saveFile);
     }
     if (path.empty()) return path;
+    // An archive path that is a link names the archive it leads to (a dangling one: a new
+    // archive there).
     struct stat st {};
-    if (request.askBeforeOverwrite && ::lstat(path.c_str(), &st) == 0) {
+    if (request.askBeforeOverwrite && ::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
             Fail(path + " exists and is not a file");
             return std::string();

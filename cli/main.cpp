@@ -10,6 +10,7 @@
 #include "exit_codes.h"
 #include "interrupt.h"
 #include "passphrase_source.h"
+#include "platform/hardening.h"
 #include "progress_bar.h"
 #include "run_outcome.h"
 #include "window/tessarindlg.h"
@@ -17,6 +18,8 @@
 #include "usage_text.h"
 
 int main(int argc, char** argv) {
+    // No core file can hold the pass phrase; the umask is read while single-threaded.
+    plat::HardenProcess();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(args);
     if (!parsed.ok) {

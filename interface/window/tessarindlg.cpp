@@ -18,6 +18,8 @@ CTessarinDlg::~CTessarinDlg() {
 }
 
 bool CTessarinDlg::Initialise(const std::vector<std::string>& arguments) {
+    // Work folders of this user's programs that were killed still hold plaintext.
+    SweepDeadWorkFolders();
     if (MakeWorkFolder() != WORK_FOLDER_OK) {
         ui.MessageBox("Internal Error: Couldn't Create Temp Folder", "", MsgButtons::Ok, MsgIcon::Stop);
         closeRequested_.store(1);

@@ -18,8 +18,10 @@
 #include "window/skippeditems.h"
 #include "archive/selfextractor.h"
 #include "window/windowhost.h"
+#include "platform/fileidentity.h"
 
 class CAddFileDlg;
+class CArchiveChangeLock;
 class CProgressModel;
 class WorkFolderProgress;
 
@@ -49,6 +51,19 @@ constexpr char BUSY_TEXT[] = "Please Wait:Application is Busy...";
 constexpr char BUSY_CAPTION[] = "Quorvel Sealvane 1.0";
 constexpr char HINT_NO_ARCHIVE[] = "Select New to create or Open to Open an archive";
 constexpr char HELP_FILE_NAME[] = "Rirevo.hlp";
+// Said after the name of an original whose data other links still reach (only that name
+// was removed).
+constexpr char OTHER_LINKS_TEXT[] = " has other links; its data was not overwritten.";
+
+// The end of the question that offers to open an archive again after another program
+// changed it.
+constexpr char REOPEN_QUESTION_END[] = " again to see its files as they are now?";
+
+// An original marked Delete Original, as it was when it was read for the archive.
+struct ArchivedOriginal {
+    std::string path;
+    plat::FileIdentity identity;
+};
 
 // An archive holds at most 256 entries; a self-decrypting executable spends two of them
 // on its libraries.
@@ -184,6 +199,9 @@ public:
     void OnOpenArchive();
     void OpenCurrentArchive();
     bool CheckArchiveFile();
+    // The name the reads of the current opening use: the pinned open file while an opening
+    // runs, else the opened archive's path.
+    std::string ReadingPath() const;
     void IntegrityWorker();
     // 0 right, -1 wrong, -2 cancelled.
     int VerifyPassPhrase();
@@ -192,7 +210,8 @@ public:
     // Extraction.
     void ExtractAll();
     void ExtractionWorker();
-    // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy).
+    // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy, or
+    // because another program changed the archive since it was opened).
     int ExtractSelected(const std::string& folder, bool askBeforeOverwrite);
     void ExtractProgressStep(const PayloadEntry& entry, CProgressModel& progress);
     // Decrypts, uncompresses or places one entry whose stored bytes are in the work folder.
@@ -216,6 +235,28 @@ public:
     // reads it back: the directory must be the one just written and the fingerprint must
     // match the bytes. False otherwise (failing bindings report themselves).
     bool SealArchive(const std::string& path);
+    // Takes the change lock of the archive at path and checks under it that the archive
+    // on disk is still the one read (whenRead; unknown: there was none). opened: the
+    // archive open in the window, which is then marked for reopening. False after its
+    // message, the lock let go and nothing changed.
+    bool BeginArchiveChange(CArchiveChangeLock& lock, const std::string& path,
+                            const plat::FileIdentity& whenRead, bool opened);
+    // After a change was refused because another program changed the opened archive: asks
+    // whether to open it again and does. True when it was opened again. Called on the
+    // user-interface thread once the command has ended.
+    bool OfferReopen();
+    // Says that another program changed the opened archive since it was read, and marks it
+    // for OfferReopen.
+    void ReportArchiveChangedElsewhere();
+    bool ArchiveChangedElsewhere() const;
+    // Opens the opened archive again from disk (pass phrase and all).
+    void ReopenArchive();
+    // Destroys each original that is still the file that was archived, and says what
+    // became of those it could not destroy or only unlinked.
+    void DestroyArchivedOriginals(const std::vector<ArchivedOriginal>& originals, CProgressModel* progress);
+    // The opened archive as it was read at opening or after the last change in this window.
+    plat::FileIdentity openedArchiveIdentity;
+
     // ResetWindow and the archive buttons as after a failed opening.
     void CloseArchive();
     // Renames a sealed new archive over path and flushes the folder. False after a message.
@@ -262,6 +303,9 @@ private:
     std::atomic<bool> archiveButtonsEnabled_{false};
     std::string createCaption_ = "Create";
     std::atomic<int> workerRunning_{0};
+    std::atomic<int> archiveChangedElsewhere_{0};
+    plat::FileIdentity newArchiveIdentity_;
+    std::string readingPath_;  // set while an opening runs  // what was at the new archive's name at Create
     std::atomic<int> closeRequested_{0};
 };
 

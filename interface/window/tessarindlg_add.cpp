@@ -194,4 +194,5 @@ void CTessarinDlg::RunAddFileDialog(CAddFileDlg& dialog) {
     dialog.BuildRows();
     ui.RunAddFileDialog(dialog);
     dialog.JoinWorker();
+    OfferReopen();
 }

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/archivelock.h"
 #include "archive/entryname.h"
 #include "platform/files.h"
+#include "platform/systemreason.h"
 #include "platform/paths.h"
 #include "port/progressmodel.h"
 #include "archive/selfextractor_io.h"
@@ -90,7 +92,8 @@ bool CTessarinDlg::EnsureWorkFolder() {
         const std::string folder = plat::WithTrailingSeparator(workFolder);
         // Cleared after the last operation: made again under the same name, owner-only.
         mkdir(folder.c_str(), S_IRWXU);
-        if (IsPrivateFolder(folder)) {
+        // Marked again as alive: a folder cleared after the last operation lost its marker.
+        if (IsPrivateFolder(folder) && MarkWorkFolderAlive(folder)) {
             workFolder = folder;
             return true;
         }
@@ -172,7 +175,8 @@ bool CTessarinDlg::SealArchive(const std::string& path) {
 
 bool CTessarinDlg::PutArchiveInPlace(const std::string& newPath, const std::string& path) {
     if (!plat::ReplaceFile(newPath, path)) {
-        ui.MessageBox("Couldn't create " + path, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::None);
+        ui.MessageBox(plat::WithSystemReason("Couldn't create " + path, errno), ERROR_CAPTION, MsgButtons::Ok,
+                      MsgIcon::None);
         return false;
     }
     FlushFolder(FolderOf(path));
@@ -225,6 +229,9 @@ void CTessarinDlg::StartCreation() {
         return;
     }
     JoinWorker();
+    // What is at the archive's name now: a change by another program before this archive
+    // is in place refuses it.
+    newArchiveIdentity_ = plat::IdentityOfPath(newArchivePath);
     progress = std::make_unique<CProgressModel>(&ui);
     engine.passPhrase = entered;
     std::fill(entered.begin(), entered.end(), '\0');
@@ -245,6 +252,7 @@ void CTessarinDlg::CreationWorker() {
     p.SetProcessStep(70 / std::max(rows, 1));
     p.SetFileStep(50);
     rowFlags.assign(static_cast<size_t>(rows), 0);
+    std::vector<plat::FileIdentity> identities(static_cast<size_t>(rows));
 
     // A row that cannot be prepared ends the run: nothing is stored without the options
     // its row asks for.
@@ -254,6 +262,8 @@ void CTessarinDlg::CreationWorker() {
         if (p.Stopped()) break;
         const RowOptions options = list.Options(i);
         const ScopedWorkingFolder rowFolder(engine, 'r', i);
+        // Taken before the file is read: a file changed from here on is not destroyed.
+        identities[i] = plat::IdentityOfPath(companionPaths[i]);
         if (options.compress) {
             p.SetProcessLabel("Compressing...");
             p.SetFileLabel(FileNamePart(sourcePaths[i]));
@@ -295,6 +305,7 @@ void CTessarinDlg::CreationWorker() {
 
     // The archive is written beside its final place and renamed there once it is complete,
     // fingerprinted and verified; until then an existing file of that name stays as it was.
+    CArchiveChangeLock lock;
     std::string written;
     bool inPlace = false;
     if (!failed && engine.WrapSessionKey(1) != 0) failed = true;
@@ -305,11 +316,17 @@ void CTessarinDlg::CreationWorker() {
         p.SetProcessLabel("Creating " + FileNamePart(newArchivePath));
         p.SetFileLabel("Adding Files...");
     }
+    // From here to the end the archive's change lock is held.
+    if (!failed && !p.Stopped() && !BeginArchiveChange(lock, newArchivePath, newArchiveIdentity_, false))
+        failed = true;
     if (!failed && !p.Stopped()) {
-        const int fd = archive_io::CreateFileBeside(newArchivePath, S_IRUSR | S_IWUSR, &written);
+        const int fd = CreateTemporaryArchive(lock.TargetPath(), &written);
+        const int error = errno;
         if (fd >= 0) close(fd);
         failed = fd < 0 || !BuildArchive(written);
-        if (fd < 0) ui.MessageBox("Couldn't create " + newArchivePath, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::None);
+        if (fd < 0)
+            ui.MessageBox(plat::WithSystemReason("Couldn't create " + newArchivePath, error), ERROR_CAPTION,
+                          MsgButtons::Ok, MsgIcon::None);
         p.SetProcessPosition(85);
         p.StepFile();
         p.SetFileStep(30);
@@ -325,7 +342,7 @@ void CTessarinDlg::CreationWorker() {
         // Archive files get the usual permissions; a self-decrypting executable keeps the
         // stub's, which the copy gave it.
         if (!EndsInExe(newArchivePath)) plat::GiveDefaultFileMode(written);
-        failed = !PutArchiveInPlace(written, newArchivePath);
+        failed = !PutArchiveInPlace(written, lock.TargetPath());
         inPlace = !failed;
     }
     // Once the archive is in place the run can no longer be cancelled: it finishes, and
@@ -334,13 +351,12 @@ void CTessarinDlg::CreationWorker() {
         p.SetFilePosition(0);
         p.SetFileStep(50 / std::max(rows, 1));
         p.SetProcessLabel("Deleting Files");
-        for (int i = 0; i < rows; ++i) {
-            if (rowFlags[i] & FLAG_DELETE_ORIGINAL) {
-                p.SetFileLabel(companionPaths[i]);
-                DestroyOriginal(companionPaths[i]);
-            }
-            p.StepFile();
-        }
+        std::vector<ArchivedOriginal> marked;
+        for (int i = 0; i < rows; ++i)
+            if (rowFlags[i] & FLAG_DELETE_ORIGINAL) marked.push_back({companionPaths[i], identities[i]});
+        DestroyArchivedOriginals(marked, &p);
+        openedArchiveIdentity = plat::IdentityOfPath(lock.TargetPath());
+        lock.Release();
         p.SetProcessPosition(90);
         p.SetProcessLabel("Removing temp files");
         p.SetFilePosition(50);

@@ -15,6 +15,8 @@
 #include "bindings/workfolder.h"
 #include "archive/selfextractor_io.h"
 #include "window/workingfolder.h"
+#include "window/pinnedarchive.h"
+#include "platform/systemreason.h"
 
 namespace {
 
@@ -81,9 +83,19 @@ void CTessarinDlg::ExtractionWorker() {
     // whose stored names meet ("x.txt" compressed and "x.txt.gz" plain) never share a
     // working file. The two libraries of a self-decrypting executable are not needed here.
     const int first = EndsInExe(openedArchivePath) ? 2 : 0;
+    // The archive as it is now, read through one open file; it must still be the one whose
+    // list the person sees.
+    const PinnedArchive pinned(openedArchivePath);
+    if (pinned.Identity() != openedArchiveIdentity) {
+        if (pinned.Opened()) ReportArchiveChangedElsewhere();
+        else ui.MessageBox(plat::WithSystemReason(EXTRACT_FAILED_TEXT, pinned.Error()), "", MsgButtons::Ok, MsgIcon::None);
+        p.MarkFinished();
+        p.Close();
+        busy.store(0);
+        return;
+    }
     archive_io::StdioFile source;
-    bool failed = archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS ||
-                  !source.Open(openedArchivePath, "rb");
+    bool failed = archive.ReadDirectory(pinned.Path()) != ARCHIVE_SUCCESS || !source.Open(pinned.Path(), "rb");
     for (int index = first; !failed && index < archive.GetEntryCount(); ++index) {
         if (p.Stopped()) break;
         const PayloadEntry entry = archive.GetEntry(index);
@@ -165,12 +177,20 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     }
     engine.destinationFolder = destination;
     if (!EnsureWorkFolder()) return -1;
+    // Rows name entries of the archive as it was read: another one is not extracted from.
+    const PinnedArchive pinned(openedArchivePath);
+    if (pinned.Identity() != openedArchiveIdentity) {
+        if (pinned.Opened()) ReportArchiveChangedElsewhere();
+        else ui.MessageBox(plat::WithSystemReason(EXTRACT_FAILED_TEXT, pinned.Error()), "", MsgButtons::Ok, MsgIcon::None);
+        OfferReopen();
+        return -1;
+    }
 
     const int first = EndsInExe(openedArchivePath) ? 2 : 0;
     for (const int row : list.SelectedRows()) {
         const int index = row + first;
         const ScopedWorkingFolder entryFolder(engine, 'e', index);
-        const int copied = archive.ExtractEntry(index, openedArchivePath, workFolder);
+        const int copied = archive.ExtractEntry(index, pinned.Path(), workFolder);
         const PayloadEntry entry = archive.GetEntry(index);
         if (copied == ARCHIVE_UNSAFE_NAME || (copied == ARCHIVE_SUCCESS && !IsSafeEntryName(entry.name))) {
             ReportUnsafeName(ui, entry.name);

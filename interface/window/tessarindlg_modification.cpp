@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "archive/archivelock.h"
 #include "window/addfiledlg.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -35,6 +36,11 @@ void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions)
         return;
     }
 
+    CArchiveChangeLock lock;
+    if (!BeginArchiveChange(lock, path, openedArchiveIdentity, true)) {
+        OfferReopen();
+        return;
+    }
     std::string written;
     if (!archive.RemoveEntries(path, ascendingPositions.data(), static_cast<int>(ascendingPositions.size()),
                                &written)) {
@@ -48,10 +54,12 @@ void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions)
                       MsgButtons::Ok, MsgIcon::None);
         return;
     }
-    if (!PutArchiveInPlace(written, path)) {
+    if (!PutArchiveInPlace(written, lock.TargetPath())) {
         RemoveFile(written);
         return;
     }
+    openedArchiveIdentity = plat::IdentityOfPath(lock.TargetPath());
+    lock.Release();
     int removed = 0;
     for (const int position : ascendingPositions) list.DeleteRow(position - removed++);
     ui.MessageBox("Archive has been successfully Modified", "", MsgButtons::Ok, MsgIcon::None);
@@ -102,6 +110,7 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     std::vector<std::string> folderParts(static_cast<size_t>(rows));
     std::vector<uint32_t> flags(static_cast<size_t>(rows), 0);
     std::vector<RowOptions> options(static_cast<size_t>(rows));
+    std::vector<plat::FileIdentity> identities(static_cast<size_t>(rows));
     bool failed = false;
     for (int i = 0; i < rows; ++i) {
         originals[i] = dialog.fullPaths[i];
@@ -110,6 +119,8 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         folderParts[i] = options[i].folderPart;
         if (p.Stopped()) break;
         const ScopedWorkingFolder rowFolder(engine, 'r', i);
+        // Taken before the file is read: a file changed from here on is not destroyed.
+        identities[i] = plat::IdentityOfPath(originals[i]);
         if (options[i].compress) {
             p.SetProcessLabel("Compressing..");
             p.SetFileLabel(dialog.fullPaths[i]);
@@ -158,6 +169,13 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     }
 
     p.SetProcessLabel("Adding files to archive..");
+    // The change lock is held from reading the archive to destroying the originals.
+    CArchiveChangeLock lock;
+    if (!BeginArchiveChange(lock, path, openedArchiveIdentity, true)) {
+        archive.ResetEntries();
+        finish();
+        return;
+    }
     const std::vector<std::string> working(dialog.fullPaths.begin(), dialog.fullPaths.begin() + rows);
     std::string written;
     const int appended = archive.AppendEntries(path, working, folderParts, flags.data(), &written);
@@ -174,7 +192,7 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         finish();
         return;
     }
-    if (!SealArchive(written) || !PutArchiveInPlace(written, path)) {
+    if (!SealArchive(written) || !PutArchiveInPlace(written, lock.TargetPath())) {
         RemoveFile(written);
         ui.MessageBox(WRITE_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         archive.ResetEntries();
@@ -190,9 +208,13 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         for (int column = COL_ENCRYPT; column < COLUMN_COUNT; ++column)
             list.SetCell(row, column, source.cells[column].image, source.cells[column].text);
     }
-    // The archive holding them is complete, verified and in place.
+    // The archive holding them is complete, verified and in place; the lock is still held.
+    std::vector<ArchivedOriginal> marked;
     for (int i = 0; i < rows; ++i)
-        if (flags[i] & FLAG_DELETE_ORIGINAL) DestroyOriginal(originals[i]);
+        if (flags[i] & FLAG_DELETE_ORIGINAL) marked.push_back({originals[i], identities[i]});
+    DestroyArchivedOriginals(marked, nullptr);
+    openedArchiveIdentity = plat::IdentityOfPath(lock.TargetPath());
+    lock.Release();
 
     archive.ResetEntries();
     p.SetFilePosition(100);

@@ -8,6 +8,8 @@
 #include "archive/entryname.h"
 #include "platform/paths.h"
 #include "window/tessarindlg.h"
+#include "window/pinnedarchive.h"
+#include "platform/systemreason.h"
 
 namespace {
 
@@ -53,11 +55,25 @@ void CTessarinDlg::CloseArchive() {
 void CTessarinDlg::OpenCurrentArchive() {
     mode.store(WindowMode::OpenedArchive);
     SetArchiveButtons("Extract", true);
+    // Every read of the opening goes to the file at the name now, whatever is renamed
+    // over the name meanwhile.
+    PinnedArchive pinned(openedArchivePath);
+    if (!pinned.Opened()) {
+        ui.MessageBox(plat::WithSystemReason("Couldn't read " + openedArchivePath, pinned.Error()), "",
+                      MsgButtons::Ok, MsgIcon::None);
+        CloseArchive();
+        return;
+    }
+    struct Reading {
+        std::string& path;
+        ~Reading() { path.clear(); }
+    } reading{readingPath_};
+    readingPath_ = pinned.Path();
     if (!CheckArchiveFile()) {
         CloseArchive();
         return;
     }
-    if (archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS) {
+    if (archive.ReadDirectory(ReadingPath()) != ARCHIVE_SUCCESS) {
         // A trailer that cannot be read is reported as the damage it is first.
         if (archive.TrailerWasCorrupt()) ui.MessageBox(CORRUPTED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         ui.MessageBox(NO_FILES_TEXT, "", MsgButtons::Ok, MsgIcon::None);
@@ -65,6 +81,7 @@ void CTessarinDlg::OpenCurrentArchive() {
         return;
     }
     std::memcpy(engine.wrappedKeyRead, archive.WrappedSessionKey(), WRAPPED_KEY_LENGTH);
+    openedArchiveIdentity = archive.ReadIdentity();
 
     int result = -1;
     for (int attempt = 1; attempt <= PASS_PHRASE_ATTEMPTS; ++attempt) {
@@ -83,8 +100,10 @@ void CTessarinDlg::OpenCurrentArchive() {
     FillFileList();
 }
 
+std::string CTessarinDlg::ReadingPath() const { return readingPath_.empty() ? openedArchivePath : readingPath_; }
+
 bool CTessarinDlg::CheckArchiveFile() {
-    FILE* file = std::fopen(openedArchivePath.c_str(), "rb");
+    FILE* file = std::fopen(ReadingPath().c_str(), "rb");
     if (!file) {
         ui.MessageBox("Internal Error..", "", MsgButtons::Ok, MsgIcon::None);
         return false;
@@ -124,7 +143,11 @@ bool CTessarinDlg::CheckArchiveFile() {
 }
 
 void CTessarinDlg::IntegrityWorker() {
+    // The bindings digest the file at the name they are given: the one being read.
+    const std::string name = engine.openedArchivePath;
+    engine.openedArchivePath = ReadingPath();
     if (engine.VerifyArchiveFingerprint() != 0) checkPassed.store(0);
+    engine.openedArchivePath = name;
     checkRunning.store(0);
 }
 
@@ -140,11 +163,13 @@ int CTessarinDlg::VerifyPassPhrase() {
 }
 
 void CTessarinDlg::FillFileList() {
-    if (archive.ReadDirectory(openedArchivePath) != ARCHIVE_SUCCESS) {
+    if (archive.ReadDirectory(ReadingPath()) != ARCHIVE_SUCCESS) {
         if (archive.TrailerWasCorrupt()) ui.MessageBox(CORRUPTED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         ui.MessageBox(NO_FILES_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         return;
     }
+    // The list shows this reading: a change refuses when the archive is another by then.
+    openedArchiveIdentity = archive.ReadIdentity();
     const int first = EndsInExe(openedArchivePath) ? 2 : 0;
     for (int index = first; index < archive.GetEntryCount(); ++index) {
         const PayloadEntry entry = archive.GetEntry(index);

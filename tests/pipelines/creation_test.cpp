@@ -26,7 +26,8 @@ protected:
 TEST_F(CreationTest, DeleteOriginalDestroysOnlyMarkedFilesOnceTheArchiveIsInPlace) {
     const std::string kept = Source("kept.txt", "stays on disk");
     const std::string marked = Source("marked.txt", std::string(5000, 's') + "secret");
-    // A second name for the marked file's bytes shows what became of them.
+    // A second name for the marked file's bytes: its data is not overwritten, only the
+    // marked name goes.
     const std::string witness = Root() + "witness";
     ASSERT_EQ(link(marked.c_str(), witness.c_str()), 0);
 
@@ -36,12 +37,11 @@ TEST_F(CreationTest, DeleteOriginalDestroysOnlyMarkedFilesOnceTheArchiveIsInPlac
     ApplyRowSpec(W().list, 0, {true, "3DES", true, false});
     ApplyRowSpec(W().list, 1, {true, "DES", true, true});
     ASSERT_TRUE(Create(PASS_PHRASE));
-    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{marked + " has other links; its data was not overwritten."});
 
     EXPECT_EQ(ReadFile(kept), "stays on disk");
     EXPECT_FALSE(plat::FileExists(marked));
-    // Overwritten, cut and set to 1000 bytes before the name went: no plaintext is left.
-    EXPECT_EQ(ReadFile(witness), std::string(1000, '\0'));
+    EXPECT_EQ(ReadFile(witness), std::string(5000, 's') + "secret");
     const auto entries = Entries(Root() + "d.enc");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].flags, FLAG_DES | FLAG_COMPRESSED | FLAG_DELETE_ORIGINAL);
@@ -64,7 +64,8 @@ TEST_F(CreationTest, AnOriginalThatCannotBeDestroyedStaysWithItsMessage) {
     ApplyRowSpec(W().list, 0, {true, "3DES", false, true});
     ASSERT_TRUE(Create(PASS_PHRASE));
     // The link is not followed: what it points to was never chosen for destruction.
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Error Occured:Couldn't delete " + link});
+    EXPECT_EQ(TakeMessages(),
+              std::vector<std::string>{link + " is not a regular file (a link, a folder or a special file); it was kept."});
     EXPECT_EQ(ReadFile(target), "target");
     ExpectValidArchive(Root() + "l.enc");
 }
@@ -235,12 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"StubMissing", "f.exe", {true, "3DES", true, false},
                  [](const std::string&, const std::string& program) {
                      std::remove((program + "pindrel10.exe").c_str());
-                     return std::string("Couldn't create ");
+                     return program + "pindrel10.exe is missing";
                  }},
         Breakage{"CompressionComponentMissing", "f.exe", {true, "3DES", true, false},
                  [](const std::string&, const std::string& program) {
                      std::remove((program + "Compression.dll").c_str());
-                     return std::string("could not be compressed.");
+                     return program + "Compression.dll is missing";
                  }}),
     [](const ::testing::TestParamInfo<Breakage>& info) { return info.param.name; });
 

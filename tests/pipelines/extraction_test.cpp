@@ -189,19 +189,22 @@ TEST_F(PipelineTest, ArchiveThatGoesBadUnderAnExtractionEndsTheRunCleanly) {
     AddFile(Source("a.txt", "a"));
     AddFile(Source("b.txt", "b"));
     ASSERT_TRUE(Create(PASS_PHRASE));
-    ASSERT_TRUE(WriteFile(Root() + "bad.enc", "no longer an archive"));
+    const std::string path = Root() + "bad.enc";
+    ASSERT_TRUE(WriteFile(path, "no longer an archive"));
+    const std::string changed = path + " was changed by another program since it was opened; open it again.";
     ExtractAll(NewFolder("all"));
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Error occured: Couldn't Extract file(s)"});
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{changed});
     EXPECT_EQ(W().busy.load(), 0);
     EXPECT_FALSE(W().progress->Visible());
     EXPECT_TRUE(WorkFolderEmptyOrGone());
+    EXPECT_TRUE(SnapshotTree(Root() + "all/").empty());
 
     Select({0, 1});
-    EXPECT_EQ(W().ExtractSelected(NewFolder("selected"), true), 0);
-    const auto messages = TakeMessages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Error occured: Couldn't Extract file(s)\na.txt");
+    ui_.QueueAnswer(MsgAnswer::No);  // not opened again
+    EXPECT_EQ(W().ExtractSelected(NewFolder("selected"), true), -1);
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{changed, "Open " + path + REOPEN_QUESTION_END}));
     EXPECT_TRUE(SnapshotTree(Root() + "selected/").empty());
+    EXPECT_EQ(W().list.RowCount(), 2);
 }
 
 TEST_F(PipelineTest, CancelledFolderChoiceExtractsNothing) {

@@ -1,5 +1,7 @@
 #include "pipeline_fixture.h"
 
+#include "bindings/workfolder.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -206,7 +208,11 @@ void PipelineTest::ExpectValidArchive(const std::string& archivePath) {
 
 bool PipelineTest::WorkFolderEmptyOrGone() {
     std::error_code error;
-    return !fs::exists(W().workFolder, error) || fs::is_empty(W().workFolder, error);
+    if (!fs::exists(W().workFolder, error)) return true;
+    // The marker that says the folder is alive is no working file.
+    for (const auto& entry : fs::directory_iterator(W().workFolder, error))
+        if (entry.path().filename() != WORK_FOLDER_MARKER) return false;
+    return true;
 }
 
 void PipelineTest::ExpectNewArchiveAsBefore(const std::vector<std::string>& originals, int rows) {
@@ -215,7 +221,7 @@ void PipelineTest::ExpectNewArchiveAsBefore(const std::vector<std::string>& orig
     EXPECT_EQ(W().sourcePaths, originals);
     EXPECT_EQ(W().companionPaths, originals);
     EXPECT_EQ(W().busy.load(), 0);
-    EXPECT_FALSE(W().progress->Visible());
+    EXPECT_FALSE(W().progress && W().progress->Visible());
     EXPECT_TRUE(WorkFolderEmptyOrGone());
 }
 

@@ -187,6 +187,11 @@ void ScriptedUiHost::CancelWhenLabelShows(const std::string& text) {
     cancels_.push_back({CancelTrigger::Label, text, 0});
 }
 
+void ScriptedUiHost::WhenLabelShows(const std::string& text, std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    labelActions_.emplace_back(text, std::move(action));
+}
+
 void ScriptedUiHost::CancelAtChange(int n) {
     std::lock_guard<std::mutex> lock(mutex_);
     cancels_.push_back({CancelTrigger::Change, "", n});
@@ -243,6 +248,7 @@ void ScriptedUiHost::Record(CProgressModel& progress, ProgressPart part) {
     frame.cancelFlag = progress.cancelFlag.load();
     const bool shown = part == ProgressPart::Visibility && frame.visible;
     bool cancel = false;
+    std::function<void()> action;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         // A window counts its changes from the moment it comes up (a new window may reuse
@@ -263,7 +269,15 @@ void ScriptedUiHost::Record(CProgressModel& progress, ProgressPart part) {
         if (part == ProgressPart::Visibility) pipelineCalls_.push_back(frame.visible ? "ShowProgress" : "CloseProgress");
         // Cancel only reaches a window that is up; pressing it twice changes nothing.
         cancel = frame.visible && TakeCancel(frame, shown);
+        for (auto it = labelActions_.begin(); it != labelActions_.end(); ++it) {
+            if (it->first == frame.processLabel || it->first == frame.fileLabel) {
+                action = std::move(it->second);
+                labelActions_.erase(it);
+                break;
+            }
+        }
     }
+    if (action) action();
     if (cancel) progress.RequestCancel();
 }
 

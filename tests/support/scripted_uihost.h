@@ -88,6 +88,9 @@ public:
     void CancelWhenShown();
     void CancelWhenLabelShows(const std::string& text);
     void CancelAtChange(int n);
+    // Runs action (on the thread that changes the window) when either label first shows
+    // text: something else happens to the files at that moment of a run. Used once.
+    void WhenLabelShows(const std::string& text, std::function<void()> action);
 
     int AskNewPassPhrase(std::string& passPhrase) override;
     int AskPassPhrase(std::string& passPhrase) override;
@@ -164,6 +167,7 @@ private:
     std::deque<PassPhraseAnswer> passPhrases_;
     std::deque<std::string> folders_;
     std::vector<CancelTrigger> cancels_;
+    std::vector<std::pair<std::string, std::function<void()>>> labelActions_;
     std::vector<std::string> pipelineCalls_;
     std::vector<ProgressFrame> frames_;
     std::vector<std::string> labels_;
