@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -17,6 +19,21 @@ constexpr char WORK_SUBFOLDER[] = "work/";
 
 // The names the builder gives the two libraries, entries 0 and 1.
 constexpr const char* SUPPORT_LIBRARIES[2] = {ENGINE_LIBRARY, COMPRESSION_LIBRARY};
+
+// Messages of an OK button alone, kept to be shown later.
+class DeferredMessages : public UiHost {
+public:
+    struct Message {
+        std::string text;
+        std::string caption;
+        MsgIcon icon;
+    };
+    MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons, MsgIcon icon) override {
+        messages.push_back({text, caption, icon});
+        return MsgAnswer::Ok;
+    }
+    std::vector<Message> messages;
+};
 
 }  // namespace
 
@@ -65,14 +82,22 @@ bool CSelfDecryptorDlg::ExtractSupportLibraries() {
 }
 
 bool CSelfDecryptorDlg::CheckIntegrity() {
+    // The check's messages are kept until its window has gone, so that no box of the
+    // check can end up hidden behind it; each is then shown as the check gave it.
+    DeferredMessages deferred;
+    CEngineBindings checker(deferred, BindingFlavour::SelfDecryptor, engine_.LibraryFolder());
+    checker.openedArchivePath = archivePath_;
+    std::copy(std::begin(engine_.storedFileFingerprint), std::end(engine_.storedFileFingerprint),
+              checker.storedFileFingerprint);
     checkRunning_.store(1);
     int result = -1;
-    std::thread worker([this, &result] {
-        result = engine_.VerifyArchiveFingerprint();
+    std::thread worker([this, &checker, &result] {
+        result = checker.VerifyArchiveFingerprint();
         checkRunning_.store(0);
     });
     ui_.RunWaitDialog(checkRunning_);
     worker.join();
+    for (const auto& message : deferred.messages) ui_.MessageBox(message.text, message.caption, MsgButtons::Ok, message.icon);
     // A damaged file is not read any further: nothing is extracted from it.
     return result == 0;
 }

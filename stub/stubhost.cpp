@@ -51,7 +51,8 @@ void StubHost::ShowProgress(CProgressModel& progress) {
     RunOnUiThread([&] {
         CProgressDlg* window = ProgressWindow();
         if (!window || !OwnerWindow()) return;
-        window->copy_label(ProgramTitle().c_str());
+        // Named apart from the message boxes, which carry the program's title alone.
+        window->copy_label((ProgramTitle() + " - Extracting").c_str());
         CStubProgressDlg::Place(*window, *OwnerWindow());
     });
 }

@@ -56,6 +56,7 @@ public:
                      const uint8_t wrappedSessionKey[32]);
     int CreateArchiveFile(const std::string& path, const uint8_t passPhraseFingerprint[16],
                           const uint8_t wrappedSessionKey[32]);
+    // The finished executable gets 0777 less the umask, whatever the stub's mode.
     int CreateSelfDecryptingFile(const std::string& stubPath, const std::string& targetPath,
                                  const uint8_t passPhraseFingerprint[16],
                                  const uint8_t wrappedSessionKey[32]);
@@ -130,6 +131,13 @@ public:
         ArchiveTooLarge,  // the directory and trailer push the archive past the limit
     };
     WriteRefusal LastWriteRefusal() const { return writeRefusal_; }
+
+    // Where the last writing operation (CreateArchiveFile, CreateSelfDecryptingFile,
+    // WriteArchive, RemoveEntries, AppendEntries) met a failed system call: its errno and
+    // the file it was about (a missing stub is named here with ENOENT). 0 and "" when no
+    // system call failed.
+    int LastSystemError() const { return systemError_; }
+    const std::string& LastFailedPath() const { return failedPath_; }
     int RefusedEntry() const { return refusedEntry_; }  // -1 when no single entry is to blame
 
     const uint8_t* WrappedSessionKey() const { return wrappedSessionKey_; }
@@ -149,6 +157,13 @@ private:
     int readError_ = 0;
     WriteRefusal writeRefusal_ = WriteRefusal::None;
     int refusedEntry_ = -1;
+    int systemError_ = 0;
+    std::string failedPath_;
+    std::string outputPath_;  // the file the current write goes to, for LastFailedPath
+
+    void StartWriting();
+    // Keeps the first failure's errno and file; returns result.
+    int Failed(int result, int error, const std::string& path);
 
     bool LayoutFits(int64_t startPosition);
     void ClearTrailerValues();

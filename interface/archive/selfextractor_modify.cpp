@@ -1,6 +1,7 @@
 // Removing entries from an archive and appending new ones. Both write the changed archive
 // to a new file beside the old one, which stays untouched; the caller appends the file
 // fingerprint and renames the new file into place.
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,8 +109,12 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
     }
     if (removed.empty() || static_cast<int>(removed.size()) == entryCount_) return false;
 
+    StartWriting();
     Rewrite rewrite;
-    if (!rewrite.Begin(path)) return false;
+    if (!rewrite.Begin(path)) {
+        Failed(0, errno, path);
+        return false;
+    }
     // Everything before the first entry's data: the stub of a self-decrypting executable.
     if (!rewrite.CopyRange(0, entries_[0].dataOffset)) return false;
 
@@ -128,8 +133,10 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
     const int keptCount = static_cast<int>(kept.size());
     if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), kept.data(), keptCount, passPhraseFingerprint_,
                                   wrappedSessionKey_) ||
-        !rewrite.Finish(newArchivePath))
+        !rewrite.Finish(newArchivePath)) {
+        Failed(0, errno, path);
         return false;
+    }
 
     ResetEntries();
     std::copy(kept.begin(), kept.end(), entries_);
@@ -155,8 +162,9 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
         ResetEntries();
         return ARCHIVE_FILE_ERROR;
     };
+    StartWriting();
     Rewrite rewrite;
-    if (!rewrite.Begin(path)) return fail();
+    if (!rewrite.Begin(path)) return Failed(fail(), errno, path);
 
     // The new entries, measured before anything is written.
     const uint64_t oldDataEnd = static_cast<uint64_t>(entries_[oldCount - 1].dataOffset) +
@@ -184,16 +192,16 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
         entry.dataOffset = static_cast<uint32_t>(offset);
         // A file that changed since it was measured is not stored in part.
         archive_io::StdioFile source;
-        if (!source.Open(entry.sourcePath, "rb") ||
-            archive_io::StreamLength(source.Get()) != static_cast<int64_t>(entry.storedSize) ||
+        if (!source.Open(entry.sourcePath, "rb")) return Failed(fail(), errno, entry.sourcePath);
+        if (archive_io::StreamLength(source.Get()) != static_cast<int64_t>(entry.storedSize) ||
             !archive_io::CopyBytes(source.Get(), rewrite.Out(), entry.storedSize))
-            return fail();
+            return Failed(fail(), errno, ferror(source.Get()) ? entry.sourcePath : path);
         offset += entry.storedSize;
     }
     if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), entries_, entryCount_, passPhraseFingerprint_,
                                   wrappedSessionKey_) ||
         !rewrite.Finish(newArchivePath))
-        return fail();
+        return Failed(fail(), errno, path);
     PlaceDirectory(entries_, entryCount_, &directoryLength_);
     return 0;
 }

@@ -1,5 +1,8 @@
 // The writing side of the archive class: entry data, directory and trailer.
 
+#include <errno.h>
+#include <sys/stat.h>
+
 #include "platform/files.h"
 #include "archive/selfextractor.h"
 #include "archive/selfextractor_io.h"
@@ -13,6 +16,21 @@ constexpr uint64_t TAIL_AFTER_DIRECTORY = 4 + FINGERPRINT_LENGTH + WRAPPED_KEY_L
 constexpr uint64_t RECORD_FIXED_LENGTH = 16;
 
 }  // namespace
+
+void CPayloadArchive::StartWriting() {
+    writeRefusal_ = WriteRefusal::None;
+    refusedEntry_ = -1;
+    systemError_ = 0;
+    failedPath_.clear();
+}
+
+int CPayloadArchive::Failed(int result, int error, const std::string& path) {
+    if (systemError_ == 0 && error != 0) {
+        systemError_ = error;
+        failedPath_ = path;
+    }
+    return result;
+}
 
 bool CPayloadArchive::LayoutFits(int64_t startPosition) {
     writeRefusal_ = WriteRefusal::None;
@@ -46,54 +64,54 @@ bool CPayloadArchive::LayoutFits(int64_t startPosition) {
 int CPayloadArchive::WriteArchive(FILE* out, const uint8_t passPhraseFingerprint[16],
                                   const uint8_t wrappedSessionKey[32]) {
     using namespace archive_io;
-    writeRefusal_ = WriteRefusal::None;
-    refusedEntry_ = -1;
+    StartWriting();
     if (entryCount_ == 0) return ARCHIVE_NO_ENTRIES;
-    if (!out || fseeko(out, 0, SEEK_END) != 0) return ARCHIVE_FILE_ERROR;
+    if (!out || fseeko(out, 0, SEEK_END) != 0) return Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);
     if (!LayoutFits(CurrentPosition(out))) return ARCHIVE_FILE_ERROR;
 
     for (int i = 0; i < entryCount_; ++i) {
         PayloadEntry& entry = entries_[i];
         StdioFile source;
-        if (!source.Open(entry.sourcePath, "rb")) return ARCHIVE_SOURCE_OPEN_FAILED;
+        if (!source.Open(entry.sourcePath, "rb")) return Failed(ARCHIVE_SOURCE_OPEN_FAILED, errno, entry.sourcePath);
         const int64_t offset = CurrentPosition(out);
-        if (offset < 0) return ARCHIVE_FILE_ERROR;
+        if (offset < 0) return Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);
         entry.dataOffset = static_cast<uint32_t>(offset);
-        if (!CopyBytes(source.Get(), out, entry.storedSize)) return ARCHIVE_FILE_ERROR;
+        errno = 0;
+        if (!CopyBytes(source.Get(), out, entry.storedSize))
+            return Failed(ARCHIVE_FILE_ERROR, errno, ferror(source.Get()) ? entry.sourcePath : outputPath_);
     }
 
     if (!WriteDirectoryAndTrailer(out, entries_, entryCount_, passPhraseFingerprint,
                                   wrappedSessionKey) ||
         fflush(out) != 0)
-        return ARCHIVE_FILE_ERROR;
+        return Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);
     return 0;
 }
 
 int CPayloadArchive::CreateArchiveFile(const std::string& path,
                                        const uint8_t passPhraseFingerprint[16],
                                        const uint8_t wrappedSessionKey[32]) {
-    writeRefusal_ = WriteRefusal::None;
-    refusedEntry_ = -1;
+    StartWriting();
     if (entryCount_ == 0) return ARCHIVE_NO_ENTRIES;
     if (!LayoutFits(0)) return ARCHIVE_FILE_ERROR;  // before the file is created
 
+    outputPath_ = path;
     archive_io::StdioFile out;
-    if (!out.Open(path, "wb")) return ARCHIVE_FILE_ERROR;
+    if (!out.Open(path, "wb")) return Failed(ARCHIVE_FILE_ERROR, errno, path);
     const int written = WriteArchive(out.Get(), passPhraseFingerprint, wrappedSessionKey);
     const bool closed = out.Close();
     if (written != 0) return written;
-    return closed ? ARCHIVE_SUCCESS : ARCHIVE_FILE_ERROR;
+    return closed ? ARCHIVE_SUCCESS : Failed(ARCHIVE_FILE_ERROR, errno, path);
 }
 
 int CPayloadArchive::CreateSelfDecryptingFile(const std::string& stubPath,
                                               const std::string& targetPath,
                                               const uint8_t passPhraseFingerprint[16],
                                               const uint8_t wrappedSessionKey[32]) {
-    writeRefusal_ = WriteRefusal::None;
-    refusedEntry_ = -1;
+    StartWriting();
     if (entryCount_ == 0) return ARCHIVE_NO_ENTRIES;
-    if (!plat::FileExists(stubPath) || plat::FolderExists(targetPath))
-        return ARCHIVE_STUB_COPY_FAILED;
+    if (!plat::FileExists(stubPath)) return Failed(ARCHIVE_STUB_COPY_FAILED, ENOENT, stubPath);
+    if (plat::FolderExists(targetPath)) return Failed(ARCHIVE_STUB_COPY_FAILED, EISDIR, targetPath);
     if (!LayoutFits(plat::FileSize(stubPath))) return ARCHIVE_FILE_ERROR;  // before the copy
 
     CShellFileOp copy;
@@ -101,12 +119,17 @@ int CPayloadArchive::CreateSelfDecryptingFile(const std::string& stubPath,
                   CShellFileOp::FOF_FILESONLY);
     copy.AddPath(CShellFileOp::SOURCE_LIST, stubPath);
     copy.AddPath(CShellFileOp::DESTINATION_LIST, targetPath);
-    if (copy.Copy() != 0) return ARCHIVE_STUB_COPY_FAILED;
+    const int copied = copy.Copy();
+    if (copied != 0) return Failed(ARCHIVE_STUB_COPY_FAILED, copied > 0 ? copied : EINVAL, targetPath);
 
+    outputPath_ = targetPath;
     archive_io::StdioFile out;
-    if (!out.Open(targetPath, "r+b")) return ARCHIVE_FILE_ERROR;  // no creation, no truncation
+    if (!out.Open(targetPath, "r+b")) return Failed(ARCHIVE_FILE_ERROR, errno, targetPath);  // no creation, no truncation
+    // A program file: runnable by those the umask lets run it, not the stub's mode.
+    if (fchmod(fileno(out.Get()), static_cast<mode_t>(plat::DefaultExecutableMode())) != 0)
+        return Failed(ARCHIVE_FILE_ERROR, errno, targetPath);
     const int written = WriteArchive(out.Get(), passPhraseFingerprint, wrappedSessionKey);
     const bool closed = out.Close();
     if (written != 0) return written;
-    return closed ? ARCHIVE_SUCCESS : ARCHIVE_FILE_ERROR;
+    return closed ? ARCHIVE_SUCCESS : Failed(ARCHIVE_FILE_ERROR, errno, targetPath);
 }

@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-#include "archive/selfextractor_io.h"
+#include "archive/destinationfolder.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -29,65 +30,34 @@ private:
     int fd_;
 };
 
-// Writes everything from `from` (already at its start) to `to`; an errno value or 0.
-int CopyContents(int from, int to, off_t length) {
-    off_t remaining = length;
-    while (remaining > 0) {
-        const ssize_t moved = copy_file_range(from, nullptr, to, nullptr, static_cast<size_t>(remaining), 0);
-        if (moved > 0) {
-            remaining -= moved;
-            continue;
-        }
-        if (moved == 0) break;  // the source ended early: go on with plain reads below
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-            errno == EPERM) break;
-        return errno;
-    }
-    // Plain reads for whatever copy_file_range did not move, up to the source's end.
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got == 0) return 0;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(to, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            done += put;
-        }
-    }
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-int CopyOneFile(const std::string& source, std::string target) {
-    struct stat targetStat;
-    if (stat(target.c_str(), &targetStat) == 0 && S_ISDIR(targetStat.st_mode)) {
-        const auto slash = source.rfind('/');
-        if (target.back() != '/') target += '/';
-        target += slash == std::string::npos ? source : source.substr(slash + 1);
-    }
-
+int CopyOneFile(const std::string& source, const std::string& target) {
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0) return errno;
     struct stat sourceStat;
     if (fstat(in.Get(), &sourceStat) != 0) return errno;
     if (!S_ISREG(sourceStat.st_mode)) return EINVAL;
 
-    std::string temporary;
-    Descriptor out(archive_io::CreateFileBeside(target, S_IRUSR | S_IWUSR, &temporary));
-    if (out.Get() < 0) return errno ? errno : EIO;
-
-    int error = CopyContents(in.Get(), out.Get(), sourceStat.st_size);
-    if (!error && fchmod(out.Get(), sourceStat.st_mode & 0777) != 0) error = errno;
-    if (out.Close() != 0 && !error) error = errno;
-    if (!error && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error) unlink(temporary.c_str());
-    return error;
+    // The target's folder is the one named; below it nothing is followed. A folder at the
+    // target's name (not a link to one) receives the file under the source's name.
+    CDestinationFolder folder;
+    std::string name = plat::FileNameOf(target);
+    PlaceResult opened = folder.Open(FolderOf(target), "", false);
+    if (opened.outcome == PlaceOutcome::Placed && !name.empty() && folder.StateOf(name) == NameState::Folder) {
+        opened = folder.Open(FolderOf(target), name, false);
+        name = plat::FileNameOf(source);
+    }
+    if (opened.outcome != PlaceOutcome::Placed) return opened.error ? opened.error : ELOOP;
+    if (name.empty()) return EINVAL;
+    const PlaceResult copied = folder.CopyIn(in.Get(), name, sourceStat.st_mode & 0777);
+    if (copied.outcome == PlaceOutcome::Placed) return 0;
+    if (copied.outcome == PlaceOutcome::FolderInTheWay) return EISDIR;
+    return copied.error ? copied.error : EIO;
 }
 
 }  // namespace

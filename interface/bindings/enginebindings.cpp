@@ -1,6 +1,8 @@
 // Construction, the secrets, and the four session-key operations.
 #include "bindings/enginebindings.h"
 
+#include <cstring>
+
 #include "bindings/enginebindings_calls.h"
 #include "platform/paths.h"
 
@@ -17,8 +19,41 @@ void SecureZero(void* data, size_t size) {
 
 }  // namespace bindings
 
+namespace {
+
+constexpr size_t kReservedPassPhrase = 1024;
+
+EngineSecrets& SecretsIn(const std::unique_ptr<plat::SecretPages>& pages) {
+    return *static_cast<EngineSecrets*>(pages->Data());
+}
+
+}  // namespace
+
 CEngineBindings::CEngineBindings(UiHost& ui, BindingFlavour flavour, std::string libraryFolder)
-    : ui_(ui), flavour_(flavour), libraryFolder_(std::move(libraryFolder)) {}
+    : secretPages_(std::make_unique<plat::SecretPages>(sizeof(EngineSecrets))),
+      sessionKey(SecretsIn(secretPages_).sessionKey),
+      keyMaterial(SecretsIn(secretPages_).keyMaterial),
+      computedPassPhraseFingerprint(SecretsIn(secretPages_).computedPassPhraseFingerprint),
+      wrappedKeyToWrite(SecretsIn(secretPages_).wrappedKeyToWrite),
+      wrappedKeyRead(SecretsIn(secretPages_).wrappedKeyRead),
+      ui_(ui),
+      flavour_(flavour),
+      libraryFolder_(std::move(libraryFolder)) {
+    passPhrase.reserve(kReservedPassPhrase);
+    plat::KeepOutOfCoreDumps(passPhrase.data(), passPhrase.capacity() + 1);
+}
+
+CEngineBindings::CEngineBindings(const CEngineBindings& other)
+    : CEngineBindings(other.ui_, other.flavour_, other.libraryFolder_) {
+    passPhrase.assign(other.passPhrase.begin(), other.passPhrase.end());
+    SecretsIn(secretPages_) = SecretsIn(other.secretPages_);
+    std::memcpy(computedFileFingerprint, other.computedFileFingerprint, sizeof computedFileFingerprint);
+    std::memcpy(storedFileFingerprint, other.storedFileFingerprint, sizeof storedFileFingerprint);
+    workFolder = other.workFolder;
+    destinationFolder = other.destinationFolder;
+    createdArchivePath = other.createdArchivePath;
+    openedArchivePath = other.openedArchivePath;
+}
 
 CEngineBindings::~CEngineBindings() { WipeSecrets(); }
 

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "platform/fileidentity.h"
+#include "platform/hardening.h"
+
 class UiHost;
 
 enum class BindingFlavour { MainProgram, SelfDecryptor };
@@ -13,20 +18,36 @@ enum class BindingFlavour { MainProgram, SelfDecryptor };
 constexpr char ENGINE_LIBRARY[] = "vaskorn10.dll";
 constexpr char COMPRESSION_LIBRARY[] = "Compression.dll";
 
+// The key bytes, kept together in pages of their own that core files leave out.
+struct EngineSecrets {
+    uint8_t sessionKey[32];
+    uint8_t keyMaterial[32];
+    uint8_t computedPassPhraseFingerprint[16];
+    uint8_t wrappedKeyToWrite[32];
+    uint8_t wrappedKeyRead[32];
+};
+
 class CEngineBindings {
+    std::unique_ptr<plat::SecretPages> secretPages_;  // first: the key fields below refer into it
+
 public:
     // libraryFolder "" loads by bare file name (the running program's own folder);
     // otherwise the libraries are loaded from that folder by full path.
     CEngineBindings(UiHost& ui, BindingFlavour flavour, std::string libraryFolder = "");
+    // A copy has pages of its own.
+    CEngineBindings(const CEngineBindings& other);
+    CEngineBindings& operator=(const CEngineBindings&) = delete;
     ~CEngineBindings();  // wipes every secret below
 
-    // Archive state read and written by the operations.
+    // Archive state read and written by the operations. The pass phrase's buffer is
+    // reserved large enough for any typed pass phrase and left out of core files; the key
+    // fields live in secret pages (left out of core files, locked in memory where allowed).
     std::string passPhrase;
-    uint8_t sessionKey[32] = {};
-    uint8_t keyMaterial[32] = {};
-    uint8_t computedPassPhraseFingerprint[16] = {};
-    uint8_t wrappedKeyToWrite[32] = {};
-    uint8_t wrappedKeyRead[32] = {};
+    uint8_t (&sessionKey)[32];
+    uint8_t (&keyMaterial)[32];
+    uint8_t (&computedPassPhraseFingerprint)[16];
+    uint8_t (&wrappedKeyToWrite)[32];
+    uint8_t (&wrappedKeyRead)[32];
     uint8_t computedFileFingerprint[16] = {};
     uint8_t storedFileFingerprint[16] = {};
     std::string workFolder;           // ends in the folder separator
@@ -42,16 +63,38 @@ public:
     int EncryptEntryFile(const std::string& path, uint32_t flags,
                          std::vector<std::string>& sourcePaths, int row);
     int CompressEntryFile(const std::string& path, std::vector<std::string>& sourcePaths, int row);
-    // -1 refused overwrite; -2 failed (shown); 0 done.
+    // Both place their result below the destination folder without following a link (a
+    // link met there is refused and named), from a file finished in the work folder.
+    // 0 done; -1 kept (LastKept() says why: the person declined to overwrite, or a folder
+    // has the file's name); -2 failed (shown, with the system's reason where a system call
+    // failed); -3 (DecryptEntryFile) the entry's working file could not be opened or cut:
+    // not shown, the pipeline reports it (LastFileError(), LastFilePath()).
     int DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                          bool askBeforeOverwrite);
-    // -1 refused overwrite; -2 failed (shown); 0 done.
     int UncompressEntryFile(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite);
+
+    enum class Kept { None, Declined, FolderInTheWay };
+    Kept LastKept() const { return lastKept_; }
+    int LastFileError() const { return lastFileError_; }
+    const std::string& LastFilePath() const { return lastFilePath_; }
     // 0 done; -1 export missing or digest failed; -2 library not loaded.
     int ComputeArchiveFingerprint(int selector);
     // 0 passed; -1 too short or changed; -2 engine failure.
     int VerifyArchiveFingerprint();
 
+    // ---- the read-back check before an original is destroyed ----
+    // The original's digest (the engine's file fingerprint of its bytes) and its identity,
+    // taken when it is archived. -1 when it cannot be read or changed while it was read.
+    // Shows nothing.
+    int DigestOriginal(const std::string& path, uint8_t digest[16], plat::FileIdentity* identity);
+    // Reads entry entryIndex of the archive on disk, decodes it (decrypts under the session
+    // key, uncompresses) in a private folder inside the work folder, and compares the
+    // result's digest with digest. 0 same, 1 different, -1 it could not be read or decoded.
+    // Shows nothing; leaves nothing behind.
+    int EntryDecodesTo(const std::string& archivePath, int entryIndex, const uint8_t digest[16]);
+
+    // Wipes the pass phrase, the session key and all key material (the archive is closed or
+    // the run ends); the destructor does it too.
     void WipeSecrets();
     UiHost& Ui() const { return ui_; }
     BindingFlavour Flavour() const { return flavour_; }
@@ -60,7 +103,12 @@ public:
     const std::string& LibraryFolder() const { return libraryFolder_; }
 
 private:
+    void ResetEntryFileReport();
+
     UiHost& ui_;
     BindingFlavour flavour_;
     std::string libraryFolder_;
+    Kept lastKept_ = Kept::None;
+    int lastFileError_ = 0;
+    std::string lastFilePath_;
 };

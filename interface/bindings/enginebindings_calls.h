@@ -1,6 +1,8 @@
 #pragma once
 // Private to the binding operations: the per-operation failure messages and results,
 // and the one load-resolve-call-unload sequence every operation goes through.
+#include <errno.h>
+
 #include <cstddef>
 #include <string>
 
@@ -40,8 +42,18 @@ struct OperationFailures {
 
 const OperationFailures& FailuresOf(Operation operation, BindingFlavour flavour);
 
-// Shows the message of a failed outcome and returns the operation's result for it.
-int ReportFailure(UiHost& ui, Operation operation, BindingFlavour flavour, Outcome outcome);
+// Shows the message of a failed outcome and returns the operation's result for it. A
+// detail ("path: reason") goes on a line of its own after the fixed text.
+int ReportFailure(UiHost& ui, Operation operation, BindingFlavour flavour, Outcome outcome,
+                  const std::string& detail = std::string());
+
+// What the last export called on this thread returned, and errno right after it (the
+// library's reason for an I/O failure), taken before the library is unloaded.
+struct LastCall {
+    int returned = 0;
+    int error = 0;
+};
+LastCall& LastCallOnThisThread();
 
 // Loads the library, resolves exportName, calls it with args and unloads it on every
 // path. With checkResult a nonzero return of the export is CallFailed.
@@ -52,7 +64,9 @@ Outcome CallExport(const std::string& libraryPath, const char* exportName, bool 
     if (!library.Loaded()) return Outcome::NotLoaded;
     Fn* function = library.Export<Fn*>(exportName);
     if (!function) return Outcome::NoExport;
+    errno = 0;
     const int returned = function(args...);
+    LastCallOnThisThread() = LastCall{returned, errno};
     return checkResult && returned != 0 ? Outcome::CallFailed : Outcome::Done;
 }
 

@@ -1,11 +1,14 @@
 // Creation side of the entry files: encrypting and compressing a row's working file into
 // the work folder.
+#include <errno.h>
+
 #include <cstdio>
 
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/systemreason.h"
 #include "archive/entryname.h"
 #include "archive/sefileinfo.h"
 #include "archive/selfextractor.h"
@@ -63,12 +66,20 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, path.c_str(), output.c_str(),
         static_cast<const uint8_t*>(sessionKey), code);
-    if (outcome != Outcome::Done)
-        return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, outcome);
+    if (outcome != Outcome::Done) {
+        // -3: the file could not be read; -4: the working file could not be written.
+        const bindings::LastCall call = bindings::LastCallOnThisThread();
+        std::string detail;
+        if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -3 || call.returned == -4))
+            detail = plat::WithSystemReason(call.returned == -3 ? path : folder, call.error);
+        return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, outcome, detail);
+    }
 
     // The entry file is the ciphertext followed by the plaintext length.
+    errno = 0;
     if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length)))
-        return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
+        return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed,
+                                       errno ? plat::WithSystemReason(folder, errno) : std::string());
     sourcePaths[static_cast<size_t>(row)] = output;
     return 0;
 }
@@ -86,8 +97,14 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
 
     const Outcome outcome = CallExport<bindings::CompressFn>(
         LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, path.c_str(), folder.c_str(), 0);
-    if (outcome != Outcome::Done)
-        return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, outcome);
+    if (outcome != Outcome::Done) {
+        // -1: cannot open (the file, or the working file); -3: a read or write failed.
+        const bindings::LastCall call = bindings::LastCallOnThisThread();
+        std::string detail;
+        if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -1 || call.returned == -3))
+            detail = plat::WithSystemReason(path, call.error);
+        return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, outcome, detail);
+    }
     sourcePaths[static_cast<size_t>(row)] = folder + plat::FileNameOf(path) + COMPRESSED_SUFFIX;
     return 0;
 }

@@ -1,15 +1,21 @@
-// Extraction side of the entry files: decrypting and uncompressing an entry's working file
-// into the destination folder (or, for the first of two steps, into the work folder).
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+// Extraction side of the entry files: decrypting and uncompressing an entry's working file.
+// Every intermediate file stays in the private work folder; only the finished file is
+// moved below the destination, through descriptors that never follow a link.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+
+#include "archive/destinationfolder.h"
+#include "archive/entryname.h"
+#include "archive/sefileinfo.h"
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
-#include "archive/entryname.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "archive/sefileinfo.h"
+#include "platform/systemreason.h"
 
 using bindings::CallExport;
 using bindings::Operation;
@@ -18,7 +24,15 @@ using bindings::Outcome;
 namespace {
 
 constexpr int kFailed = -2;
-constexpr int kRefused = -1;
+constexpr int kKept = -1;
+constexpr int kWorkingFileError = -3;
+
+// DesCrypto's I/O failures (-3 input, -4 output) and the compression component's
+// (-1 cannot open, -3 read/write) carry a system reason in errno.
+constexpr int kDesCryptoInput = -3;
+constexpr int kDesCryptoOutput = -4;
+constexpr int kCompressionCannotOpen = -1;
+constexpr int kCompressionIo = -3;
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
@@ -27,6 +41,10 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 
 std::string WithoutSuffix(const std::string& text, const std::string& suffix) {
     return text.substr(0, text.size() - suffix.size());
+}
+
+std::string Detail(const std::string& path, int error) {
+    return error ? plat::WithSystemReason(path, error) : std::string();
 }
 
 int RefuseUnsafeName(UiHost& ui, const std::string& entryName) {
@@ -41,37 +59,66 @@ int RefuseDamagedEntry(UiHost& ui, const std::string& fileName) {
     return kFailed;
 }
 
-// The plaintext length stored in the last 4 bytes (little-endian) of an encrypted entry
-// file, read without changing the file. False when the file is shorter than 4 bytes or
-// the length is larger than the ciphertext before it.
-bool ReadPlaintextLength(const std::string& path, uint32_t& plainLength) {
-    const int64_t size = plat::FileSize(path);
-    if (size < 4) return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    unsigned char bytes[4] = {};
-    const bool read = std::fseek(file, -4, SEEK_END) == 0 && std::fread(bytes, 1, 4, file) == 4;
-    std::fclose(file);
-    if (!read) return false;
-    plainLength = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                  static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    return static_cast<int64_t>(plainLength) <= size - 4;
+int RefuseLink(UiHost& ui, const std::string& fileName, const std::string& link) {
+    ui.MessageBox("Couldn't extract " + fileName + ":\n" + link +
+                      " is a symbolic link; nothing is written through it.",
+                  "", MsgButtons::Ok, MsgIcon::Stop);
+    return kFailed;
 }
 
-// Destination folder + the entry's folder part, created with any missing parents.
-std::string TargetFolderFor(const std::string& destinationFolder, const std::string& folderPart) {
-    const std::string destination = plat::WithTrailingSeparator(destinationFolder);
-    const std::string relative = FolderPartToRelativePath(folderPart);
-    if (relative.empty()) return destination;
-    const std::string folder = plat::WithTrailingSeparator(destination + relative);
-    plat::CreateFolderTree(folder);
-    return folder;
+// Cuts the 4-byte plaintext length off the end of an encrypted entry file and returns it.
+// False with errno set when the file cannot be opened, read or cut; damaged set when it is
+// too short or the length is larger than the ciphertext before it.
+bool CutPlaintextLength(const std::string& path, uint32_t* plainLength, bool* damaged) {
+    *damaged = false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    unsigned char bytes[4] = {};
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && st.st_size < 4) {
+        *damaged = true;
+        ok = false;
+    }
+    ok = ok && pread(fd, bytes, 4, st.st_size - 4) == 4;
+    if (ok) {
+        *plainLength = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                       static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        if (static_cast<int64_t>(*plainLength) > st.st_size - 4) {
+            *damaged = true;
+            ok = false;
+        }
+    }
+    // Exactly the ciphertext stays: a last partial block is zero-filled by the engine.
+    ok = ok && ftruncate(fd, st.st_size - 4) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    errno = ok && !closed ? errno : error;
+    return ok && closed;
+}
+
+// Sets the length of a finished file in the work folder (dropping the zero padding).
+bool SetLength(const std::string& path, uint32_t length) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool cut = ftruncate(fd, static_cast<off_t>(length)) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!cut) errno = error;
+    return cut && closed;
 }
 
 }  // namespace
 
+void CEngineBindings::ResetEntryFileReport() {
+    lastKept_ = Kept::None;
+    lastFileError_ = 0;
+    lastFilePath_.clear();
+}
+
 int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                                       bool askBeforeOverwrite) {
+    ResetEntryFileReport();
     const EntryNameParts parts = SplitEntryName(entryName);
     if (!IsSafeEntryName(entryName) || !EndsWith(parts.fileName, ENCRYPTED_SUFFIX))
         return RefuseUnsafeName(ui_, entryName);
@@ -79,42 +126,83 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     if (!IsSafeEntryName(parts.folderPart + plainName)) return RefuseUnsafeName(ui_, entryName);
     if (workFolder.empty() || (!intoWorkFolder && destinationFolder.empty()))
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed);
-
     const std::string work = plat::WithTrailingSeparator(workFolder);
-    const std::string folder = intoWorkFolder ? work : TargetFolderFor(destinationFolder, parts.folderPart);
-    const std::string output = folder + plainName;
-    if (askBeforeOverwrite && !intoWorkFolder && plat::FileExists(output) && !AskOverwrite(ui_, plainName))
-        return kRefused;
 
+    CDestinationFolder destination;
+    if (!intoWorkFolder) {
+        const PlaceResult opened = destination.Open(destinationFolder, FolderPartToRelativePath(parts.folderPart), true);
+        if (opened.outcome == PlaceOutcome::LinkInPath) return RefuseLink(ui_, plainName, opened.offendingPath);
+        if (opened.outcome != PlaceOutcome::Placed)
+            return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
+                                           Detail(opened.offendingPath, opened.error));
+        const NameState state = destination.StateOf(plainName);
+        if (state == NameState::Folder) {
+            lastKept_ = Kept::FolderInTheWay;
+            return kKept;
+        }
+        if (askBeforeOverwrite && state == NameState::Other && !AskOverwrite(ui_, plainName)) {
+            lastKept_ = Kept::Declined;
+            return kKept;
+        }
+    }
+
+    // The working file loses its length field, as the format's reader does: the engine
+    // then decrypts exactly the ciphertext.
     const std::string input = work + parts.fileName;
     uint32_t plainLength = 0;
-    if (!ReadPlaintextLength(input, plainLength)) return RefuseDamagedEntry(ui_, plainName);
+    bool damaged = false;
+    if (!CutPlaintextLength(input, &plainLength, &damaged)) {
+        if (damaged) return RefuseDamagedEntry(ui_, plainName);
+        lastFileError_ = errno;
+        lastFilePath_ = input;
+        return kWorkingFileError;
+    }
 
-    // Decrypt beside the target under a unique name and move it into place only once it is
-    // complete, so that a failure leaves an existing file as it was. The whole input is
-    // decrypted, length field included: CBC decryption of the blocks before it does not
-    // depend on it, and the cut to the plaintext length drops what it produces.
-    const std::string temporary = plat::CreateUniqueTempFile(folder);
+    const std::string temporary = plat::CreateUniqueTempFile(work);
     if (temporary.empty())
-        return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed);
+        return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
+                                       Detail(work, errno));
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), temporary.c_str(),
         static_cast<const uint8_t*>(sessionKey), code);
-    std::error_code error;
-    if (outcome == Outcome::Done) std::filesystem::resize_file(temporary, plainLength, error);
-    // The temporary file is owner-only; a file handed to the user gets the usual mode.
-    const bool ready = outcome == Outcome::Done && !error &&
-                       (intoWorkFolder || plat::GiveDefaultFileMode(temporary));
-    if (!ready || !plat::ReplaceFile(temporary, output)) {
+    if (outcome != Outcome::Done) {
+        const bindings::LastCall call = bindings::LastCallOnThisThread();
         std::remove(temporary.c_str());
-        return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_,
-                                       outcome == Outcome::Done ? Outcome::CallFailed : outcome);
+        std::string detail;
+        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoInput) detail = Detail(input, call.error);
+        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoOutput) detail = Detail(work, call.error);
+        return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, outcome, detail);
     }
-    return 0;
+    if (!SetLength(temporary, plainLength)) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
+                                       Detail(temporary, error));
+    }
+
+    if (intoWorkFolder) {
+        if (!plat::ReplaceFile(temporary, work + plainName)) {
+            const int error = errno;
+            std::remove(temporary.c_str());
+            return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
+                                           Detail(work + plainName, error));
+        }
+        return 0;
+    }
+    const PlaceResult placed = destination.Place(temporary, plainName, plat::DefaultFileMode());
+    if (placed.outcome == PlaceOutcome::Placed) return 0;
+    std::remove(temporary.c_str());
+    if (placed.outcome == PlaceOutcome::FolderInTheWay) {
+        lastKept_ = Kept::FolderInTheWay;
+        return kKept;
+    }
+    return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
+                                   Detail(placed.offendingPath, placed.error));
 }
 
 int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t flags,
                                          bool askBeforeOverwrite) {
+    ResetEntryFileReport();
     const EntryNameParts parts = SplitEntryName(entryName);
     if (!IsSafeEntryName(entryName)) return RefuseUnsafeName(ui_, entryName);
     std::string compressedName = parts.fileName;
@@ -127,16 +215,49 @@ int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t 
     if (!IsSafeEntryName(parts.folderPart + plainName)) return RefuseUnsafeName(ui_, entryName);
     if (workFolder.empty() || destinationFolder.empty())
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed);
+    const std::string work = plat::WithTrailingSeparator(workFolder);
 
-    const std::string folder = TargetFolderFor(destinationFolder, parts.folderPart);
-    const std::string compressed = plat::WithTrailingSeparator(workFolder) + compressedName;
-    if (askBeforeOverwrite && plat::FileExists(folder + plainName) && !AskOverwrite(ui_, plainName))
-        return kRefused;
+    CDestinationFolder destination;
+    const PlaceResult opened = destination.Open(destinationFolder, FolderPartToRelativePath(parts.folderPart), true);
+    if (opened.outcome == PlaceOutcome::LinkInPath) return RefuseLink(ui_, plainName, opened.offendingPath);
+    if (opened.outcome != PlaceOutcome::Placed)
+        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
+                                       Detail(opened.offendingPath, opened.error));
+    const NameState state = destination.StateOf(plainName);
+    if (state == NameState::Folder) {
+        lastKept_ = Kept::FolderInTheWay;
+        return kKept;
+    }
+    if (askBeforeOverwrite && state == NameState::Other && !AskOverwrite(ui_, plainName)) {
+        lastKept_ = Kept::Declined;
+        return kKept;
+    }
 
-    // The component writes under a temporary name and renames it into place itself.
+    // Uncompressed into a private sub-folder of the work folder, then moved into place.
+    const std::string staging = plat::CreateUniqueTempFolder(work);
+    if (staging.empty())
+        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
+                                       Detail(work, errno));
+    const std::string compressed = work + compressedName;
     const Outcome outcome = CallExport<bindings::CompressFn>(
-        LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), folder.c_str(), 0);
-    if (outcome != Outcome::Done)
-        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, outcome);
-    return 0;
+        LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), staging.c_str(), 0);
+    int result = 0;
+    if (outcome != Outcome::Done) {
+        const bindings::LastCall call = bindings::LastCallOnThisThread();
+        const bool ioFailure = outcome == Outcome::CallFailed &&
+                               (call.returned == kCompressionCannotOpen || call.returned == kCompressionIo);
+        result = bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, outcome,
+                                         ioFailure ? Detail(compressed, call.error) : std::string());
+    } else {
+        const PlaceResult placed = destination.Place(staging + plainName, plainName, plat::DefaultFileMode());
+        if (placed.outcome == PlaceOutcome::FolderInTheWay) {
+            lastKept_ = Kept::FolderInTheWay;
+            result = kKept;
+        } else if (placed.outcome != PlaceOutcome::Placed) {
+            result = bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
+                                             Detail(placed.offendingPath, placed.error));
+        }
+    }
+    plat::RemoveFolderTree(staging);
+    return result;
 }

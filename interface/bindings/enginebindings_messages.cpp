@@ -91,13 +91,20 @@ const OperationFailures& FailuresOf(Operation operation, BindingFlavour flavour)
     return kComputeArchiveFingerprint;
 }
 
-int ReportFailure(UiHost& ui, Operation operation, BindingFlavour flavour, Outcome outcome) {
+int ReportFailure(UiHost& ui, Operation operation, BindingFlavour flavour, Outcome outcome,
+                  const std::string& detail) {
     const OperationFailures& failures = FailuresOf(operation, flavour);
     const Failure& failure = outcome == Outcome::NotLoaded  ? failures.notLoaded
                              : outcome == Outcome::NoExport ? failures.noExport
                                                             : failures.callFailed;
-    ui.MessageBox(failure.text, failure.caption, MsgButtons::Ok, failure.icon);
+    const std::string text = detail.empty() ? std::string(failure.text) : std::string(failure.text) + "\n" + detail;
+    ui.MessageBox(text, failure.caption, MsgButtons::Ok, failure.icon);
     return failure.result;
+}
+
+LastCall& LastCallOnThisThread() {
+    thread_local LastCall last;
+    return last;
 }
 
 }  // namespace bindings

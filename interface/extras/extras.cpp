@@ -48,7 +48,7 @@ void ShowTip(const StartUpOptions& options, bool always) {
 
 std::vector<std::string> RunStartUpScreens(const StartUpOptions& options) {
     {
-        CSplashDlg splash;
+        CSplashDlg splash(options.splashSeconds);
         splash.DoModal();
     }
     if (!options.automation) ShowTip(options, false);

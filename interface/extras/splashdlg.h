@@ -3,11 +3,11 @@
 // no buttons; its timer closes it.
 #include <FL/Fl_Double_Window.H>
 
+#include "extras/startupoptions.h"
+
 class CSplashDlg : public Fl_Double_Window {
 public:
-    static constexpr double kShowSeconds = 1.0;
-
-    explicit CSplashDlg(double showSeconds = kShowSeconds);
+    explicit CSplashDlg(double showSeconds = SPLASH_SECONDS);
     // Shows the splash modally until its timer has closed it.
     void DoModal();
     // Set at construction; the first timer tick clears it and closes the dialog.

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// The splash shows for about a second.
+constexpr double SPLASH_SECONDS = 1.0;
+
 struct StartUpOptions {
     // The arguments after the program name, without the automation switches.
     std::vector<std::string> arguments;
@@ -13,6 +16,8 @@ struct StartUpOptions {
     std::string programFolder;
     // The profile file ("" = the running program's own, named after it).
     std::string profilePath;
+    // How long the splash shows.
+    double splashSeconds = SPLASH_SECONDS;
 };
 
 // "/Embedding", "-Embedding", "/Automation" or "-Automation", in any letter case.

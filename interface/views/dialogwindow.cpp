@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 
+#include "views/defaultbutton.h"
 #include "views/theme.h"
 
 DialogWindow::DialogWindow(int w, int h, const std::string& caption)
@@ -20,6 +21,32 @@ void DialogWindow::WindowCallback(Fl_Widget* widget, void*) {
     } else {
         dialog->OnCloseRequest();
     }
+}
+
+namespace {
+DefaultButton* FindDefaultButton(Fl_Group& group) {
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (auto* button = dynamic_cast<DefaultButton*>(child)) return button;
+        if (Fl_Group* inner = child->as_group()) {
+            if (DefaultButton* button = FindDefaultButton(*inner)) return button;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool RouteEnterToDefaultButton(Fl_Group& window, int event) {
+    if (event != FL_KEYBOARD && event != FL_SHORTCUT) return false;
+    if (Fl::event_key() != FL_Enter && Fl::event_key() != FL_KP_Enter) return false;
+    // Taken even when the default is disabled: FLTK would otherwise move the focus on it.
+    if (DefaultButton* button = FindDefaultButton(window)) button->handle(FL_SHORTCUT);
+    return true;
+}
+
+int DialogWindow::handle(int event) {
+    if (RouteEnterToDefaultButton(*this, event)) return 1;
+    return Fl_Double_Window::handle(event);
 }
 
 void DialogWindow::OnEscape() { EndDialog(cancelResult_); }

@@ -16,6 +16,8 @@ public:
     void EndDialog(int result);
     bool Ended() const { return ended_; }
 
+    int handle(int event) override;
+
 protected:
     // Escape and the close box; the default ends with `cancelResult`.
     virtual void OnEscape();
@@ -30,6 +32,10 @@ private:
     int result_ = 0;
     bool ended_ = false;
 };
+
+// Enter goes to the default button (or the focused push button) before FLTK's own
+// keyboard navigation could take it; for windows' handle(). True when it was taken.
+bool RouteEnterToDefaultButton(Fl_Group& window, int event);
 
 // Centres a window over the program's topmost other window, else on the screen.
 void PlaceOverOwner(Fl_Window& window);

@@ -1,80 +1,256 @@
 #include "views/filedialogs.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Multi_Browser.H>
 
 #include <unistd.h>
 
-#include <memory>
-
 #include "platform/files.h"
+#include "views/defaultbutton.h"
+#include "views/dialogparts.h"
+#include "views/dialogwindow.h"
 #include "views/filefilter.h"
+#include "views/folderlisting.h"
+#include "views/labeltext.h"
+#include "views/messagebox.h"
+#include "views/pictures.h"
+#include "views/theme.h"
 
 namespace {
+
+constexpr int kWidth = 600;
+constexpr int kListHeight = 300;
+constexpr int kLabelWidth = 96;
+const char kFolderMark = '/';  // folder rows end in it
 
 std::string CurrentFolder() {
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
 }
 
-// The chooser starts in the folder of the initial name (or the current folder) with the
-// initial file name typed in.
-std::unique_ptr<Fl_File_Chooser> MakeChooser(const FileDialogRequest& request, int type,
-                                             const std::vector<FileFilter>& filters) {
-    std::string folder = CurrentFolder();
-    std::string name = request.initialName;
-    const auto slash = name.rfind('/');
-    if (slash != std::string::npos) {
-        const std::string given = slash == 0 ? "/" : name.substr(0, slash);
-        if (plat::FolderExists(given)) folder = given;
-        name = name.substr(slash + 1);
-    }
-    const std::string pattern = ToChooserFilter(filters);
-    auto chooser = std::make_unique<Fl_File_Chooser>(folder.c_str(), pattern.empty() ? nullptr : pattern.c_str(),
-                                                      type, request.title.c_str());
-    chooser->preview(0);
-    if (!name.empty()) chooser->value((folder == "/" ? "/" : folder + "/").append(name).c_str());
-    return chooser;
+std::string ParentOf(const std::string& folder) {
+    if (folder.size() <= 1) return "/";
+    const auto slash = folder.rfind('/', folder.size() - 2);
+    return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
 }
 
-void RunChooser(Fl_File_Chooser& chooser) {
-    chooser.show();
-    while (chooser.shown()) Fl::wait();
-}
+class FileDialog : public DialogWindow {
+public:
+    FileDialog(const FileDialogRequest& request, bool saving)
+        : DialogWindow(kWidth, 100, request.title.empty() ? (saving ? "Save As" : "Open") : request.title),
+          request_(request), saving_(saving), filters_(ParseFileFilter(request.filter)) {
+        using namespace theme;
+        SetCancelResult(0);
+        begin();
+        const int fieldX = kMargin + kLabelWidth;
+        const int fieldW = kWidth - fieldX - kMargin;
+        int y = kMargin;
+        folder_ = new Fl_Input(fieldX, y, fieldW - 70 - kGap, kEditHeight, "Look &in:");
+        folder_->when(FL_WHEN_ENTER_KEY_ALWAYS);
+        folder_->callback(FolderTyped, this);
+        auto* up = new Fl_Button(kWidth - kMargin - 70, y, 70, kEditHeight, "&Up");
+        up->tooltip("The folder above this one");
+        up->callback(UpPressed, this);
+        y += kEditHeight + kGap;
+        list_ = request.allowMultiple && !saving ? static_cast<Fl_Browser*>(new Fl_Multi_Browser(kMargin, y, kWidth - 2 * kMargin, kListHeight))
+                                                 : static_cast<Fl_Browser*>(new Fl_Hold_Browser(kMargin, y, kWidth - 2 * kMargin, kListHeight));
+        list_->format_char(0);  // a name starting with '@' is no format
+        list_->column_char(0);
+        list_->color(kFieldColor);
+        list_->selection_color(kAccentColor);
+        list_->textsize(kFontSize);
+        list_->callback(ListChanged, this);
+        list_->when(FL_WHEN_CHANGED);
+        y += kListHeight + kSectionGap;
+        name_ = new Fl_Input(fieldX, y, fieldW, kEditHeight, "File &name:");
+        y += kEditHeight + kGap;
+        types_ = new Fl_Choice(fieldX, y, fieldW, kEditHeight, "Files of &type:");
+        for (const FileFilter& f : filters_) types_->add(LabelText(f.description).c_str(), 0, nullptr, nullptr, 0);
+        types_->add("All Files", 0, nullptr, nullptr, 0);
+        types_->value(0);
+        types_->callback(TypeChanged, this);
+        for (Fl_Widget* w : {static_cast<Fl_Widget*>(folder_), static_cast<Fl_Widget*>(name_),
+                             static_cast<Fl_Widget*>(types_)}) {
+            w->align(FL_ALIGN_LEFT);
+        }
+        y += kEditHeight + kSectionGap + 4;
+        Fl_Widget* cancel = nullptr;
+        Fl_Button* ok = AddOkCancel(kWidth, y, &cancel);
+        ok->label(saving ? "&Save" : "&Open");
+        ok->callback(OkPressed, this);
+        cancel->callback(CancelPressed, this);
+        end();
+        size(kWidth, y + kButtonHeight + kMargin);
+        resizable(list_);
+        size_range(kWidth, h());
+
+        // Start in the folder of the initial name, with its file name typed in.
+        std::string folder = CurrentFolder();
+        std::string name = request.initialName;
+        const auto slash = name.rfind('/');
+        if (slash != std::string::npos) {
+            const std::string given = slash == 0 ? "/" : name.substr(0, slash);
+            if (plat::FolderExists(given)) folder = given;
+            name = name.substr(slash + 1);
+        }
+        Enter(folder);
+        name_->value(name.c_str());
+        name_->take_focus();
+    }
+
+    std::vector<std::string> Chosen() const { return chosen_; }
+
+private:
+    std::string Pattern() const {
+        const int i = types_->value();
+        return i >= 0 && i < static_cast<int>(filters_.size()) ? MatchPattern(filters_[i]) : "";
+    }
+
+    void Enter(const std::string& folder) {
+        folderPath_ = folder;
+        folder_->value(folder.c_str());
+        list_->clear();
+        Fl_RGB_Image* folderIcon = LoadPicture("folder_closed", 16);
+        Fl_RGB_Image* fileIcon = LoadPicture("file_generic", 16);
+        if (folder != "/") {
+            list_->add("../");
+            list_->icon(list_->size(), LoadPicture("folder_open", 16));
+        }
+        for (const std::string& f : ListSubfolders(folder)) {
+            list_->add((f + kFolderMark).c_str());
+            list_->icon(list_->size(), folderIcon);
+        }
+        for (const std::string& f : ListFiles(folder, Pattern())) {
+            list_->add(f.c_str());
+            list_->icon(list_->size(), fileIcon);
+        }
+        list_->topline(1);
+    }
+
+    // The row's text without the folder mark, and whether it is a folder.
+    std::string RowName(int line, bool& isFolder) const {
+        std::string name = list_->text(line) ? list_->text(line) : "";
+        isFolder = !name.empty() && name.back() == kFolderMark;
+        if (isFolder) name.pop_back();
+        return name;
+    }
+
+    void OpenRow(int line) {
+        bool isFolder = false;
+        const std::string name = RowName(line, isFolder);
+        if (!isFolder) {
+            Accept();
+            return;
+        }
+        Enter(name == ".." ? ParentOf(folderPath_) : JoinFolder(folderPath_, name));
+    }
+
+    // OK: a typed folder is entered; a file name ends the dialog.
+    void Accept() {
+        std::vector<std::string> picked;
+        if (request_.allowMultiple && !saving_) {
+            for (int line = 1; line <= list_->size(); ++line) {
+                bool isFolder = false;
+                if (list_->selected(line)) {
+                    const std::string name = RowName(line, isFolder);
+                    if (!isFolder) picked.push_back(JoinFolder(folderPath_, name));
+                }
+            }
+        }
+        if (picked.empty()) {
+            const std::string path = ResolveTypedName(folderPath_, name_->value());
+            if (path.empty()) return;
+            if (plat::FolderExists(path)) {
+                Enter(path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path);
+                name_->value("");
+                return;
+            }
+            picked.push_back(path);
+        }
+        if (!saving_ && request_.mustExist) {
+            for (const std::string& path : picked) {
+                if (!plat::FileExists(path)) {
+                    ShowMessageBox(path + "\nFile not found.\nPlease verify the correct file name was given.", label(),
+                                   MsgButtons::Ok, MsgIcon::Exclamation);
+                    name_->take_focus();
+                    return;
+                }
+            }
+        }
+        if (saving_) {
+            std::string extension = request_.defaultExtension;
+            const int type = types_->value();
+            if (!extension.empty() && type >= 0 && type < static_cast<int>(filters_.size())) {
+                const std::string ofType = ExtensionOfPattern(filters_[type].patterns);
+                if (!ofType.empty()) extension = ofType;
+            }
+            picked[0] = WithDefaultExtension(picked[0], extension);
+        }
+        chosen_ = picked;
+        EndDialog(1);
+    }
+
+    static void FolderTyped(Fl_Widget*, void* data) {
+        auto* d = static_cast<FileDialog*>(data);
+        const std::string typed = ResolveTypedName(d->folderPath_, d->folder_->value());
+        if (plat::FolderExists(typed)) {
+            d->Enter(typed);
+        } else {
+            d->folder_->value(d->folderPath_.c_str());
+        }
+    }
+    static void UpPressed(Fl_Widget*, void* data) {
+        auto* d = static_cast<FileDialog*>(data);
+        d->Enter(ParentOf(d->folderPath_));
+    }
+    static void TypeChanged(Fl_Widget*, void* data) {
+        auto* d = static_cast<FileDialog*>(data);
+        d->Enter(d->folderPath_);
+    }
+    static void ListChanged(Fl_Widget*, void* data) {
+        auto* d = static_cast<FileDialog*>(data);
+        const int line = d->list_->value();
+        if (line <= 0) return;
+        if (Fl::event_clicks() > 0 && Fl::event() == FL_PUSH) {
+            Fl::event_clicks(0);
+            d->OpenRow(line);
+            return;
+        }
+        bool isFolder = false;
+        const std::string name = d->RowName(line, isFolder);
+        if (!isFolder) d->name_->value(name.c_str());
+    }
+    static void OkPressed(Fl_Widget*, void* data) { static_cast<FileDialog*>(data)->Accept(); }
+    static void CancelPressed(Fl_Widget*, void* data) { static_cast<FileDialog*>(data)->EndDialog(0); }
+
+    FileDialogRequest request_;
+    bool saving_;
+    std::vector<FileFilter> filters_;
+    std::string folderPath_;
+    std::vector<std::string> chosen_;
+    Fl_Input* folder_;
+    Fl_Browser* list_;
+    Fl_Input* name_;
+    Fl_Choice* types_;
+};
 
 }  // namespace
 
 std::string RunSaveChooser(const FileDialogRequest& request) {
-    const std::vector<FileFilter> filters = ParseFileFilter(request.filter);
-    auto chooser = MakeChooser(request, Fl_File_Chooser::CREATE, filters);
-    RunChooser(*chooser);
-    if (chooser->count() < 1 || !chooser->value(1)) return "";
-    std::string path = chooser->value(1);
-    if (path.empty() || path.back() == '/' || plat::FolderExists(path)) return "";
-    std::string extension = request.defaultExtension;
-    const int chosen = chooser->filter_value();
-    if (!extension.empty() && chosen >= 0 && chosen < static_cast<int>(filters.size())) {
-        const std::string ofFilter = ExtensionOfPattern(filters[chosen].patterns);
-        if (!ofFilter.empty()) extension = ofFilter;
-    }
-    return WithDefaultExtension(path, extension);
+    FileDialog dialog(request, true);
+    if (dialog.RunModal() != 1 || dialog.Chosen().empty()) return "";
+    return dialog.Chosen()[0];
 }
 
 std::vector<std::string> RunOpenChooser(const FileDialogRequest& request) {
-    const std::vector<FileFilter> filters = ParseFileFilter(request.filter);
-    auto chooser = MakeChooser(request, request.allowMultiple ? Fl_File_Chooser::MULTI : Fl_File_Chooser::SINGLE,
-                               filters);
-    RunChooser(*chooser);
-    std::vector<std::string> paths;
-    const int count = chooser->count();
-    for (int i = 1; i <= count; ++i) {
-        const char* value = chooser->value(i);
-        if (!value || !*value) continue;
-        const std::string path = value;
-        if (plat::FolderExists(path)) continue;
-        if (request.mustExist && !plat::FileExists(path)) continue;
-        paths.push_back(path);
-        if (!request.allowMultiple) break;
-    }
-    return paths;
+    FileDialog dialog(request, false);
+    if (dialog.RunModal() != 1) return {};
+    std::vector<std::string> chosen = dialog.Chosen();
+    if (!request.allowMultiple && chosen.size() > 1) chosen.resize(1);
+    return chosen;
 }

@@ -1,15 +1,17 @@
 #pragma once
-// The save and open dialogs (FLTK's own file chooser, in the suite's look), set up from a
-// FileDialogRequest. UI thread. The overwrite question is the host's (FltkHost).
+// The save and open dialogs, set up from a FileDialogRequest: the folder (typed, or
+// entered by double-click; "Up" goes to the parent), its folders and the files of the
+// chosen type, the file name, the type list, OK and Cancel. UI thread. The overwrite
+// question is the host's (FltkHost).
 #include <string>
 #include <vector>
 
 #include "port/uihost.h"
 
-// The full path typed or picked, with the default extension (that of the chosen filter
-// when the request has one) added to a name without extension; "" when cancelled.
+// The full path typed or picked, with the default extension (that of the chosen type when
+// the request has one) added to a name without extension; "" when cancelled.
 std::string RunSaveChooser(const FileDialogRequest& request);
 
 // The full paths picked (at most one unless allowMultiple); none when cancelled. With
-// mustExist, only existing files come back.
+// mustExist, a name that is not an existing file is refused with a message.
 std::vector<std::string> RunOpenChooser(const FileDialogRequest& request);

@@ -46,29 +46,36 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
     return filters;
 }
 
+std::string MatchPattern(const FileFilter& filter) {
+    std::vector<std::string> patterns;
+    for (const std::string& p : Split(filter.patterns, ';')) {
+        const std::string trimmed = Trim(p);
+        if (!trimmed.empty()) patterns.push_back(trimmed == "*.*" ? "*" : trimmed);
+    }
+    if (patterns.empty()) return "";
+    if (patterns.size() == 1) return patterns[0];
+    std::string pattern = "{";
+    for (std::size_t i = 0; i < patterns.size(); ++i) pattern += (i ? "," : "") + patterns[i];
+    return pattern + "}";
+}
+
 std::string ToChooserFilter(const std::vector<FileFilter>& filters) {
     std::string out;
     for (const FileFilter& f : filters) {
-        std::vector<std::string> patterns;
-        for (const std::string& p : Split(f.patterns, ';')) {
-            const std::string trimmed = Trim(p);
-            if (!trimmed.empty()) patterns.push_back(trimmed);
-        }
-        if (patterns.empty()) continue;
-        std::string pattern;
-        if (patterns.size() == 1) {
-            pattern = patterns[0] == "*.*" ? "*" : patterns[0];
-        } else {
-            pattern = "{";
-            for (std::size_t i = 0; i < patterns.size(); ++i) {
-                pattern += (i ? "," : "") + (patterns[i] == "*.*" ? std::string("*") : patterns[i]);
-            }
-            pattern += "}";
-        }
+        const std::string pattern = MatchPattern(f);
+        if (pattern.empty()) continue;
         if (!out.empty()) out += '\t';
         out += DescriptionWithoutPatterns(f.description) + " (" + pattern + ")";
     }
     return out;
+}
+
+std::string ResolveTypedName(const std::string& folder, const std::string& typed) {
+    const std::string name = Trim(typed);
+    if (name.empty()) return "";
+    if (name[0] == '/') return name;
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
 }
 
 std::string WithDefaultExtension(const std::string& path, const std::string& extension) {

@@ -43,6 +43,37 @@ std::string PictureNameOf(MsgIcon icon) {
 
 namespace {
 
+constexpr int kMaxTextWidth = 760;
+
+// Lines wider than maxWidth in the current font (long paths have no spaces to wrap at)
+// are broken after a '/' or, failing that, anywhere.
+std::string BreakLongLines(const std::string& text, int maxWidth) {
+    std::string out;
+    std::string line;
+    std::size_t breakAt = std::string::npos;  // in `line`, just after a '/' or ' '
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '\n';
+        if (c == '\n') {
+            out += line;
+            if (i < text.size()) out += '\n';
+            line.clear();
+            breakAt = std::string::npos;
+            continue;
+        }
+        line += c;
+        if (c == '/' || c == ' ') breakAt = line.size();
+        if (fl_width(line.c_str()) > maxWidth && line.size() > 1) {
+            std::size_t cut = breakAt != std::string::npos && breakAt < line.size() ? breakAt : line.size() - 1;
+            // Never inside a UTF-8 character.
+            while (cut > 1 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) --cut;
+            out += line.substr(0, cut) + '\n';
+            line.erase(0, cut);
+            breakAt = std::string::npos;
+        }
+    }
+    return out;
+}
+
 class MessageBoxWindow : public DialogWindow {
 public:
     MessageBoxWindow(const std::string& text, const std::string& caption, const MessageButtonSet& set,
@@ -56,9 +87,10 @@ public:
 
         // Text wrapped at a comfortable width; long unbroken words widen the box.
         fl_font(FL_HELVETICA, kFontSize);
+        text_ = BreakLongLines(text_, kMaxTextWidth);
         int textW = 380, textH = 0;
         fl_measure(text_.c_str(), textW, textH);
-        textW = std::max(textW, 120);
+        textW = std::max(textW, 240);
         textH = std::max(textH, picture ? kIconSize : kLabelHeight);
 
         const int pictureW = picture ? kIconSize + kSectionGap : 0;

@@ -14,6 +14,43 @@
 
 namespace {
 constexpr int kWidth = 460;
+
+// The selection follows the keyboard, as in the desktop's folder trees.
+class FolderTree : public Fl_Tree {
+public:
+    using Fl_Tree::Fl_Tree;
+    int handle(int event) override {
+        const int handled = Fl_Tree::handle(event);
+        if (event == FL_KEYBOARD) {
+            switch (Fl::event_key()) {
+                case FL_Up: case FL_Down: case FL_Home: case FL_End: case FL_Page_Up: case FL_Page_Down: {
+                    Fl_Tree_Item* focused = get_item_focus();
+                    if (focused && !focused->is_selected()) select_only(focused, 1);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        return handled;
+    }
+
+    // Scrolled to once the tree has laid its items out, at its first drawing.
+    void RevealAtFirstDrawing(Fl_Tree_Item* item) { reveal_ = item; }
+
+protected:
+    void draw() override {
+        Fl_Tree::draw();
+        if (Fl_Tree_Item* item = reveal_) {
+            reveal_ = nullptr;
+            show_item_middle(item);
+            Fl_Tree::draw();  // a redraw asked for while drawing would be lost
+        }
+    }
+
+private:
+    Fl_Tree_Item* reveal_ = nullptr;
+};
 constexpr int kTreeHeight = 300;
 constexpr int kTreeIconSize = 16;
 
@@ -43,7 +80,7 @@ CPathDialog::CPathDialog(const std::string& caption, const std::string& prompt,
     edit_->when(FL_WHEN_CHANGED);
     edit_->callback(EditChanged, this);
     y += kEditHeight + kGap;
-    tree_ = new Fl_Tree(kMargin, y, w, kTreeHeight);
+    tree_ = new FolderTree(kMargin, y, w, kTreeHeight);
     tree_->showroot(1);
     tree_->selectmode(FL_TREE_SELECT_SINGLE);
     tree_->sortorder(FL_TREE_SORT_NONE);
@@ -75,7 +112,7 @@ CPathDialog::CPathDialog(const std::string& caption, const std::string& prompt,
     edit_->take_focus();
 }
 
-CPathDialog::~CPathDialog() { Fl::remove_timeout(RevealSelection, this); }
+CPathDialog::~CPathDialog() = default;
 
 Fl_Tree_Item* CPathDialog::AddFolderItem(Fl_Tree_Item* parent, const std::string& name,
                                          const std::string& path) {
@@ -117,7 +154,8 @@ void CPathDialog::SelectFolder(const std::string& given) {
         item = next;
     }
     tree_->select_only(item, 0);
-    tree_->show_item_middle(item);
+    tree_->set_item_focus(item);
+    static_cast<FolderTree*>(tree_)->RevealAtFirstDrawing(item);
     SetEditText(path);
 }
 
@@ -172,19 +210,7 @@ void CPathDialog::OkPressed(Fl_Widget*, void* data) {
 
 void CPathDialog::CancelPressed(Fl_Widget*, void* data) { static_cast<CPathDialog*>(data)->EndDialog(-1); }
 
-// The tree knows where its items lie only once it has been drawn.
-void CPathDialog::RevealSelection(void* data) {
-    auto* dialog = static_cast<CPathDialog*>(data);
-    if (Fl_Tree_Item* item = dialog->tree_->first_selected_item()) {
-        dialog->tree_->show_item_middle(item);
-        dialog->tree_->redraw();
-    }
-}
-
 int CPathDialog::DoModal() {
     path_.clear();
-    Fl::add_timeout(0.05, RevealSelection, this);
-    const int result = RunModal();
-    Fl::remove_timeout(RevealSelection, this);
-    return result;
+    return RunModal();
 }

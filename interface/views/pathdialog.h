@@ -31,7 +31,6 @@ private:
     static void EditChanged(Fl_Widget*, void* dialog);
     static void OkPressed(Fl_Widget*, void* dialog);
     static void CancelPressed(Fl_Widget*, void* dialog);
-    static void RevealSelection(void* dialog);
 
     Fl_Tree_Item* AddFolderItem(Fl_Tree_Item* parent, const std::string& name, const std::string& path);
     void FillChildren(Fl_Tree_Item* item);

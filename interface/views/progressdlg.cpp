@@ -5,6 +5,7 @@
 #include <FL/Fl_Progress.H>
 #include "views/defaultbutton.h"
 
+#include "views/dialogwindow.h"
 #include "views/labeltext.h"
 #include "views/theme.h"
 #include "views/uithread.h"
@@ -44,7 +45,7 @@ CProgressDlg::CProgressDlg() : Fl_Double_Window(kWidth, 100) {
     };
     auto makeBar = [&](int top) {
         auto* bar = new Fl_Progress(kMargin, top, w, kBarHeight);
-        bar->box(FL_THIN_DOWN_BOX);
+        bar->box(FL_DOWN_BOX);
         bar->color(kFieldColor);
         bar->selection_color(kAccentColor);
         return bar;
@@ -67,6 +68,11 @@ CProgressDlg::CProgressDlg() : Fl_Double_Window(kWidth, 100) {
 }
 
 CProgressDlg::~CProgressDlg() = default;
+
+int CProgressDlg::handle(int event) {
+    if (RouteEnterToDefaultButton(*this, event)) return 1;
+    return Fl_Double_Window::handle(event);
+}
 
 void CProgressDlg::CancelRequested(Fl_Widget*, void* data) {
     auto* dialog = static_cast<CProgressDlg*>(data);

@@ -40,6 +40,8 @@ public:
     std::string ProcessLabel() const { return processText_; }
     std::string FileLabel() const { return fileText_; }
 
+    int handle(int event) override;
+
 private:
     static void CancelRequested(Fl_Widget*, void* dialog);
 

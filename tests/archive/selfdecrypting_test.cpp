@@ -1,6 +1,7 @@
 // A self-decrypting executable from a stand-in stub: the stub's bytes first, the archive
 // after them with offsets counted from the stub's first byte, and the copy runnable.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include "archive_bytes.h"
@@ -79,6 +80,40 @@ TEST_F(SelfDecrypting, CopyKeepsTheStubRunnable) {
     AppendFingerprint(target);
     EXPECT_EQ(ModeOf(target), 0755u);
     EXPECT_EQ(RunCommand({target}), 7);
+}
+
+// The executable's mode is 0777 less the umask, whatever the stub's own mode.
+TEST_F(SelfDecrypting, ModeFollowsTheUmaskNotTheStub) {
+    ASSERT_EQ(chmod(stub.c_str(), 0751), 0);
+    for (const auto& [mask, expected] : {std::pair<mode_t, mode_t>{077, 0700}, {022, 0755}, {002, 0775}}) {
+        const mode_t previous = umask(mask);
+        const int result = archive.CreateSelfDecryptingFile(stub, target, keys.passPhraseFingerprint, keys.wrappedKey);
+        umask(previous);
+        ASSERT_EQ(result, ARCHIVE_SUCCESS);
+        EXPECT_EQ(ModeOf(target), expected) << std::oct << mask;
+    }
+}
+
+// A missing stub is named, with the system's reason, for the message.
+TEST_F(SelfDecrypting, MissingStubIsNamed) {
+    EXPECT_EQ(archive.CreateSelfDecryptingFile(temp / "pindrel10-gone.exe", target, keys.passPhraseFingerprint,
+                                               keys.wrappedKey),
+              ARCHIVE_STUB_COPY_FAILED);
+    EXPECT_EQ(archive.LastSystemError(), ENOENT);
+    EXPECT_EQ(archive.LastFailedPath(), temp / "pindrel10-gone.exe");
+    // A write that fails half-way names the output and its reason.
+    {
+        const FileSizeLimit limit(kStub.size() + 10);
+        EXPECT_EQ(archive.CreateSelfDecryptingFile(stub, target, keys.passPhraseFingerprint, keys.wrappedKey),
+                  ARCHIVE_FILE_ERROR);
+    }
+    EXPECT_EQ(archive.LastSystemError(), EFBIG);
+    EXPECT_EQ(archive.LastFailedPath(), target);
+    // A success leaves no failure behind.
+    ASSERT_EQ(archive.CreateSelfDecryptingFile(stub, target, keys.passPhraseFingerprint, keys.wrappedKey),
+              ARCHIVE_SUCCESS);
+    EXPECT_EQ(archive.LastSystemError(), 0);
+    EXPECT_EQ(archive.LastFailedPath(), "");
 }
 
 TEST_F(SelfDecrypting, ExistingTargetIsReplaced) {

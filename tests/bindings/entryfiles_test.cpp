@@ -42,7 +42,7 @@ TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly)
     CEngineBindings extractor = Bindings();
     ASSERT_EQ(extractor.DecryptEntryFile("note.txt.~en", param.decryptCode, false, true), 0);
     EXPECT_EQ(ReadBytes(destination + "note.txt"), kFiveBytes);
-    EXPECT_EQ(ReadBytes(work + "note.txt.~en"), entryFile) << "the working copy is read, not cut";
+    EXPECT_EQ(ReadBytes(work + "note.txt.~en"), entryFile.substr(0, 8)) << "the length is cut off the working copy";
     EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"note.txt"});
     EXPECT_EQ(ui.MessageCount(), 0u);
 }

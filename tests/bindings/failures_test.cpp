@@ -1,6 +1,7 @@
 // Every operation with its library missing, with a library lacking its export, and with an
 // export that reports a failure: the message, its caption and icon, and the result, in
 // both programs.
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -22,6 +23,8 @@ struct Expected {
     const char* caption;
     MsgIcon icon;
     int result;
+    // Where a system call failed: the line after the text names the file and ends in this.
+    const char* reason = nullptr;
 };
 
 struct Scene {
@@ -122,18 +125,18 @@ const FailureCase kCases[] = {
     // The export reports a failure (missing input files, an operation code out of range).
     {"EncryptEntryFileCallFails", Libraries::Real,
      [](CEngineBindings& b, Scene& s) { return b.EncryptEntryFile(s.root + "missing", FLAG_DES, s.paths, 0); },
-     {"Error occurred while encrypting the file(s).", "", kStop, -1},
-     {"Error occurred while encrypting the file(s).", "", kStop, -1}},
+     {"Error occurred while encrypting the file(s).", "", kStop, -1, "/missing: No such file or directory"},
+     {"Error occurred while encrypting the file(s).", "", kStop, -1, "/missing: No such file or directory"}},
     {"CompressEntryFileCallFails", Libraries::Real,
      [](CEngineBindings& b, Scene& s) { return b.CompressEntryFile(s.root + "missing", s.paths, 0); },
-     {"Error occurred while compressing the file(s).", "", kStop, -1},
-     {"Error occurred while compressing the file(s).", "", kStop, -1}},
+     {"Error occurred while compressing the file(s).", "", kStop, -1, "/missing: No such file or directory"},
+     {"Error occurred while compressing the file(s).", "", kStop, -1, "/missing: No such file or directory"}},
     {"DecryptEntryFileCallFails", Libraries::Real, [](CEngineBindings& b, Scene& s) { return DecryptOne(b, s, 0); },
      {"Error occurred while decrypting the file(s).", "", kStop, -2},
      {"Error occurred while decrypting the file(s).", "", kStop, -2}},
     {"UncompressEntryFileCallFails", Libraries::Real, UncompressEntryFile,
-     {"Error occurred while Uncompressing the file.", "", kStop, -2},
-     {"Error occurred while Uncompressing the file.", "", kStop, -2}},
+     {"Error occurred while Uncompressing the file.", "", kStop, -2, "x.txt.gz: No such file or directory"},
+     {"Error occurred while Uncompressing the file.", "", kStop, -2, "x.txt.gz: No such file or directory"}},
     {"ComputeArchiveFingerprintCallFails", Libraries::Real, ComputeOpenedMissing,
      {"Internal Error", "", kPlain, -1}, {"Internal Error", "", kPlain, -1}},
     {"VerifyArchiveFingerprintCallFails", Libraries::Real,
@@ -196,7 +199,16 @@ TEST_P(BindingFailure, ShowsItsMessageAndReturnsItsResult) {
     const auto messages = ui.Messages();
     ASSERT_FALSE(messages.empty());
     const RecordedMessage& shown = messages.back();
-    EXPECT_EQ(shown.text, expected.text);
+    if (expected.reason) {
+        const std::string head = std::string(expected.text) + "\n";
+        EXPECT_EQ(shown.text.substr(0, head.size()), head);
+        EXPECT_TRUE(shown.text.size() > head.size() &&
+                    shown.text.compare(shown.text.size() - strlen(expected.reason), std::string::npos,
+                                       expected.reason) == 0)
+            << shown.text;
+    } else {
+        EXPECT_EQ(shown.text, expected.text);
+    }
     EXPECT_EQ(shown.caption, expected.caption);
     EXPECT_EQ(shown.icon, expected.icon);
     EXPECT_EQ(shown.buttons, MsgButtons::Ok);

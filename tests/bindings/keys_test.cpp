@@ -3,7 +3,9 @@
 // MD5(MD5(pass phrase)), wrapped key = 3DES-CBC (IV, K1, K2, K3 from the key material).
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <sstream>
 
 #include "bindings_fixture.h"
 
@@ -94,16 +96,42 @@ TEST_F(Keys, WipeSecretsClearsTheKeysAndThePassPhraseBuffer) {
     EXPECT_EQ(Bytes(bindings.computedPassPhraseFingerprint, 16), std::string(16, '\0'));
 }
 
-TEST_F(Keys, TheDestructorWipesTheKeys) {
-    alignas(CEngineBindings) unsigned char storage[sizeof(CEngineBindings)];
-    auto* bindings = new (storage) CEngineBindings(ui, BindingFlavour::MainProgram, SEALVANE_BIN_DIR);
-    std::memset(bindings->sessionKey, 0x77, 32);
-    std::memset(bindings->keyMaterial, 0x66, 32);
-    const size_t sessionKeyAt = static_cast<size_t>(bindings->sessionKey - storage);
-    const size_t keyMaterialAt = static_cast<size_t>(bindings->keyMaterial - storage);
-    bindings->~CEngineBindings();
-    EXPECT_TRUE(std::all_of(storage + sessionKeyAt, storage + sessionKeyAt + 32, [](unsigned char c) { return c == 0; }));
-    EXPECT_TRUE(std::all_of(storage + keyMaterialAt, storage + keyMaterialAt + 32, [](unsigned char c) { return c == 0; }));
+// The flags the kernel shows for the mapping holding address (from /proc/self/smaps).
+std::string VmFlagsOf(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    while (std::getline(smaps, line)) {
+        uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = at >= start && at < end;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+    }
+    return "";
+}
+
+// Keys and pass phrase sit in memory that core files leave out, in every copy too.
+TEST_F(Keys, SecretsAreLeftOutOfCoreFiles) {
+    CEngineBindings original(ui, BindingFlavour::MainProgram, SEALVANE_BIN_DIR);
+    original.passPhrase = "correct horse battery staple";
+    std::memset(original.sessionKey, 0x77, sizeof original.sessionKey);
+    const CEngineBindings copy(original);
+    for (const CEngineBindings* b : {static_cast<const CEngineBindings*>(&original), &copy}) {
+        for (const void* secret : {static_cast<const void*>(b->sessionKey), static_cast<const void*>(b->keyMaterial),
+                                   static_cast<const void*>(b->wrappedKeyRead),
+                                   static_cast<const void*>(b->computedPassPhraseFingerprint),
+                                   static_cast<const void*>(b->passPhrase.data())})
+            EXPECT_NE(VmFlagsOf(secret).find(" dd"), std::string::npos) << VmFlagsOf(secret);
+    }
+    EXPECT_NE(static_cast<const void*>(copy.sessionKey), static_cast<const void*>(original.sessionKey));
+    EXPECT_EQ(std::memcmp(copy.sessionKey, original.sessionKey, sizeof copy.sessionKey), 0);
+    EXPECT_EQ(copy.passPhrase, original.passPhrase);
+    EXPECT_EQ(sizeof original.sessionKey, 32u);
 }
 
 }  // namespace

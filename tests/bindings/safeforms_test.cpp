@@ -1,4 +1,6 @@
 // Damaged entry files and failing decryptions leave an existing file as it was.
+#include <errno.h>
+
 #include "bindings_fixture.h"
 #include "archive/sefileinfo.h"
 
@@ -14,7 +16,7 @@ std::string LittleEndian32(uint32_t value) {
 
 struct DamagedCase {
     const char* name;
-    std::string entryFile;  // bytes of the work-folder file; "<missing>" for none
+    std::string entryFile;  // bytes of the work-folder file
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
@@ -23,7 +25,7 @@ class DamagedEntryFile : public BindingsTest, public ::testing::WithParamInterfa
 
 TEST_P(DamagedEntryFile, IsRefusedAndTheExistingFileIsUntouched) {
     const DamagedCase& param = GetParam();
-    if (param.entryFile != "<missing>") WriteFile(work + "e.txt.~en", param.entryFile);
+    WriteFile(work + "e.txt.~en", param.entryFile);
     WriteFile(destination + "e.txt", kExisting);
 
     for (const bool ask : {false, true}) {
@@ -51,9 +53,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"LengthOnlyButNotZero", LittleEndian32(1)},
                       DamagedCase{"LengthOneMoreThanCiphertext", std::string(8, 'c') + LittleEndian32(9)},
                       DamagedCase{"LengthTwoGigabytes", std::string(16, 'c') + LittleEndian32(0x7FFFFFFF)},
-                      DamagedCase{"LengthAllOnes", std::string(16, 'c') + LittleEndian32(0xFFFFFFFF)},
-                      DamagedCase{"Missing", "<missing>"}),
+                      DamagedCase{"LengthAllOnes", std::string(16, 'c') + LittleEndian32(0xFFFFFFFF)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A working file that is not there is a file error for the pipeline to report: nothing is
+// shown here, the reason and the file are kept for it, the existing file stays.
+TEST_F(BindingsTest, MissingWorkingFileGoesUpToThePipeline) {
+    WriteFile(destination + "e.txt", kExisting);
+    for (const bool intoWorkFolder : {false, true}) {
+        ui.Clear();
+        ui.QueueAnswer(MsgAnswer::Yes);
+        CEngineBindings bindings = Bindings();
+        EXPECT_EQ(bindings.DecryptEntryFile("e.txt.~en", 6, intoWorkFolder, true), -3);
+        EXPECT_EQ(bindings.LastFileError(), ENOENT);
+        EXPECT_EQ(bindings.LastFilePath(), work + "e.txt.~en");
+        for (const std::string& text : ui.MessageTexts()) EXPECT_EQ(text, "Overwrite existing file?");
+        EXPECT_EQ(ReadBytes(destination + "e.txt"), kExisting);
+        EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"e.txt"});
+    }
+}
 
 // The limits themselves are accepted: a length equal to the ciphertext, and zero.
 TEST_F(BindingsTest, LengthsUpToTheCiphertextAreAccepted) {

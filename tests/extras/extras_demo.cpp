@@ -1,7 +1,7 @@
 // Shows the extras' windows one at a time for the GUI tests, which drive them with real
 // X events under xvfb-run and take screenshots.
 //
-//   extras_demo [--profile P] [--folder F] [--log L] MODE [ARGS...]
+//   extras_demo [--profile P] [--folder F] [--log L] [--splash SECONDS] MODE [ARGS...]
 //   MODE: startup ARGS...  the start-up screens, then a stand-in main window
 //         splash SECONDS   the splash alone, shown that long
 //         tip              Help -> Tip of the Day
@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
         if (option == "--profile") options.profilePath = argv[i + 1];
         else if (option == "--folder") options.programFolder = argv[i + 1];
         else if (option == "--log") logPath = argv[i + 1];
+        else if (option == "--splash") options.splashSeconds = atof(argv[i + 1]);
     }
     if (i >= argc) {
         fprintf(stderr, "usage: extras_demo [--profile P] [--folder F] [--log L] MODE [ARGS...]\n");
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
         StartUpOptions parsed = ParseStartUpArguments(static_cast<int>(commandLine.size()), commandLine.data());
         parsed.profilePath = options.profilePath;
         parsed.programFolder = options.programFolder;
+        parsed.splashSeconds = options.splashSeconds;
         return StandInMainWindow(RunStartUpScreens(parsed));
     }
     if (mode == "splash" && i + 1 < argc) {

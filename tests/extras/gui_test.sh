@@ -21,9 +21,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The id of the visible window whose title matches the pattern, waiting up to a minute.
 window() {
   local id
-  id="$(timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)" || true
-  [ -n "$id" ] || fail "no window titled $1"
-  echo "$id"
+  for _ in $(seq 1200); do
+    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  fail "no window titled $1"
 }
 # Waits until no visible window's title matches the pattern.
 gone() {
@@ -99,10 +102,11 @@ splash)
 startup)
   mkdir -p "$scratch/prog"
   cp "$bin/rozudazuv.dat" "$scratch/prog/"
-  opts=(--profile "$scratch/profile.ini" --folder "$scratch/prog" --log "$log")
+  opts=(--profile "$scratch/profile.ini" --folder "$scratch/prog" --log "$log" --splash 3)
   # First start: splash, then the tip; Next Tip, clear the check box, Close.
   start "${opts[@]}" startup "some archive.enc"
   window '^Quorvel Sealvane$' >/dev/null
+  absent '^Tip of the Day$'  # not while the splash is up
   id="$(window '^Tip of the Day$')"
   absent '^Quorvel Sealvane1.0-Beta$'
   shot "$id" tip

@@ -1,5 +1,8 @@
 #include "stub_archives.h"
 
+#include <set>
+
+#include "archive/entryname.h"
 #include "archive/sefileinfo.h"
 #include "bindings/enginebindings.h"
 #include "hostile_names.h"
@@ -22,10 +25,13 @@ std::vector<HandEntry> HostileNameEntries(HandArchive& archive) {
         entries.push_back({name, "hostile", 0});
         entries.push_back({name + ".gz", packed, FLAG_COMPRESSED});
     }
+    // Extract All gathers every entry in one work folder, so the good names keep their
+    // file parts distinct, as the builder does.
+    std::set<std::string> fileParts;
     int n = 0;
     for (const auto& c : kGoodEntryNames) {
         const std::string name(c.name);
-        // The libraries' names would only replace each other's bytes; one good file each.
+        if (!fileParts.insert(SplitEntryName(name).fileName).second) continue;
         entries.push_back({name, "good " + std::to_string(n++), 0});
     }
     return entries;

@@ -156,7 +156,7 @@ bool PngSize(const Picture& p, uint32_t& w, uint32_t& h) {
 }
 
 TEST(Pictures, EveryDialogPictureIsEmbeddedAtEachSizeAndDecodes) {
-    const char* names[] = {"msg_stop", "msg_question", "msg_exclamation", "msg_information", "key",
+    const char* names[] = {"msg_stop", "msg_question", "msg_exclamation", "msg_information", "key", "file_generic",
                            "integrity", "folder_closed", "folder_open", "drive_root"};
     for (const char* name : names) {
         for (int size : {16, 32, 48}) {

@@ -75,17 +75,16 @@ shot() {
   import -window root "$SHOTS/stub_$1.png"
 }
 
-# Waits until the program has ended; prints its exit status.
-wait_exit() {
-  local deadline=$((SECONDS + WAIT_LIMIT))
+# Waits until the program has ended and checks its exit status ($1).
+expect_status() {
+  local deadline=$((SECONDS + WAIT_LIMIT)) status=0
   while kill -0 "$PID" 2>/dev/null; do
     [ $SECONDS -ge $deadline ] && fail "program still running after ${WAIT_LIMIT}s"
     sleep 0.1
   done
-  local status=0
   wait "$PID" || status=$?
   PID=""
-  echo "$status"
+  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
 }
 
 # Waits until file $1 exists with the bytes of file $2.

@@ -86,12 +86,6 @@ expect_messages() {  # the exact message texts, in order
   [ "$got" = "$want" ] || fail "messages were:\n$got\nexpected:\n$want"
 }
 
-expect_status() {  # <expected exit status>
-  local status
-  status=$(wait_exit)
-  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
-}
-
 finish_with_exit() {  # <main window>
   keys_to "$1" alt+x
   expect_status 0
@@ -169,18 +163,27 @@ happy)
 cancel-progress)
   install_program "$W/made.exe"
   start_program
+  # The integrity check of a large file takes a moment: catch its window for the record
+  # (it has no title; whatever is shown before the prompt is it).
+  deadline=$((SECONDS + 20))
+  while [ $SECONDS -lt $deadline ]; do
+    xdotool search --onlyvisible --name "^$PROMPT\$" >/dev/null 2>&1 && break
+    if [ -n "$(xdotool search --onlyvisible --name '' 2>/dev/null)" ]; then sleep 0.15; shot integrity_check; break; fi
+    sleep 0.02
+  done
   answer_prompt "$PASS"
   main=$(wait_window "$MAIN")
   set_destination "$main" "$W/dest"
   keys_to "$main" alt+a
-  progress=$(wait_window "$TITLE")
+  progress=$(wait_window "$TITLE - Extracting")
   shot progress
   keys_to "$progress" Escape
-  wait_window_gone "$TITLE"
+  wait_window_gone "$TITLE - Extracting"
   sleep 0.5
   # Stopped before the last steps: the plain and uncompressed files are never placed and
   # the work folder is gone; the program goes on.
-  [ -z "$(find "$W/tmp" -path '*/work*' 2>/dev/null)" ] || fail "work folder left after Cancel"
+  left=$(find "$W/tmp" -mindepth 1 -name work 2>/dev/null)
+  [ -z "$left" ] || fail "work folder left after Cancel: $left"
   expect_messages
   finish_with_exit "$main"
   ;;
@@ -303,6 +306,7 @@ hostile)
     keys_to "$box" Return; sleep 0.3
   done
   [ "$(cat "$W/cage/dest/a.txt")" = "good 0" ] || fail "a good name was not extracted"
+  [ -f "$W/cage/dest/docs/x.txt" ] || fail "a good name in a sub-folder was not extracted"
   after=$(cd "$W" && find . -path ./tmp -prune -o -path ./messages.log -prune -o -path ./cage/dest -prune -o -print | sort)
   extra=$(comm -13 <(echo "$before") <(echo "$after") | grep -v '^./cage/dest$' || true)
   [ -z "$extra" ] || fail "written outside the destination: $extra"

@@ -1,0 +1,138 @@
+// The check before an original is destroyed: a digest of the original taken when it is
+// archived, and the entry that holds it read back from the archive in place, decoded
+// (decrypted, uncompressed) in a private folder and compared with that digest.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "archive/sefileinfo.h"
+#include "archive/selfextractor.h"
+#include "archive/selfextractor_io.h"
+#include "bindings/enginebindings.h"
+#include "bindings/enginebindings_calls.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+using bindings::CallExport;
+using bindings::Outcome;
+
+namespace {
+
+// Decryption code, the bits tested in the order 0x01, 0x08, 0x04, 0x02.
+int DecryptionCode(uint32_t flags) {
+    if (flags & FLAG_DES) return 2;
+    if (flags & FLAG_3DES) return 6;
+    if (flags & FLAG_2DES) return 8;
+    if (flags & FLAG_DESX) return 4;
+    return 0;
+}
+
+// The entry's stored bytes, copied out of the archive into a new file.
+bool CopyStoredBytes(const std::string& archivePath, const PayloadEntry& entry, const std::string& to) {
+    archive_io::StdioFile in;
+    archive_io::StdioFile out;
+    if (!in.Open(archivePath, "rb") || !archive_io::SeekTo(in.Get(), entry.dataOffset)) return false;
+    if (!out.AdoptDescriptor(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600), "wb"))
+        return false;
+    const bool copied = archive_io::CopyBytes(in.Get(), out.Get(), entry.storedSize);
+    return out.Close() && copied;
+}
+
+// Cuts the 4-byte plaintext length off an encrypted entry file; false when damaged.
+bool CutLength(const std::string& path, uint32_t* length) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    unsigned char bytes[4];
+    bool ok = fstat(fd, &st) == 0 && st.st_size >= 4 && pread(fd, bytes, 4, st.st_size - 4) == 4;
+    if (ok) {
+        *length = archive_io::Le32At(bytes);
+        ok = static_cast<int64_t>(*length) <= st.st_size - 4 && ftruncate(fd, st.st_size - 4) == 0;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+bool Truncate(const std::string& path, uint32_t length) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool cut = ftruncate(fd, static_cast<off_t>(length)) == 0;
+    return ::close(fd) == 0 && cut;
+}
+
+// Removes a private folder when it goes out of scope.
+class StagingFolder {
+public:
+    explicit StagingFolder(const std::string& within) : path_(plat::CreateUniqueTempFolder(within)) {}
+    ~StagingFolder() {
+        if (!path_.empty()) plat::RemoveFolderTree(path_);
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+int CEngineBindings::DigestOriginal(const std::string& path, uint8_t digest[16], plat::FileIdentity* identity) {
+    const plat::FileIdentity before = plat::IdentityOfPath(path);
+    if (!before.Known()) return -1;
+    uint8_t computed[16];
+    const Outcome outcome = CallExport<bindings::DigestFileFn>(LibraryPath(ENGINE_LIBRARY), "digestFile", true,
+                                                               path.c_str(), computed);
+    if (outcome != Outcome::Done) return -1;
+    // Written to while it was read: the digest belongs to no single state of the file.
+    if (plat::IdentityOfPath(path) != before) return -1;
+    std::memcpy(digest, computed, sizeof computed);
+    if (identity) *identity = before;
+    return 0;
+}
+
+int CEngineBindings::EntryDecodesTo(const std::string& archivePath, int entryIndex, const uint8_t digest[16]) {
+    CPayloadArchive archive;
+    if (archive.ReadDirectory(archivePath) != ARCHIVE_SUCCESS || entryIndex < 0 ||
+        entryIndex >= archive.GetEntryCount())
+        return -1;
+    const PayloadEntry entry = archive.GetEntry(entryIndex);
+    if (workFolder.empty()) return -1;
+    const StagingFolder staging(plat::WithTrailingSeparator(workFolder));
+    if (staging.Path().empty()) return -1;
+
+    std::string current = staging.Path() + "stored";
+    if (!CopyStoredBytes(archivePath, entry, current)) return -1;
+
+    if (entry.flags & FLAG_ALGORITHMS) {
+        uint32_t plainLength = 0;
+        if (!CutLength(current, &plainLength)) return -1;
+        // Named for the next step: the compression component wants ".gz".
+        const std::string decrypted = staging.Path() + ((entry.flags & FLAG_COMPRESSED) ? "entry.gz" : "entry");
+        const Outcome outcome = CallExport<bindings::DesCryptoFn>(
+            LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, current.c_str(), decrypted.c_str(),
+            static_cast<const uint8_t*>(sessionKey), DecryptionCode(entry.flags));
+        if (outcome != Outcome::Done || !Truncate(decrypted, plainLength)) return -1;
+        current = decrypted;
+    } else if (entry.flags & FLAG_COMPRESSED) {
+        const std::string renamed = staging.Path() + "entry.gz";
+        if (!plat::ReplaceFile(current, renamed)) return -1;
+        current = renamed;
+    }
+    if (entry.flags & FLAG_COMPRESSED) {
+        const std::string plainFolder = plat::WithTrailingSeparator(staging.Path() + "plain");
+        if (mkdir(plainFolder.c_str(), 0700) != 0) return -1;
+        const Outcome outcome = CallExport<bindings::CompressFn>(
+            LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, current.c_str(), plainFolder.c_str(), 0);
+        if (outcome != Outcome::Done) return -1;
+        current = plainFolder + "entry";
+    }
+
+    uint8_t computed[16];
+    const Outcome outcome = CallExport<bindings::DigestFileFn>(LibraryPath(ENGINE_LIBRARY), "digestFile", true,
+                                                               current.c_str(), computed);
+    if (outcome != Outcome::Done) return -1;
+    return std::memcmp(computed, digest, sizeof computed) == 0 ? 0 : 1;
+}

@@ -1,0 +1,104 @@
+#include "menus.h"
+
+#include <FL/Enumerations.H>
+
+#include <cstdint>
+
+namespace {
+
+Fl_Menu_Item CommandItem(int id) {
+    const CommandInfo* command = FindCommand(id);
+    Fl_Menu_Item item{};
+    item.text = command ? command->text : "?";
+    item.shortcut_ = ShortcutOf(id);
+    item.user_data_ = reinterpret_cast<void*>(static_cast<intptr_t>(id));
+    if (command) {
+        switch (command->rule) {
+            case CommandRule::EncryptCheck:
+            case CommandRule::CompressCheck:
+            case CommandRule::DeleteOriginalCheck: item.flags = FL_MENU_TOGGLE; break;
+            case CommandRule::AlgorithmRadio: item.flags = FL_MENU_RADIO; break;
+            default: break;
+        }
+    }
+    return item;
+}
+
+// Appends the items of ids; a 0 puts a divider under the item before it.
+void AppendItems(std::vector<Fl_Menu_Item>& items, const std::vector<int>& ids) {
+    for (const int id : ids) {
+        if (id == 0) {
+            if (!items.empty()) items.back().flags |= FL_MENU_DIVIDER;
+            continue;
+        }
+        items.push_back(CommandItem(id));
+    }
+}
+
+}  // namespace
+
+int ShortcutOf(int commandId) {
+    switch (commandId) {
+        case 32771: return FL_CTRL + 'n';           // Archive -> New
+        case 32772: return FL_CTRL + 'o';           // Archive -> Open
+        case 32773: return FL_CTRL + 'w';           // Archive -> Close
+        case 32813: return FL_CTRL + 'r';           // Archive -> Create
+        case 32814: return FL_CTRL + 'e';           // Archive -> Extract
+        case 32793: return FL_CTRL + 'q';           // Archive -> Exit
+        case 32810: return FL_Insert;               // Action -> Add Files
+        case 32846: return FL_CTRL + FL_Insert;     // Action -> Add Folder
+        case 32815: return FL_CTRL + 'a';           // Action -> Select All
+        case 32816: return FL_CTRL + 'i';           // Action -> Invert Selection
+        case 32789: return FL_F + 1;                // Help -> Get Help
+        default: return 0;
+    }
+}
+
+std::vector<Fl_Menu_Item> BuildMenuBarItems(const std::vector<MenuPopup>& popups) {
+    std::vector<Fl_Menu_Item> items;
+    for (const MenuPopup& popup : popups) {
+        Fl_Menu_Item title{};
+        title.text = popup.title;
+        title.flags = FL_SUBMENU;
+        items.push_back(title);
+        AppendItems(items, popup.items);
+        items.push_back(Fl_Menu_Item{});  // end of the sub-menu
+    }
+    items.push_back(Fl_Menu_Item{});
+    return items;
+}
+
+std::vector<Fl_Menu_Item> BuildPopupItems(const std::vector<int>& ids) {
+    std::vector<Fl_Menu_Item> items;
+    AppendItems(items, ids);
+    items.push_back(Fl_Menu_Item{});
+    return items;
+}
+
+int CommandIdOf(const Fl_Menu_Item& item) {
+    if (!item.text || (item.flags & FL_SUBMENU)) return 0;
+    return static_cast<int>(reinterpret_cast<intptr_t>(item.user_data_));
+}
+
+bool ApplyCommandStates(std::vector<Fl_Menu_Item>& items, const std::function<CommandState(int)>& stateOf) {
+    bool changed = false;
+    for (Fl_Menu_Item& item : items) {
+        const int flagsBefore = item.flags;
+        const int id = CommandIdOf(item);
+        if (id == 0) continue;
+        const CommandState state = stateOf(id);
+        if (state.enabled)
+            item.activate();
+        else
+            item.deactivate();
+        const std::optional<bool> mark = state.checked ? state.checked : state.radio;
+        if (mark) {
+            if (*mark)
+                item.set();
+            else
+                item.clear();
+        }
+        changed = changed || item.flags != flagsBefore;
+    }
+    return changed;
+}

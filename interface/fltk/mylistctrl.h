@@ -1,0 +1,52 @@
+#pragma once
+// The file list of the main window and of the add-files dialog: draws a CFileListModel
+// (seven columns, option images, a small icon per file), keeps its selection in the
+// model, and hands double clicks, right clicks and the Delete key to its owner.
+#include <FL/Fl_Table.H>
+
+#include <functional>
+#include <vector>
+
+#include "window/filelist.h"
+
+class FileIconImages;
+
+class CMyListCtrl : public Fl_Table {
+public:
+    struct Handlers {
+        std::function<void(int row, int column)> doubleClick;
+        std::function<void()> rightClick;  // at the pointer; the selection is not changed
+        std::function<void()> deleteKey;
+        std::function<void(const std::string& uriList)> drop;  // a text/uri-list
+    };
+
+    CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, FileIconImages& icons);
+    void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+
+    // Takes the model's rows again when it changed since the last call.
+    void Refresh();
+    // The row and column under a window point; false outside the cells.
+    bool CellAt(int x, int y, int& row, int& column);
+    // Where a row's cell is drawn (for tests and popups).
+    bool CellRect(int row, int column, int& x, int& y, int& w, int& h) {
+        return find_cell(CONTEXT_CELL, row, column, x, y, w, h) == 0;
+    }
+
+    int handle(int event) override;
+
+protected:
+    void draw() override;
+    void draw_cell(TableContext context, int row, int column, int x, int y, int w, int h) override;
+
+private:
+    void ClickRow(int row);
+    void MoveFocus(int step);
+
+    CFileListModel& model_;
+    FileIconImages& icons_;
+    Handlers handlers_;
+    std::vector<ListRow> rows_;         // what is drawn
+    std::vector<std::string> iconNames_;
+    unsigned revision_ = ~0u;
+    int anchor_ = -1;                   // where a Shift range starts
+};

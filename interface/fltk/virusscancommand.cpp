@@ -1,0 +1,43 @@
+#include "virusscancommand.h"
+
+#include "archive/entryname.h"
+#include "extras/extras.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "window/tessarindlg.h"
+
+void RunVirusScanOfSelection(CTessarinDlg& model) {
+    // An extraction for the scanner must not run beside a worker's.
+    if (model.RefuseWhenBusy()) return;
+    const bool fromArchive = model.Mode() == WindowMode::OpenedArchive;
+    std::string scanFolder;
+
+    VirusScanRequest request;
+    request.workFolder = model.workFolder;
+    request.rowsSelected = model.list.FirstSelected() >= 0;
+    request.removeFilesAfterScan = fromArchive;
+    request.busy = &model.busy;
+    request.collectFiles = [&] {
+        std::vector<std::string> files;
+        const std::vector<int> selected = model.list.SelectedRows();
+        if (!fromArchive) {
+            for (const int row : selected)
+                if (row < static_cast<int>(model.companionPaths.size())) files.push_back(model.companionPaths[row]);
+            return files;
+        }
+        scanFolder = plat::CreateUniqueTempFolder(plat::TempFolder(), "vas");
+        if (scanFolder.empty() || model.ExtractSelected(scanFolder, false) != 0) return files;
+        for (const int row : selected) {
+            std::string folder = model.list.GetCell(row, COL_PATH).text;
+            const std::string name = model.list.GetCell(row, COL_NAME).text;
+            // Only names extraction accepts lead into the folder.
+            if (!IsSafeEntryName(FolderPartFromPathColumn(folder) + name)) continue;
+            for (char& c : folder)
+                if (c == '\\') c = plat::kFolderSeparator;
+            files.push_back(scanFolder + (folder.empty() ? "" : folder + plat::kFolderSeparator) + name);
+        }
+        return files;
+    };
+    RunVirusScanCommand(model.ui, request);
+    if (!scanFolder.empty()) plat::RemoveFolderTree(scanFolder);
+}

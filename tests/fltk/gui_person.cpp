@@ -1,0 +1,123 @@
+#include "gui_person.h"
+
+#include <gtest/gtest.h>
+// X11's macros after GoogleTest's names.
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "run_command.h"
+#include "views/uithread.h"
+
+namespace {
+
+std::string ScreenshotFolder() { return std::string(SEALVANE_BIN_DIR) + "/../screenshots/"; }
+
+std::string ExactTitlePattern(const std::string& title) {
+    std::string pattern = "^";
+    for (const char c : title) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+void PlayPerson(const std::function<void()>& script) {
+    std::atomic<bool> done{false};
+    std::thread person([&] {
+        script();
+        done = true;
+        Fl::awake();
+    });
+    while (!done) Fl::wait(0.05);
+    person.join();
+}
+
+void OnUi(const std::function<void()>& call) { RunOnUiThread(call); }
+
+bool WaitUntil(const std::function<bool()>& condition, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+std::string WaitForWindow(const std::string& title, double seconds) {
+    std::string id;
+    WaitUntil(
+        [&] {
+            id = FirstLine(CommandOutput({"xdotool", "search", "--onlyvisible", "--name", ExactTitlePattern(title)}));
+            return !id.empty();
+        },
+        seconds);
+    EXPECT_FALSE(id.empty()) << "no window \"" << title << "\" appeared";
+    // Give a window that has just been mapped its first drawing.
+    if (!id.empty()) WaitUntil([] { return false; }, 0.3);
+    return id;
+}
+
+bool WaitForWindowGone(const std::string& title, double seconds) {
+    return WaitUntil(
+        [&] {
+            return CommandOutput({"xdotool", "search", "--onlyvisible", "--name", ExactTitlePattern(title)}).empty();
+        },
+        seconds);
+}
+
+bool Xdo(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const bool ok = RunCommand(command) == 0;
+    EXPECT_TRUE(ok) << "xdotool " << arguments.front() << " failed";
+    return ok;
+}
+
+void MoveTo(const std::string& window, int x, int y) {
+    Xdo({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+}
+
+void ClickAt(const std::string& window, int x, int y, int button, int repeat) {
+    MoveTo(window, x, y);
+    Xdo({"click", "--repeat", std::to_string(repeat), "--delay", "80", std::to_string(button)});
+}
+
+void Keys(const std::string& window, const std::vector<std::string>& keys) {
+    Xdo({"windowfocus", window});
+    std::vector<std::string> arguments{"key", "--delay", "60"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    Xdo(arguments);
+}
+
+void TypeText(const std::string& window, const std::string& text) {
+    Xdo({"windowfocus", window});
+    Xdo({"type", "--delay", "25", text});
+}
+
+void ReplaceText(const std::string& window, const std::string& text) {
+    Keys(window, {"End", "shift+Home"});
+    TypeText(window, text);
+}
+
+void Screenshot(const std::string& name) {
+    RunCommand({"mkdir", "-p", ScreenshotFolder()});
+    // Let the last events be drawn first.
+    WaitUntil([] { return false; }, 0.4);
+    EXPECT_EQ(RunCommand({"import", "-window", "root", ScreenshotFolder() + "mainwin_" + name + ".png"}), 0)
+        << "screenshot " << name;
+}
+
+std::string WindowId(Fl_Window& window) {
+    std::string id;
+    OnUi([&] { id = std::to_string(static_cast<unsigned long>(fl_xid(&window))); });
+    return id;
+}

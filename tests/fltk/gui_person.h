@@ -1,0 +1,39 @@
+#pragma once
+// GUI tests play the person from a thread of their own, with xdotool's real pointer and
+// key events, while the test's main thread serves the windows. Every wait polls with a
+// generous limit.
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs script on a new thread and serves FLTK events here until it returns.
+void PlayPerson(const std::function<void()>& script);
+
+// Runs call on the UI thread (widgets are read and changed only there).
+void OnUi(const std::function<void()>& call);
+
+// Polls condition until it holds; false after the limit.
+bool WaitUntil(const std::function<bool()>& condition, double seconds = 60);
+
+// The id of the visible window whose title is exactly title, "" after the limit.
+std::string WaitForWindow(const std::string& title, double seconds = 60);
+// Waits until no visible window has that title.
+bool WaitForWindowGone(const std::string& title, double seconds = 60);
+
+// xdotool with these arguments; false when it failed.
+bool Xdo(const std::vector<std::string>& arguments);
+// Pointer and keys, relative to a window.
+void MoveTo(const std::string& window, int x, int y);
+void ClickAt(const std::string& window, int x, int y, int button = 1, int repeat = 1);
+void Keys(const std::string& window, const std::vector<std::string>& keys);
+void TypeText(const std::string& window, const std::string& text);
+
+// Replaces the text of the focused one-line field: End, Shift+Home, then the text.
+void ReplaceText(const std::string& window, const std::string& text);
+
+// Saves the whole screen as build/screenshots/mainwin_<name>.png.
+void Screenshot(const std::string& name);
+
+// An FLTK window's X id as xdotool prints it.
+class Fl_Window;
+std::string WindowId(Fl_Window& window);
