@@ -34,12 +34,18 @@ record="$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')"  # IV, K1, K2, K3
 iv="${record:0:16}"
 keys="${record:16:48}"
 
-# DllCallCompress called from a small loader, so the whole call is timed as a process.
+# DllCallCompress from a small loader that times the call itself (loading included, the
+# interpreter's start left out); prints "<elapsed ms> <cpu ms>".
 compress_with_component() {
   python3 - "$component" "$1" "$2" <<'PY'
-import ctypes, sys
+import ctypes, os, sys, time
+start, cpu = time.monotonic(), os.times()
 lib = ctypes.CDLL(sys.argv[1])
-sys.exit(0 if lib.DllCallCompress(sys.argv[2].encode(), sys.argv[3].encode(), 0) == 0 else 1)
+result = lib.DllCallCompress(sys.argv[2].encode(), sys.argv[3].encode(), 0)
+end = os.times()
+used = (end.user - cpu.user) + (end.system - cpu.system)
+print("%d %d" % ((time.monotonic() - start) * 1000, used * 1000))
+sys.exit(0 if result == 0 else 1)
 PY
 }
 
@@ -71,9 +77,10 @@ cat "$data" > /dev/null
 for ((i = 1; i <= runs; i++)); do
   measure enginedec "$call" crypt 6 "$record" "$data" "$work/engine.dec"
   measure openssldec openssl enc -d -des-ede3-cbc -nopad -K "$keys" -iv "$iv" -in "$data" -out "$work/openssl.dec"
-  measure compress compress_with_component "$data" "$work/out/"
+  result=$(compress_with_component "$data" "$work/out/")
+  wall[compress]+="${result% *} "
+  cpu[compress]+="${result#* } "
   measure gzip6 sh -c 'gzip -6 -c "$1" > "$2"' sh "$data" "$work/gzip6.gz"
-  measure loader python3 -c 'import ctypes'
 done
 
 if ! cmp -s "$work/engine.dec" "$work/openssl.dec"; then
@@ -96,7 +103,7 @@ echo "file: ${size_mb} MB (half random, half text), ${runs} alternating runs; me
 report "3DES decrypt" enginedec openssldec "openssl enc -d"
 report "compress" compress gzip6 "gzip -6"
 ours=$(stat -c %s "$work/out/data.bin.gz"); theirs=$(stat -c %s "$work/gzip6.gz")
-echo "  (our compress time includes starting the python loader: median $(median ${wall[loader]}) ms alone)"
+echo "  (our compress time is the call's own, measured inside its loader; gzip's is its whole process)"
 echo "compressed size: ours $ours, gzip -6 $theirs, ratio $(ratio "$ours" "$theirs")"
 echo "peak memory (KB): decrypt $(peak_kb "$call" crypt 6 "$record" "$data" "$work/engine.dec")," \
      "compress $(peak_kb python3 -c "import ctypes,sys; ctypes.CDLL('$component').DllCallCompress(b'$data', b'$work/out/', 0)")," \
