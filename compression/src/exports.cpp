@@ -8,6 +8,7 @@
 
 #include "file_io.h"
 #include "gzip_stream.h"
+#include "parallel_gzip.h"
 #include "platform/paths.h"
 #include "result_codes.h"
 #include "staged_output.h"
@@ -33,6 +34,16 @@ bool IsUsableFileName(const std::string& name) {
 
 using Codec = Result (*)(int inFd, StagedOutput& out);
 
+// Large files are deflated on several threads; small ones, or one processor, keep the
+// single-threaded stream.
+Result CompressAnySize(int inFd, StagedOutput& out) {
+    struct stat st;
+    const unsigned threads = CompressionThreadCount();
+    if (threads > 1 && fstat(inFd, &st) == 0 && st.st_size >= kParallelThreshold)
+        return GzipCompressParallel(inFd, out, threads);
+    return GzipCompress(inFd, out);
+}
+
 Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode) {
     const ScopedFd source(OpenRegularFileForReading(sourcePath));
     if (!source.valid()) return kCannotOpen;
@@ -48,7 +59,7 @@ Result Compress(const char* sourcePath, const char* destFolder) {
     const std::string name = plat::FileNameOf(sourcePath);
     if (!IsUsableFileName(name)) return kCannotOpen;
     const std::string target = plat::WithTrailingSeparator(destFolder) + name + kGzipSuffix;
-    return Transform(sourcePath, target, GzipCompress, kCompressedFileMode);
+    return Transform(sourcePath, target, CompressAnySize, kCompressedFileMode);
 }
 
 Result Uncompress(const char* gzPath, const char* destFolder) {

@@ -1,11 +1,14 @@
-// DesCrypto: one whole file through one CBC chain of the DES family, 256 bytes at a time,
-// the last chunk zero-padded to whole blocks.
+// DesCrypto: one whole file through one CBC chain of the DES family, the last chunk
+// zero-padded to whole blocks. Encryption runs 256 bytes at a time; decryption reads large
+// batches and decrypts each on several threads.
 #include <openssl/crypto.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "des_cbc_chain.h"
+#include "parallel_cbc.h"
 #include "vaskorn10/engine_api.h"
 
 namespace {
@@ -65,6 +68,36 @@ int StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
     return result;
 }
 
+// StreamThrough's contract for decryption, a batch at a time on several threads.
+int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* recordIv,
+                   uint8_t* batch, FILE* input, FILE* output) {
+    uint8_t iv[vaskorn::kDesBlockSize];
+    std::memcpy(iv, recordIv, sizeof iv);
+    const unsigned threads = vaskorn::DecryptThreadCount();
+    int result = kDone;
+    size_t used = 0;  // bytes of the batch that held plaintext
+    for (;;) {
+        const size_t got = std::fread(batch, 1, vaskorn::kDecryptBatchSize, input);
+        if (got < vaskorn::kDecryptBatchSize && std::ferror(input)) {
+            result = kCannotReadInput;
+            break;
+        }
+        if (got == 0) break;
+        const size_t rounded = RoundUpToBlock(got);
+        std::memset(batch + got, 0, rounded - got);
+        if (rounded > used) used = rounded;
+        vaskorn::DecryptCbcInPlace(algorithm, key, iv, batch, rounded, threads);
+        if (std::fwrite(batch, 1, rounded, output) != rounded) {
+            result = kCannotWriteOutput;
+            break;
+        }
+        if (got < vaskorn::kDecryptBatchSize) break;  // end of file
+    }
+    OPENSSL_cleanse(iv, sizeof iv);
+    OPENSSL_cleanse(batch, used);
+    return result;
+}
+
 }  // namespace
 
 extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
@@ -88,8 +121,15 @@ extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
     if (IsTwoKey(code)) std::memcpy(key, key + 16, 8);  // K1 = K3 = Z; block X unused
 
     int result = kDone;
-    {
-        DesCbcChain chain(algorithm, (code & 1) ? CipherDirection::Encrypt : CipherDirection::Decrypt,
+    const bool decrypt = (code & 1) == 0;
+    // Without room for a batch, decryption keeps to the serial chain.
+    uint8_t* batch = decrypt ? static_cast<uint8_t*>(std::malloc(vaskorn::kDecryptBatchSize)) : nullptr;
+    if (batch) {
+        result = DecryptThrough(algorithm, key, keyRecord + kRecordIvOffset, batch, input, output);
+        OPENSSL_cleanse(key, sizeof key);
+        std::free(batch);
+    } else {
+        DesCbcChain chain(algorithm, decrypt ? CipherDirection::Decrypt : CipherDirection::Encrypt,
                           keyRecord + kRecordIvOffset, key);
         OPENSSL_cleanse(key, sizeof key);
         result = StreamThrough(chain, input, output);

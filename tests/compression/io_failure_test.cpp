@@ -14,7 +14,11 @@ struct Fault {
     bool compressing;   // else uncompressing
     const char* spec;
     const char* pathText;  // "src/" the input, "dst/" the output
+    size_t size = 400 * 1024;  // several 64 KiB reads and writes either way
 };
+
+// Large enough for the multi-threaded compressor and for two of its rounds.
+constexpr size_t kLarge = 6 * 1024 * 1024 + 5;
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.what; }
 
@@ -23,8 +27,7 @@ class IoFailure : public CompressionTest, public ::testing::WithParamInterface<F
 TEST_P(IoFailure, FailsAndLeavesTheDestinationAsItWas) {
     ASSERT_TRUE(faultinject::Loaded()) << "the fault-injection library is not preloaded";
     const Fault& f = GetParam();
-    // Several 64 KiB reads and writes either way.
-    const std::string content = MixedContent(400 * 1024, 11);
+    const std::string content = MixedContent(f.size, 11);
     const std::string plain = MakeSource("data.bin", content);
     std::string input = plain;
     if (!f.compressing) {
@@ -59,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"uncompress_first_read", false, "read:1:EIO", "src/data.bin.gz"},
                       Fault{"uncompress_later_read", false, "read:3:EIO", "src/data.bin.gz"},
                       Fault{"uncompress_later_write", false, "write:3:ENOSPC", "dst/"},
-                      Fault{"uncompress_close", false, "close:1:EDQUOT", "dst/"}),
+                      Fault{"uncompress_close", false, "close:1:EDQUOT", "dst/"},
+                      Fault{"compress_large_first_read", true, "read:1:EIO", "src/data.bin", kLarge},
+                      Fault{"compress_large_second_round_read", true, "read:2:EIO", "src/data.bin", kLarge},
+                      Fault{"compress_large_header_write", true, "write:1:ENOSPC", "dst/", kLarge},
+                      Fault{"compress_large_second_round_write", true, "write:40:ENOSPC", "dst/", kLarge},
+                      Fault{"compress_large_close", true, "close:1:EIO", "dst/", kLarge}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -55,6 +55,41 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Decryption reads and writes in batches of several megabytes, decrypted on several threads:
+// a failure in a later batch is still the call's failure.
+class LargeDecryptFaultTest : public EngineTest,
+                              public ::testing::WithParamInterface<DesCryptoFault> {};
+
+TEST_P(LargeDecryptFaultTest, FailureIsReported) {
+    ASSERT_TRUE(faultinject::Loaded());
+    const DesCryptoFault& f = GetParam();
+    const std::string in = MakeFile("plain-input", PatternBytes(5 * 1024 * 1024 + 3, 9));
+    const std::string out = PathOf("cipher-output");
+    int result = 0;
+    {
+        faultinject::ScopedFault fault(f.spec, f.pathText);
+        ASSERT_TRUE(fault.Armed());
+        result = engine_->DesCrypto(in.c_str(), out.c_str(), kKey.data(), 6);
+        EXPECT_EQ(faultinject::Hits(), 1) << "the fault never met the call";
+    }
+    EXPECT_EQ(result, f.expected);
+    EXPECT_EQ(engine_->DesCrypto(in.c_str(), out.c_str(), kKey.data(), 6), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LargeDecryptFaultTest,
+    ::testing::Values(DesCryptoFault{"read of the first batch", "read:1:EIO", "plain-input", -3},
+                      DesCryptoFault{"read of the second batch", "read:2:EIO", "plain-input", -3},
+                      DesCryptoFault{"write of the first batch", "write:1:ENOSPC", "cipher-output", -4},
+                      DesCryptoFault{"write of the last batch", "write:3:ENOSPC", "cipher-output", -4},
+                      DesCryptoFault{"close of the output", "close:1:EIO", "cipher-output", -4}),
+    [](const ::testing::TestParamInfo<DesCryptoFault>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
 class DigestFaultTest : public EngineTest {};
 
 TEST_F(DigestFaultTest, ReadErrorGivesFailureAndLeavesTheOutputAlone) {

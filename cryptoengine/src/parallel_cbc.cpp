@@ -1,0 +1,81 @@
+// Threads come from pthreads directly: the engine carries no C++ run time (see CMakeLists).
+#include "parallel_cbc.h"
+
+#include <openssl/crypto.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace vaskorn {
+
+namespace {
+
+struct Piece {
+    DesAlgorithm algorithm;
+    const uint8_t* key;
+    uint8_t iv[kDesBlockSize];
+    uint8_t* data;
+    size_t length;
+    pthread_t thread;
+    bool started;
+};
+
+void DecryptPiece(Piece& piece) {
+    DesCbcChain chain(piece.algorithm, CipherDirection::Decrypt, piece.iv, piece.key);
+    chain.Transform(piece.data, piece.data, piece.length);
+}
+
+void* RunPiece(void* argument) {
+    DecryptPiece(*static_cast<Piece*>(argument));
+    return nullptr;
+}
+
+}  // namespace
+
+unsigned DecryptThreadCount() {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (online < 1) return 1;
+    return online > static_cast<long>(kMaxDecryptThreads) ? kMaxDecryptThreads
+                                                          : static_cast<unsigned>(online);
+}
+
+void DecryptCbcInPlace(DesAlgorithm algorithm, const uint8_t* key, uint8_t iv[kDesBlockSize],
+                       uint8_t* data, size_t length, unsigned threads) {
+    if (length == 0) return;
+    size_t count = length / kMinParallelPiece;
+    if (threads > kMaxDecryptThreads) threads = kMaxDecryptThreads;
+    if (count > threads) count = threads;
+    if (count < 1) count = 1;
+
+    const size_t blocks = length / kDesBlockSize;
+    Piece pieces[kMaxDecryptThreads];
+    size_t start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        // Pieces of whole blocks; the first ones take the remainder.
+        const size_t pieceBlocks = blocks / count + (i < blocks % count ? 1 : 0);
+        Piece& piece = pieces[i];
+        piece.algorithm = algorithm;
+        piece.key = key;
+        // The chaining value is read before any piece overwrites its ciphertext.
+        std::memcpy(piece.iv, i == 0 ? iv : data + start - kDesBlockSize, kDesBlockSize);
+        piece.data = data + start;
+        piece.length = pieceBlocks * kDesBlockSize;
+        piece.started = false;
+        start += piece.length;
+    }
+    std::memcpy(iv, data + length - kDesBlockSize, kDesBlockSize);
+
+    for (size_t i = 1; i < count; ++i)
+        pieces[i].started = pthread_create(&pieces[i].thread, nullptr, RunPiece, &pieces[i]) == 0;
+    DecryptPiece(pieces[0]);
+    for (size_t i = 1; i < count; ++i) {
+        if (pieces[i].started)
+            pthread_join(pieces[i].thread, nullptr);
+        else
+            DecryptPiece(pieces[i]);
+    }
+    OPENSSL_cleanse(pieces, sizeof pieces);
+}
+
+}  // namespace vaskorn
