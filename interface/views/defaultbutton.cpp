@@ -10,14 +10,8 @@ DefaultButton::DefaultButton(int x, int y, int w, int h, const char* label) : Fl
 int DefaultButton::handle(int event) {
     if (event == FL_SHORTCUT && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
         visible_r()) {
-        // Enter presses the button that has the focus, else this one.
+        // Enter is this button's; a focused button answers Space (FLTK's way).
         Fl_Button* pressed = this;
-        if (auto* focused = dynamic_cast<Fl_Button*>(Fl::focus())) {
-            if (focused != this && focused->window() == window() && focused->active_r() &&
-                focused->type() == FL_NORMAL_BUTTON) {
-                pressed = focused;
-            }
-        }
         if (!pressed->active_r()) return 1;  // a disabled default swallows Enter
         pressed->do_callback();
         return 1;

@@ -40,7 +40,10 @@ bool RouteEnterToDefaultButton(Fl_Group& window, int event) {
     if (event != FL_KEYBOARD && event != FL_SHORTCUT) return false;
     if (Fl::event_key() != FL_Enter && Fl::event_key() != FL_KP_Enter) return false;
     // Taken even when the default is disabled: FLTK would otherwise move the focus on it.
-    if (DefaultButton* button = FindDefaultButton(window)) button->handle(FL_SHORTCUT);
+    // A window without our default button keeps FLTK's own handling (Fl_Return_Button).
+    DefaultButton* button = FindDefaultButton(window);
+    if (!button) return false;
+    button->handle(FL_SHORTCUT);
     return true;
 }
 

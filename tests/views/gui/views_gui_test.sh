@@ -17,9 +17,9 @@ case_message() {
     start message YesNo Question "Overwrite existing file?" "report.pdf"
     w=$(window_named "report.pdf"); shot "$w" message_question; focus "$w"; key Escape; key Return
     answer_is Yes
-    # Tab moves to No, and Enter presses the button that has the focus.
+    # Tab moves to No, and Space presses the button that has the focus.
     start message YesNoCancel Stop "Sorry,Incorrect passphrase"
-    w=$(window_named "$TITLE"); shot "$w" message_stop; focus "$w"; key Tab; key Return
+    w=$(window_named "$TITLE"); shot "$w" message_stop; focus "$w"; key Tab; key space
     answer_is No
     # Mnemonics, and texts shown as they are ('@', '&', long lines wrapped).
     start message YesNoCancel None $'Send the file mail@example.com & friends?\n\nA very long line of text that goes on and on so that the box has to wrap it onto more than one line.'
