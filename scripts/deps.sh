@@ -8,7 +8,7 @@ packages=(
   libfltk1.3-dev libx11-dev libxext-dev libxft-dev libxinerama-dev libxcursor-dev
   libxrender-dev libxfixes-dev libfontconfig1-dev
   libgtest-dev libgmock-dev
-  xvfb xauth openssl gzip time
+  xvfb xauth openssl gzip time python3
   libpng-dev libjpeg-dev librsvg2-bin xdotool imagemagick x11-utils
   desktop-file-utils shared-mime-info xdg-utils strace
   clang libclang-rt-dev
