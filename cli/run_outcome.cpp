@@ -27,7 +27,7 @@ const KnownMessage kKnownMessages[] = {
 // Messages that end like this tell what was left out of a run that goes on.
 const char* const kInformationEndings[] = {
     "not stored: an archive keeps the contents and names of files only.",
-    "has other links; its data was not overwritten.",
+    "has other links; its data was not overwritten",
 };
 
 bool EndsWith(const std::string& text, const std::string& ending) {

@@ -2,6 +2,7 @@
 // the pass phrase and lets the person extract the files.
 #include <FL/Fl.H>
 
+#include "platform/hardening.h"
 #include "platform/paths.h"
 #include "stub/selfdecryptordlg.h"
 #include "stub/selfdecryptorview.h"
@@ -37,6 +38,7 @@ public:
 }  // namespace
 
 int main() {
+    plat::HardenProcess();
     StartTerminationWatch();
     InitUiThread();
     ApplySuiteLook();

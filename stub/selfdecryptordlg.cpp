@@ -6,6 +6,7 @@
 
 #include "archive/entryname.h"
 #include "bindings/workfolder.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 
 const char* const STUB_COLUMN_HEADERS[3] = {
@@ -121,6 +122,8 @@ void CSelfDecryptorDlg::End() {
     // Secrets go first; the folder with the libraries and any working copy after them.
     engine_.WipeSecrets();
     engine_.workFolder.clear();
+    if (compressionHold_) plat::FreeLibrary(compressionHold_);
+    compressionHold_ = nullptr;
     private_.Remove();
     ended_ = true;
 }

@@ -139,6 +139,10 @@ private:
     std::unique_ptr<CProgressModel> progress_;
     std::atomic<int> busy_{0};
     std::atomic<int> checkRunning_{0};
+    // The compression component, held loaded from the integrity check on: the binding
+    // operations load and unload it per file, and each unload of its C++ run time would
+    // otherwise leave that run time's allocations behind.
+    void* compressionHold_ = nullptr;
     int prompts_ = 0;
     bool promptCancelled_ = false;
     bool ended_ = false;

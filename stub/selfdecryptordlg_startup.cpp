@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 #include "stub/selfdecryptordlg.h"
 
@@ -99,7 +100,9 @@ bool CSelfDecryptorDlg::CheckIntegrity() {
     worker.join();
     for (const auto& message : deferred.messages) ui_.MessageBox(message.text, message.caption, MsgButtons::Ok, message.icon);
     // A damaged file is not read any further: nothing is extracted from it.
-    return result == 0;
+    if (result != 0) return false;
+    if (!compressionHold_) compressionHold_ = plat::LoadLibrary(engine_.LibraryPath(COMPRESSION_LIBRARY));
+    return true;
 }
 
 int CSelfDecryptorDlg::VerifyPassPhrase() {

@@ -9,6 +9,7 @@
 #include "port/uihost.h"
 #include "stub/selfdecryptordlg.h"
 #include "stub/stubfiletable.h"
+#include "views/defaultbutton.h"
 #include "views/dialogparts.h"
 #include "views/theme.h"
 #include "views/uithread.h"
@@ -35,10 +36,9 @@ CSelfDecryptorView::CSelfDecryptorView(CSelfDecryptorDlg& dialog, UiHost& ui)
     y += kLabelHeight + 4;
     destination_ = new Fl_Input(kMargin, y, kWidth - 2 * kMargin - kBrowseWidth - kGap, kEditHeight);
     destination_->color(kFieldColor);
-    auto* browse = new Fl_Button(kWidth - kMargin - kBrowseWidth, y, kBrowseWidth, kEditHeight, "&...");
-    // The default button: Enter anywhere else in the window browses.
-    browse->shortcut(FL_Enter);
-    AddCommandButton(browse, IDC_BROWSE);
+    // The default button: Enter browses unless another button has the focus.
+    AddCommandButton(new DefaultButton(kWidth - kMargin - kBrowseWidth, y, kBrowseWidth, kEditHeight, "&..."),
+                     IDC_BROWSE);
     y += kEditHeight + kSectionGap;
 
     const int bottomRow = kHeight - kMargin - kButtonHeight;

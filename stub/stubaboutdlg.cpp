@@ -23,11 +23,13 @@ CStubAboutDlg::CStubAboutDlg(UiHost& ui) : DialogWindow(kWidth, kHeight, "About 
     AddTextLine(textX, kMargin + kLabelHeight + 4, textW, "Extracts the files of a Quorvel Sealvane");
     AddTextLine(textX, kMargin + 2 * kLabelHeight + 4, textW, "self-decrypting archive.");
     const int buttonsY = kHeight - kMargin - kButtonHeight;
-    auto* more = new Fl_Button(kWidth - kMargin - 2 * kButtonWidth - kGap, buttonsY, kButtonWidth, kButtonHeight,
-                               "More Info>>");
-    more->callback(MoreInfo, this);
+    // OK first: it has the focus when the box opens, so Enter closes it.
     auto* ok = new DefaultButton(kWidth - kMargin - kButtonWidth, buttonsY, kButtonWidth, kButtonHeight, "OK");
     ok->callback(OkPressed, this);
+    const int moreWidth = kButtonWidth + 20;
+    auto* more = new Fl_Button(kWidth - kMargin - kButtonWidth - kGap - moreWidth, buttonsY, moreWidth, kButtonHeight,
+                               "More Info>>");
+    more->callback(MoreInfo, this);
     end();
     SetWindowIcon(*this, "stub_app");
 }

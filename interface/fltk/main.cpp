@@ -11,12 +11,14 @@
 #include "fileiconimages.h"
 #include "halbrinhost.h"
 #include "mainwindow.h"
+#include "platform/hardening.h"
 #include "startup.h"
 #include "views/theme.h"
 #include "views/uithread.h"
 #include "window/tessarindlg.h"
 
 int main(int argc, char** argv) {
+    plat::HardenProcess();
     if (!DisplayAvailable()) {
         std::fprintf(stderr,
                      "Halbrin10 needs a graphical display, and none is available (DISPLAY is not set "

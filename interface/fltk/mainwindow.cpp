@@ -141,6 +141,8 @@ void CMainWindow::Refresh() {
     }
     if (ApplyCommandStates(menuItems_, [this](int id) { return model_.StateOf(id); })) menuBar_->redraw();
     list_->Refresh();
+    // The hint follows the model too (a row count, a file name) while the pointer rests.
+    if (hovering_) model_.OnMouseOver(lastTarget_);
     const std::string status = model_.StatusText();
     if (status != statusText_) {
         statusText_ = status;
@@ -198,7 +200,9 @@ int CMainWindow::handle(int event) {
     switch (event) {
         case FL_ENTER:
         case FL_MOVE: {
-            model_.OnMouseOver(TargetAt(Fl::event_x(), Fl::event_y()));
+            hovering_ = true;
+            lastTarget_ = TargetAt(Fl::event_x(), Fl::event_y());
+            model_.OnMouseOver(lastTarget_);
             Refresh();
             break;
         }

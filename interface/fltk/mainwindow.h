@@ -11,13 +11,13 @@
 
 #include <FL/Fl_Menu_Item.H>
 
-class CTessarinDlg;
+#include "window/tessarindlg.h"
+
 class CTrackLookButton;
 class CMyListCtrl;
 class FileIconImages;
 class Fl_Box;
 class Fl_Menu_Bar;
-enum class HoverTarget;
 
 class CMainWindow : public Fl_Double_Window {
 public:
@@ -59,5 +59,7 @@ private:
     std::string statusText_;
     std::string createCaption_;
     bool closing_ = false;
+    bool hovering_ = false;  // the pointer has been over the window
+    HoverTarget lastTarget_ = HoverTarget::Background;
     std::vector<std::string> droppedPaths_;
 };

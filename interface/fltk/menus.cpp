@@ -3,14 +3,26 @@
 #include <FL/Enumerations.H>
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 namespace {
+
+// FLTK draws a shortcut right against the longest label: a label with a shortcut keeps
+// some room before it.
+const char* MenuText(const char* text, int shortcut) {
+    if (shortcut == 0) return text;
+    static std::map<std::string, std::string> padded;
+    std::string& label = padded[text];
+    if (label.empty()) label = std::string(text) + "     ";
+    return label.c_str();
+}
 
 Fl_Menu_Item CommandItem(int id) {
     const CommandInfo* command = FindCommand(id);
     Fl_Menu_Item item{};
-    item.text = command ? command->text : "?";
     item.shortcut_ = ShortcutOf(id);
+    item.text = MenuText(command ? command->text : "?", item.shortcut_);
     item.user_data_ = reinterpret_cast<void*>(static_cast<intptr_t>(id));
     if (command) {
         switch (command->rule) {

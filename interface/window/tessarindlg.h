@@ -51,18 +51,18 @@ constexpr char BUSY_TEXT[] = "Please Wait:Application is Busy...";
 constexpr char BUSY_CAPTION[] = "Quorvel Sealvane 1.0";
 constexpr char HINT_NO_ARCHIVE[] = "Select New to create or Open to Open an archive";
 constexpr char HELP_FILE_NAME[] = "Rirevo.hlp";
-// Said after the name of an original whose data other links still reach (only that name
-// was removed).
-constexpr char OTHER_LINKS_TEXT[] = " has other links; its data was not overwritten.";
-
 // The end of the question that offers to open an archive again after another program
 // changed it.
 constexpr char REOPEN_QUESTION_END[] = " again to see its files as they are now?";
 
-// An original marked Delete Original, as it was when it was read for the archive.
+// An original marked Delete Original, as it was when it was read for the archive: its
+// identity, the digest of its bytes and the entry that holds it.
 struct ArchivedOriginal {
     std::string path;
     plat::FileIdentity identity;
+    uint8_t digest[16] = {};
+    bool digested = false;  // false: it could not be read whole; it is never destroyed
+    int entryIndex = -1;
 };
 
 // An archive holds at most 256 entries; a self-decrypting executable spends two of them
@@ -220,6 +220,8 @@ public:
     // Moves a plain entry's file from the work folder into the destination folder.
     // 0 placed, -1 existing file kept (answer No), -2 refused or failed (shown).
     int PlacePlainEntry(const std::string& entryName);
+    // Says that a folder where an extracted file goes was left as it was.
+    void ReportFolderInTheWay(const std::string& path);
 
     // Modification: both write the new archive beside the old one and rename it into place.
     void RemoveFromArchive(const std::vector<int>& ascendingPositions);
@@ -251,9 +253,14 @@ public:
     bool ArchiveChangedElsewhere() const;
     // Opens the opened archive again from disk (pass phrase and all).
     void ReopenArchive();
-    // Destroys each original that is still the file that was archived, and says what
-    // became of those it could not destroy or only unlinked.
-    void DestroyArchivedOriginals(const std::vector<ArchivedOriginal>& originals, CProgressModel* progress);
+    // Digest and identity of an original marked Delete Original, taken before it is read
+    // for the archive (a second pass over the file).
+    ArchivedOriginal ReadOriginal(const std::string& path, int entryIndex);
+    // Destroys each original whose entry in the archive in place reads back as its digest
+    // and that is still the file that was archived; says what became of the others and of
+    // those it only unlinked.
+    void DestroyArchivedOriginals(const std::vector<ArchivedOriginal>& originals, const std::string& archivePath,
+                                  CProgressModel* progress);
     // The opened archive as it was read at opening or after the last change in this window.
     plat::FileIdentity openedArchiveIdentity;
 

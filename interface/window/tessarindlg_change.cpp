@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "archive/archivelock.h"
+#include "bindings/changemessages.h"
 #include "platform/destroyfile.h"
 #include "platform/systemreason.h"
 #include "port/progressmodel.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr char ERROR_CAPTION[] = "Error Occured";
-constexpr char CHANGED_TEXT[] = " was changed by another program since it was opened; open it again.";
 
 }  // namespace
 
@@ -21,8 +21,7 @@ bool CTessarinDlg::BeginArchiveChange(CArchiveChangeLock& lock, const std::strin
     switch (lock.Acquire(path)) {
         case CArchiveChangeLock::Result::Locked: break;
         case CArchiveChangeLock::Result::Busy:
-            ui.MessageBox(path + " is being changed by another program; try again.", ERROR_CAPTION, MsgButtons::Ok,
-                          MsgIcon::Stop);
+            ui.MessageBox(ArchiveBusyText(path), ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
             return false;
         case CArchiveChangeLock::Result::Failed:
             ui.MessageBox(plat::WithSystemReason("Couldn't lock " + path + " for the change", lock.Error()),
@@ -45,7 +44,7 @@ bool CTessarinDlg::BeginArchiveChange(CArchiveChangeLock& lock, const std::strin
 
 void CTessarinDlg::ReportArchiveChangedElsewhere() {
     archiveChangedElsewhere_.store(1);
-    ui.MessageBox(openedArchivePath + CHANGED_TEXT, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+    ui.MessageBox(ArchiveChangedText(openedArchivePath), ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
 }
 
 bool CTessarinDlg::OfferReopen() {
@@ -68,35 +67,37 @@ void CTessarinDlg::ReopenArchive() {
 bool CTessarinDlg::ArchiveChangedElsewhere() const { return archiveChangedElsewhere_.load() != 0; }
 
 void CTessarinDlg::DestroyArchivedOriginals(const std::vector<ArchivedOriginal>& originals,
-                                            CProgressModel* progress) {
+                                            const std::string& archivePath, CProgressModel* progress) {
     std::string otherLinks;
     for (const ArchivedOriginal& original : originals) {
         if (progress) progress->SetFileLabel(original.path);
-        const plat::DestroyResult result = plat::DestroyFileByIdentity(original.path, original.identity);
-        std::string kept;
-        switch (result.outcome) {
-            case plat::DestroyOutcome::Destroyed: break;
-            case plat::DestroyOutcome::OtherLinksRemain: otherLinks += "\n" + original.path + OTHER_LINKS_TEXT; break;
-            case plat::DestroyOutcome::Changed:
-                kept = original.path + " was changed after it was archived; it was kept.";
-                break;
-            case plat::DestroyOutcome::NotOwned:
-                kept = original.path + " belongs to another user; it was kept.";
-                break;
-            case plat::DestroyOutcome::NotRegularFile:
-                kept = original.path + " is not a regular file (a link, a folder or a special file); it was kept.";
-                break;
-            case plat::DestroyOutcome::Missing:
-                kept = plat::WithSystemReason("Error Occured:Couldn't delete " + original.path, result.error);
-                break;
-            case plat::DestroyOutcome::Failed:
-                kept = plat::WithSystemReason("Error Occured:Couldn't delete " + original.path, result.error);
-                break;
+        // Only a file the archive in place gives back byte for byte is destroyed.
+        const int readBack = original.digested ? engine.EntryDecodesTo(archivePath, original.entryIndex, original.digest)
+                                               : -1;
+        std::string text;
+        if (readBack != 0) {
+            text = original.path +
+                   (original.digested ? " did not come back from the archive as it was read; it was not deleted"
+                                      : " could not be read again to check it; it was not deleted");
+        } else {
+            const plat::DestroyResult result = plat::DestroyFileByIdentity(original.path, original.identity);
+            text = DestroyOutcomeText(original.path, result);
+            if (result.outcome == plat::DestroyOutcome::OtherLinksRemain) {
+                otherLinks += "\n" + text;
+                text.clear();
+            }
         }
-        if (!kept.empty()) ui.MessageBox(kept, "Error", MsgButtons::Ok, MsgIcon::None);
+        if (!text.empty()) ui.MessageBox(text, "Error", MsgButtons::Ok, MsgIcon::None);
         if (progress) progress->StepFile();
     }
     if (!otherLinks.empty())
-        ui.MessageBox(otherLinks.substr(1), "Delete Original", MsgButtons::Ok,
-                      MsgIcon::Information);
+        ui.MessageBox(otherLinks.substr(1), "Delete Original", MsgButtons::Ok, MsgIcon::Information);
+}
+
+ArchivedOriginal CTessarinDlg::ReadOriginal(const std::string& path, int entryIndex) {
+    ArchivedOriginal original;
+    original.path = path;
+    original.entryIndex = entryIndex;
+    original.digested = engine.DigestOriginal(path, original.digest, &original.identity) == 0;
+    return original;
 }

@@ -12,6 +12,7 @@
 
 #include "archive/archivelock.h"
 #include "archive/entryname.h"
+#include "bindings/changemessages.h"
 #include "platform/files.h"
 #include "platform/systemreason.h"
 #include "platform/paths.h"
@@ -252,7 +253,8 @@ void CTessarinDlg::CreationWorker() {
     p.SetProcessStep(70 / std::max(rows, 1));
     p.SetFileStep(50);
     rowFlags.assign(static_cast<size_t>(rows), 0);
-    std::vector<plat::FileIdentity> identities(static_cast<size_t>(rows));
+    std::vector<ArchivedOriginal> marked;
+    const int firstEntry = EndsInExe(newArchivePath) ? 2 : 0;
 
     // A row that cannot be prepared ends the run: nothing is stored without the options
     // its row asks for.
@@ -262,8 +264,9 @@ void CTessarinDlg::CreationWorker() {
         if (p.Stopped()) break;
         const RowOptions options = list.Options(i);
         const ScopedWorkingFolder rowFolder(engine, 'r', i);
-        // Taken before the file is read: a file changed from here on is not destroyed.
-        identities[i] = plat::IdentityOfPath(companionPaths[i]);
+        // Taken before the file is read for the archive: a file changed from here on is
+        // not destroyed.
+        if (options.deleteOriginal) marked.push_back(ReadOriginal(companionPaths[i], firstEntry + i));
         if (options.compress) {
             p.SetProcessLabel("Compressing...");
             p.SetFileLabel(FileNamePart(sourcePaths[i]));
@@ -351,10 +354,7 @@ void CTessarinDlg::CreationWorker() {
         p.SetFilePosition(0);
         p.SetFileStep(50 / std::max(rows, 1));
         p.SetProcessLabel("Deleting Files");
-        std::vector<ArchivedOriginal> marked;
-        for (int i = 0; i < rows; ++i)
-            if (rowFlags[i] & FLAG_DELETE_ORIGINAL) marked.push_back({companionPaths[i], identities[i]});
-        DestroyArchivedOriginals(marked, &p);
+        DestroyArchivedOriginals(marked, lock.TargetPath(), &p);
         openedArchiveIdentity = plat::IdentityOfPath(lock.TargetPath());
         lock.Release();
         p.SetProcessPosition(90);
@@ -415,7 +415,7 @@ bool CTessarinDlg::BuildArchive(const std::string& outputPath) {
     }
     if (result == ARCHIVE_SUCCESS) return true;
 
-    ui.MessageBox("Couldn't create " + newArchivePath, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::None);
+    ui.MessageBox(ArchiveWriteFailureText(newArchivePath, archive), ERROR_CAPTION, MsgButtons::Ok, MsgIcon::None);
     // Say which file was the reason where one was.
     const int refused = archive.RefusedEntry();
     if (!missing.empty()) {

@@ -10,13 +10,14 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "port/progressmodel.h"
-#include "archive/shellfileop.h"
+#include "archive/destinationfolder.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
 #include "archive/selfextractor_io.h"
 #include "window/workingfolder.h"
 #include "window/pinnedarchive.h"
 #include "platform/systemreason.h"
+#include "bindings/changemessages.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void CTessarinDlg::ExtractionWorker() {
     const PinnedArchive pinned(openedArchivePath);
     if (pinned.Identity() != openedArchiveIdentity) {
         if (pinned.Opened()) ReportArchiveChangedElsewhere();
-        else ui.MessageBox(plat::WithSystemReason(EXTRACT_FAILED_TEXT, pinned.Error()), "", MsgButtons::Ok, MsgIcon::None);
+        else ui.MessageBox(UnreadableArchiveText(openedArchivePath, pinned.Error()), "", MsgButtons::Ok, MsgIcon::None);
         p.MarkFinished();
         p.Close();
         busy.store(0);
@@ -151,10 +152,23 @@ void CTessarinDlg::ExtractionWorker() {
 }
 
 void CTessarinDlg::ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* p) {
+    // Where the entry's file goes, for messages about it.
+    const EntryNameParts parts = SplitEntryName(entry.name);
+    const std::string target = plat::WithTrailingSeparator(engine.destinationFolder) +
+                               FolderPartToRelativePath(parts.folderPart) + DisplayName(entry.name, entry.flags);
+    auto reportKept = [&](int result) {
+        if (result == -1 && engine.LastKept() == CEngineBindings::Kept::FolderInTheWay) ReportFolderInTheWay(target);
+        if (result == -3)
+            ui.MessageBox(std::string(EXTRACT_FAILED_TEXT) + "\n" +
+                              plat::WithSystemReason(DisplayName(entry.name, entry.flags), engine.LastFileError()),
+                          "", MsgButtons::Ok, MsgIcon::None);
+    };
     bool decrypted = true;
     if (entry.flags & FLAG_ALGORITHMS) {
-        decrypted = engine.DecryptEntryFile(entry.name, DecryptionCode(entry.flags),
-                                            (entry.flags & FLAG_COMPRESSED) != 0, askBeforeOverwrite) == 0;
+        const int result = engine.DecryptEntryFile(entry.name, DecryptionCode(entry.flags),
+                                                   (entry.flags & FLAG_COMPRESSED) != 0, askBeforeOverwrite);
+        reportKept(result);
+        decrypted = result == 0;
     }
     if (p && (entry.flags & FLAG_COMPRESSED)) {
         p->SetProcessLabel("Uncompressing...");
@@ -162,7 +176,7 @@ void CTessarinDlg::ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOver
     }
     // A compressed entry whose decryption failed has no working file to uncompress.
     if (decrypted && (entry.flags & FLAG_COMPRESSED))
-        engine.UncompressEntryFile(entry.name, entry.flags, askBeforeOverwrite);
+        reportKept(engine.UncompressEntryFile(entry.name, entry.flags, askBeforeOverwrite));
     if (IsPlain(entry.flags)) PlacePlainEntry(entry.name);
 }
 
@@ -181,7 +195,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     const PinnedArchive pinned(openedArchivePath);
     if (pinned.Identity() != openedArchiveIdentity) {
         if (pinned.Opened()) ReportArchiveChangedElsewhere();
-        else ui.MessageBox(plat::WithSystemReason(EXTRACT_FAILED_TEXT, pinned.Error()), "", MsgButtons::Ok, MsgIcon::None);
+        else ui.MessageBox(UnreadableArchiveText(openedArchivePath, pinned.Error()), "", MsgButtons::Ok, MsgIcon::None);
         OfferReopen();
         return -1;
     }
@@ -215,39 +229,39 @@ int CTessarinDlg::PlacePlainEntry(const std::string& entryName) {
     }
     const EntryNameParts parts = SplitEntryName(entryName);
     const std::string source = plat::WithTrailingSeparator(workFolder) + parts.fileName;
-    const std::string destination = plat::WithTrailingSeparator(engine.destinationFolder);
-    const std::string relative = FolderPartToRelativePath(parts.folderPart);
-    std::string targetFolder = destination;
-    if (!relative.empty()) {
-        targetFolder = plat::WithTrailingSeparator(destination + relative);
-        plat::CreateFolderTree(targetFolder);
+    // Below the destination nothing is followed through a link, and a folder in the way is
+    // never written into or changed.
+    CDestinationFolder destination;
+    PlaceResult placed = destination.Open(engine.destinationFolder, FolderPartToRelativePath(parts.folderPart), true);
+    if (placed.outcome == PlaceOutcome::Placed) {
+        const NameState state = destination.StateOf(parts.fileName);
+        if (state == NameState::Folder) {
+            ReportFolderInTheWay(destination.PathOf(parts.fileName));
+            return -2;
+        }
+        if (state == NameState::Other && ui.MessageBox("Overwrite existing file?", destination.PathOf(parts.fileName),
+                                                       MsgButtons::YesNo, MsgIcon::None) != MsgAnswer::Yes)
+            return -1;
+        placed = destination.Place(source, parts.fileName, plat::DefaultFileMode());
     }
-    const std::string target = targetFolder + parts.fileName;
-    struct stat existing;
-    if (lstat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-        // A folder in the way is never written into or changed.
-        ui.MessageBox("A folder is in the way; the file was not extracted:\n" + target, "", MsgButtons::Ok,
-                      MsgIcon::Stop);
-        return -2;
+    switch (placed.outcome) {
+        case PlaceOutcome::Placed: return 0;
+        case PlaceOutcome::FolderInTheWay: ReportFolderInTheWay(placed.offendingPath); break;
+        case PlaceOutcome::LinkInPath:
+            ui.MessageBox("Couldn't extract " + parts.fileName + ":\n" + placed.offendingPath +
+                              " is a symbolic link; nothing is written through it.",
+                          "", MsgButtons::Ok, MsgIcon::Stop);
+            break;
+        case PlaceOutcome::Failed:
+            ui.MessageBox(std::string(EXTRACT_FAILED_TEXT) + "\n" +
+                              plat::WithSystemReason(placed.offendingPath.empty() ? parts.fileName : placed.offendingPath,
+                                                     placed.error),
+                          "", MsgButtons::Ok, MsgIcon::None);
+            break;
     }
-    if (plat::FileExists(target) &&
-        ui.MessageBox("Overwrite existing file?", target, MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
-        return -1;
+    return -2;
+}
 
-    // A move within one file system; a copy (beside the target, renamed into place) across.
-    bool placed = plat::ReplaceFile(source, target);
-    if (!placed) {
-        CShellFileOp copy;
-        copy.SetFlags(CShellFileOp::FOF_SILENT | CShellFileOp::FOF_NOCONFIRMATION | CShellFileOp::FOF_FILESONLY);
-        placed = copy.AddPath(CShellFileOp::SOURCE_LIST, source) &&
-                 copy.AddPath(CShellFileOp::DESTINATION_LIST, target) && copy.Copy() == 0;
-        if (placed) std::remove(source.c_str());
-    }
-    if (!placed) {
-        ui.MessageBox(std::string(EXTRACT_FAILED_TEXT) + "\n" + target, "", MsgButtons::Ok, MsgIcon::None);
-        return -2;
-    }
-    // The working copy is owner-only; a file handed to the person gets the usual mode.
-    plat::GiveDefaultFileMode(target);
-    return 0;
+void CTessarinDlg::ReportFolderInTheWay(const std::string& path) {
+    ui.MessageBox("A folder is in the way; the file was not extracted:\n" + path, "", MsgButtons::Ok, MsgIcon::Stop);
 }

@@ -9,6 +9,7 @@
 #include "archive/archivelock.h"
 #include "window/addfiledlg.h"
 #include "platform/files.h"
+#include "platform/systemreason.h"
 #include "platform/paths.h"
 #include "port/progressmodel.h"
 #include "window/tessarindlg.h"
@@ -110,7 +111,7 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     std::vector<std::string> folderParts(static_cast<size_t>(rows));
     std::vector<uint32_t> flags(static_cast<size_t>(rows), 0);
     std::vector<RowOptions> options(static_cast<size_t>(rows));
-    std::vector<plat::FileIdentity> identities(static_cast<size_t>(rows));
+    std::vector<ArchivedOriginal> marked;
     bool failed = false;
     for (int i = 0; i < rows; ++i) {
         originals[i] = dialog.fullPaths[i];
@@ -119,8 +120,9 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         folderParts[i] = options[i].folderPart;
         if (p.Stopped()) break;
         const ScopedWorkingFolder rowFolder(engine, 'r', i);
-        // Taken before the file is read: a file changed from here on is not destroyed.
-        identities[i] = plat::IdentityOfPath(originals[i]);
+        // Taken before the file is read for the archive: a file changed from here on is
+        // not destroyed. The entry index is known once the archive is read under the lock.
+        if (options[i].deleteOriginal) marked.push_back(ReadOriginal(originals[i], i));
         if (options[i].compress) {
             p.SetProcessLabel("Compressing..");
             p.SetFileLabel(dialog.fullPaths[i]);
@@ -180,7 +182,12 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     std::string written;
     const int appended = archive.AppendEntries(path, working, folderParts, flags.data(), &written);
     if (appended != 0) {
-        ui.MessageBox(WRITE_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        ui.MessageBox(archive.LastSystemError() != 0
+                          ? std::string(WRITE_FAILED_TEXT) + ":\n" +
+                                plat::WithSystemReason(archive.LastFailedPath().empty() ? path : archive.LastFailedPath(),
+                                                       archive.LastSystemError())
+                          : std::string(WRITE_FAILED_TEXT),
+                      "", MsgButtons::Ok, MsgIcon::None);
         const int refused = archive.RefusedEntry() - (archive.GetEntryCount() - rows);
         if (archive.LastWriteRefusal() != CPayloadArchive::WriteRefusal::None && refused >= 0 && refused < rows)
             ui.MessageBox("Couldn't add " + originals[refused] +
@@ -192,6 +199,8 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         finish();
         return;
     }
+    // The new entries are the last ones of the new archive.
+    const int firstNew = archive.GetEntryCount() - rows;
     if (!SealArchive(written) || !PutArchiveInPlace(written, lock.TargetPath())) {
         RemoveFile(written);
         ui.MessageBox(WRITE_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
@@ -209,10 +218,8 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
             list.SetCell(row, column, source.cells[column].image, source.cells[column].text);
     }
     // The archive holding them is complete, verified and in place; the lock is still held.
-    std::vector<ArchivedOriginal> marked;
-    for (int i = 0; i < rows; ++i)
-        if (flags[i] & FLAG_DELETE_ORIGINAL) marked.push_back({originals[i], identities[i]});
-    DestroyArchivedOriginals(marked, nullptr);
+    for (ArchivedOriginal& original : marked) original.entryIndex += firstNew;
+    DestroyArchivedOriginals(marked, lock.TargetPath(), nullptr);
     openedArchiveIdentity = plat::IdentityOfPath(lock.TargetPath());
     lock.Release();
 

@@ -9,7 +9,7 @@
 #include "platform/paths.h"
 #include "window/tessarindlg.h"
 #include "window/pinnedarchive.h"
-#include "platform/systemreason.h"
+#include "bindings/changemessages.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ void CTessarinDlg::OpenCurrentArchive() {
     // over the name meanwhile.
     PinnedArchive pinned(openedArchivePath);
     if (!pinned.Opened()) {
-        ui.MessageBox(plat::WithSystemReason("Couldn't read " + openedArchivePath, pinned.Error()), "",
-                      MsgButtons::Ok, MsgIcon::None);
+        ui.MessageBox(UnreadableArchiveText(openedArchivePath, pinned.Error()), "", MsgButtons::Ok, MsgIcon::None);
         CloseArchive();
         return;
     }

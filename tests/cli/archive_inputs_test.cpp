@@ -199,3 +199,43 @@ TEST_F(SealvaneTest, AMissingPartOfASelfDecryptingExecutableIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Links planted below the destination by someone else: at a folder an entry goes into,
+// and at an entry's own name. Nothing is written outside the destination.
+TEST_F(SealvaneTest, LinksPlantedInTheDestinationAreNeverFollowed) {
+    for (const auto& options : std::vector<std::vector<std::string>>{{"--algorithm", "none", "--no-compress"}, {}}) {
+        SCOPED_TRACE(options.empty() ? "compressed and encrypted" : "plain");
+        std::error_code error;
+        fs::remove_all(Path("out"), error);
+        fs::remove_all(Path("theirs"), error);
+        Write("docs/inner.txt", "inner");
+        Write("top.txt", "top");
+        fs::remove(Path("a.enc"), error);
+        std::vector<std::string> args = {"create", "--passphrase-file", PassFile()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"a.enc", "docs", "top.txt"});
+        ASSERT_EQ(Run(args).exitCode, 0);
+
+        ASSERT_TRUE(plat::CreateFolderTree(Path("theirs")));
+        ASSERT_TRUE(plat::CreateFolderTree(Path("out")));
+        ASSERT_EQ(::symlink(Path("theirs").c_str(), Path("out/docs").c_str()), 0);
+        Write("theirs/top-target", "theirs");
+        ASSERT_EQ(::symlink(Path("theirs/top-target").c_str(), Path("out/top.txt").c_str()), 0);
+
+        const ProcessResult r =
+            Run({"extract", "--passphrase-file", PassFile(), "--overwrite", "-o", "out", "a.enc"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(Path("out/docs")), std::string::npos) << r.err;
+        EXPECT_FALSE(Exists("theirs/inner.txt"));
+        EXPECT_EQ(Read("theirs/top-target"), "theirs");
+        // The link at the file's own name was replaced by the file.
+        struct stat st {};
+        ASSERT_EQ(::lstat(Path("out/top.txt").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(Read("out/top.txt"), "top");
+    }
+}
+
+}  // namespace

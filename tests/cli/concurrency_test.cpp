@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <thread>
 
@@ -37,6 +38,8 @@ const WriterPair kPairs[] = {
     {"remove beside remove", {"remove", "r1.txt"}, {"remove", "r2.txt"}},
     {"create over it beside add", {"create", "c1.bin"}, {"add", "b1.bin"}},
 };
+
+void PrintTo(const WriterPair& pair, std::ostream* os) { *os << pair.why; }
 
 class TwoWriters : public SealvaneTest, public ::testing::WithParamInterface<WriterPair> {
 protected:

@@ -1,6 +1,8 @@
 // text/uri-list decoding as file managers send it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "droppedfiles.h"
 
 namespace {
@@ -10,6 +12,8 @@ struct UriListCase {
     std::string list;
     std::vector<std::string> paths;
 };
+
+void PrintTo(const UriListCase& c, std::ostream* out) { *out << c.name; }
 
 class DecodeUriListTest : public ::testing::TestWithParam<UriListCase> {};
 

@@ -1,6 +1,7 @@
 // An archive changed on disk by another program after the window opened it: Add and Remove
 // refuse, nothing is lost, and opening it again shows the change.
 #include "pipeline_fixture.h"
+#include "bindings/changemessages.h"
 #include "platform/files.h"
 
 namespace {
@@ -36,7 +37,7 @@ protected:
         ASSERT_EQ(ui_.PendingAnswers(), 0u);
     }
     std::string Changed() const {
-        return path_ + " was changed by another program since it was opened; open it again.";
+        return ArchiveChangedText(path_);
     }
     std::string Reopen() const { return "Open " + path_ + REOPEN_QUESTION_END; }
 

@@ -37,7 +37,7 @@ TEST_F(CreationTest, DeleteOriginalDestroysOnlyMarkedFilesOnceTheArchiveIsInPlac
     ApplyRowSpec(W().list, 0, {true, "3DES", true, false});
     ApplyRowSpec(W().list, 1, {true, "DES", true, true});
     ASSERT_TRUE(Create(PASS_PHRASE));
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{marked + " has other links; its data was not overwritten."});
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{marked + " has other links; its data was not overwritten"});
 
     EXPECT_EQ(ReadFile(kept), "stays on disk");
     EXPECT_FALSE(plat::FileExists(marked));
@@ -65,7 +65,7 @@ TEST_F(CreationTest, AnOriginalThatCannotBeDestroyedStaysWithItsMessage) {
     ASSERT_TRUE(Create(PASS_PHRASE));
     // The link is not followed: what it points to was never chosen for destruction.
     EXPECT_EQ(TakeMessages(),
-              std::vector<std::string>{link + " is not a regular file (a link, a folder or a special file); it was kept."});
+              std::vector<std::string>{link + " is not a regular file; it was not deleted"});
     EXPECT_EQ(ReadFile(target), "target");
     ExpectValidArchive(Root() + "l.enc");
 }

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "pipeline_fixture.h"
+#include "bindings/changemessages.h"
 #include "platform/files.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST_F(PipelineTest, ArchiveThatGoesBadUnderAnExtractionEndsTheRunCleanly) {
     ASSERT_TRUE(Create(PASS_PHRASE));
     const std::string path = Root() + "bad.enc";
     ASSERT_TRUE(WriteFile(path, "no longer an archive"));
-    const std::string changed = path + " was changed by another program since it was opened; open it again.";
+    const std::string changed = ArchiveChangedText(path);
     ExtractAll(NewFolder("all"));
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{changed});
     EXPECT_EQ(W().busy.load(), 0);

@@ -230,7 +230,8 @@ TEST_P(FailureHalfWay, LeavesTheOldArchiveWholeAndOpenable) {
 
     const auto messages = TakeMessages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), expected);
+    // The fixed text first; the file and the system's reason may follow.
+    EXPECT_EQ(messages.back().rfind(expected, 0), 0u) << messages.back();
     EXPECT_EQ(ReadFile(path), bytes);
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"one.txt", "two.bin"}));
     EXPECT_FALSE(LeftoverPartFiles());
@@ -249,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HalfWayFailure{"Add",
                                      [](ModificationTest& test, CTessarinDlg&, const std::string& added) {
                                          static_cast<FailureHalfWay&>(test).AddUnderLimit(added);
-                                         return std::string("Internal Error:Couldn't write file");
+                                         // ... followed by the file and "File too large".
+                                         return std::string("Internal Error:Couldn't write file:\n");
                                      }},
                       HalfWayFailure{"Remove",
                                      [](ModificationTest&, CTessarinDlg& window, const std::string&) {

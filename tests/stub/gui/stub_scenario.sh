@@ -163,14 +163,6 @@ happy)
 cancel-progress)
   install_program "$W/made.exe"
   start_program
-  # The integrity check of a large file takes a moment: catch its window for the record
-  # (it has no title; whatever is shown before the prompt is it).
-  deadline=$((SECONDS + 20))
-  while [ $SECONDS -lt $deadline ]; do
-    xdotool search --onlyvisible --name "^$PROMPT\$" >/dev/null 2>&1 && break
-    if [ -n "$(xdotool search --onlyvisible --name '' 2>/dev/null)" ]; then sleep 0.15; shot integrity_check; break; fi
-    sleep 0.02
-  done
   answer_prompt "$PASS"
   main=$(wait_window "$MAIN")
   set_destination "$main" "$W/dest"

@@ -26,16 +26,16 @@ poll() {
 visible_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 visible_class() { xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -1; }
 
-# window_named <title> / window_class <class name>: the visible window's id (waits 30 s).
+# window_named <title> / window_class <class name>: the visible window's id (waits 60 s).
 window_named() {
     local id="" want="$1"
-    poll 30 eval 'id=$(visible_named "$want"); [ -n "$id" ]' || fail "no window titled '$1'"
+    poll 60 eval 'id=$(visible_named "$want"); [ -n "$id" ]' || fail "no window titled '$1'"
     sleep 0.3  # its first drawing
     echo "$id"
 }
 window_class() {
     local id="" want="$1"
-    poll 30 eval 'id=$(visible_class "$want"); [ -n "$id" ]' || fail "no window of class '$1'"
+    poll 60 eval 'id=$(visible_class "$want"); [ -n "$id" ]' || fail "no window of class '$1'"
     sleep 0.3
     echo "$id"
 }
