@@ -283,9 +283,15 @@ SCRIPT
   id="$(window '^Quorvel Anti-Virus Kit$')"
   shot "$id" oskrel_no_clamav
   close_with_default "$id" '^Quorvel Anti-Virus Kit$'
-  done_id="$(window '^Scanning completed.$')"
-  close_with_default "$done_id" '^Scanning completed.$'
+  # The completed dialog follows; a repeated click above may already have closed it.
+  for _ in $(seq 200); do
+    done_id="$(xdotool search --onlyvisible --name '^Scanning completed.$' 2>/dev/null | head -1)" || true
+    [ -n "$done_id" ] && { close_with_default "$done_id" '^Scanning completed.$'; break; }
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.05
+  done
   finished
+  logged "scan outcome 4"
   ;;
 
 halbrin)
