@@ -65,6 +65,19 @@ keys() {
 click() {  # window x y (inside the window)
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
+# Clicks the default button of the window titled like the pattern until the window has
+# closed (a click that comes before the window listens is lost).
+close_with_default() {
+  local id="$1" pattern="$2"
+  for _ in $(seq 10); do
+    click_default "$id"
+    for _ in $(seq 30); do
+      xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
+      sleep 0.1
+    done
+  done
+  fail "window $pattern did not close"
+}
 # Clicks the default button, the last one of the bottom row of every dialog here.
 click_default() {
   local WIDTH HEIGHT X Y SCREEN WINDOW
@@ -184,7 +197,7 @@ about)
   # "More Info>>" sits left of OK in the bottom row.
   click "$id" $((WIDTH - 14 - 92 - 8 - 54)) $((HEIGHT - 14 - 15))
   logged "open https://www.quorvel.example/crypto/"
-  click_default "$id"
+  close_with_default "$id" '^About Quorvel Sealvane1.0-Beta$'
   finished
   logged "about closed"
   ;;
@@ -260,19 +273,25 @@ SCRIPT
   PATH="$scratch/clam" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
   id="$(window '^Quorvel Anti-Virus Kit$')"
   shot "$id" oskrel_infected
-  click_default "$id"
+  close_with_default "$id" '^Quorvel Anti-Virus Kit$'
   done_id="$(window '^Scanning completed.$')"
-  click_default "$done_id"
+  close_with_default "$done_id" '^Scanning completed.$'
   finished
   logged "scan outcome 4"
 
   PATH="$scratch/empty" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
   id="$(window '^Quorvel Anti-Virus Kit$')"
   shot "$id" oskrel_no_clamav
-  click_default "$id"
-  done_id="$(window '^Scanning completed.$')"
-  click_default "$done_id"
+  close_with_default "$id" '^Quorvel Anti-Virus Kit$'
+  # The completed dialog follows; a repeated click above may already have closed it.
+  for _ in $(seq 200); do
+    done_id="$(xdotool search --onlyvisible --name '^Scanning completed.$' 2>/dev/null | head -1)" || true
+    [ -n "$done_id" ] && { close_with_default "$done_id" '^Scanning completed.$'; break; }
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.05
+  done
   finished
+  logged "scan outcome 4"
   ;;
 
 halbrin)
