@@ -18,25 +18,6 @@ namespace {
 
 constexpr char EXTRACT_FAILED_TEXT[] = "Error occured: Couldn't Extract file(s)";
 
-// Decryption operation code: the first set bit in the order 0x01, 0x08, 0x04, 0x02.
-int DecryptionCode(uint32_t flags) {
-    if (flags & FLAG_DES) return 2;
-    if (flags & FLAG_3DES) return 6;
-    if (flags & FLAG_2DES) return 8;
-    if (flags & FLAG_DESX) return 4;
-    return 0;
-}
-
-bool IsPlain(uint32_t flags) { return (flags & (FLAG_ALGORITHMS | FLAG_COMPRESSED)) == 0; }
-
-// The stored name less ".gz" when compressed and less ".~en" when encrypted.
-std::string WithoutSuffixes(const std::string& name, uint32_t flags) {
-    size_t cut = 0;
-    if (flags & FLAG_COMPRESSED) cut += 3;
-    if (flags & FLAG_ALGORITHMS) cut += 4;
-    return name.substr(0, name.size() > cut ? name.size() - cut : 0);
-}
-
 // Marks the window busy for one command.
 class BusyScope {
 public:
@@ -62,7 +43,7 @@ private:
 
 void CSelfDecryptorDlg::OnProgressStep(const std::string& item, uint32_t flags, int kind) {
     if (!progress_) return;
-    if (kind == 0) progress_->SetFileLabel(WithoutSuffixes(item, flags));
+    if (kind == 0) progress_->SetFileLabel(NameWithoutSuffixes(item, flags));
     if (kind != 0 && kind != 1) return;
     progress_->StepFile();
     progress_->StepProcess();
@@ -122,7 +103,7 @@ void CSelfDecryptorDlg::FinishExtraction(int rows) {
 
 bool CSelfDecryptorDlg::DecryptStep(const PayloadEntry& entry) {
     if (!(entry.flags & FLAG_ALGORITHMS)) return true;
-    return engine_.DecryptEntryFile(entry.name, DecryptionCode(entry.flags), (entry.flags & FLAG_COMPRESSED) != 0,
+    return engine_.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags), (entry.flags & FLAG_COMPRESSED) != 0,
                                     !overwriteWithoutPrompting) == 0;
 }
 
@@ -175,7 +156,7 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
         if (decrypted) UncompressStep(entry);
         p.StepFile();
         p.StepProcess();
-        if (IsPlain(entry.flags) && PlacePlainEntry(entry.name) == -2) break;
+        if (IsStoredPlain(entry.flags) && PlacePlainEntry(entry.name) == -2) break;
     }
 
     p.SetProcessLabel("Removing temporary files");
@@ -244,7 +225,7 @@ void CSelfDecryptorDlg::ExtractAll() {
 
     for (int i = 2; i < count && !p.Stopped(); ++i) {
         const PayloadEntry entry = archive_.GetEntry(i);
-        if (usable[i] && IsPlain(entry.flags) && PlacePlainEntry(entry.name) == -2) break;
+        if (usable[i] && IsStoredPlain(entry.flags) && PlacePlainEntry(entry.name) == -2) break;
     }
 
     p.SetProcessLabel("Deleting temporary Files..");

@@ -95,3 +95,20 @@ std::string DisplayFolder(const std::string& name) {
     if (!folder.empty() && folder.front() == kEntrySeparator) folder.erase(0, 1);
     return folder;
 }
+
+std::string NameWithoutSuffixes(const std::string& name, uint32_t flags) {
+    size_t cut = 0;
+    if (flags & FLAG_COMPRESSED) cut += sizeof(COMPRESSED_SUFFIX) - 1;
+    if (flags & FLAG_ALGORITHMS) cut += sizeof(ENCRYPTED_SUFFIX) - 1;
+    return name.substr(0, name.size() > cut ? name.size() - cut : 0);
+}
+
+int DecryptionCodeOf(uint32_t flags) {
+    if (flags & FLAG_DES) return 2;
+    if (flags & FLAG_3DES) return 6;
+    if (flags & FLAG_2DES) return 8;
+    if (flags & FLAG_DESX) return 4;
+    return 0;
+}
+
+bool IsStoredPlain(uint32_t flags) { return (flags & (FLAG_ALGORITHMS | FLAG_COMPRESSED)) == 0; }

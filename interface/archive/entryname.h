@@ -31,5 +31,12 @@ std::string FolderPartToRelativePath(const std::string& folderPart);
 
 // File part less ".gz" when compressed and less ".~en" when encrypted.
 std::string DisplayName(const std::string& name, uint32_t flags);
+// The whole name less ".gz" when compressed and less ".~en" when encrypted.
+std::string NameWithoutSuffixes(const std::string& name, uint32_t flags);
+// The decrypting code of DesCrypto for an entry's flags, the bits tested in the order
+// 0x01, 0x08, 0x04, 0x02; 0 when the entry is not encrypted.
+int DecryptionCodeOf(uint32_t flags);
+// True when the entry's stored bytes are the file itself (not compressed, not encrypted).
+bool IsStoredPlain(uint32_t flags);
 // Folder part without its first and last '\' ("docs\2000"), "" when none.
 std::string DisplayFolder(const std::string& name);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "archive/entryname.h"
 #include "archive/sefileinfo.h"
 #include "archive/selfextractor.h"
 #include "archive/selfextractor_io.h"
@@ -20,15 +21,6 @@ using bindings::CallExport;
 using bindings::Outcome;
 
 namespace {
-
-// Decryption code, the bits tested in the order 0x01, 0x08, 0x04, 0x02.
-int DecryptionCode(uint32_t flags) {
-    if (flags & FLAG_DES) return 2;
-    if (flags & FLAG_3DES) return 6;
-    if (flags & FLAG_2DES) return 8;
-    if (flags & FLAG_DESX) return 4;
-    return 0;
-}
 
 // The entry's stored bytes, copied out of the archive into a new file.
 bool CopyStoredBytes(const std::string& archivePath, const PayloadEntry& entry, const std::string& to) {
@@ -113,7 +105,7 @@ int CEngineBindings::EntryDecodesTo(const std::string& archivePath, int entryInd
         const std::string decrypted = staging.Path() + ((entry.flags & FLAG_COMPRESSED) ? "entry.gz" : "entry");
         const Outcome outcome = CallExport<bindings::DesCryptoFn>(
             LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, current.c_str(), decrypted.c_str(),
-            static_cast<const uint8_t*>(sessionKey), DecryptionCode(entry.flags));
+            static_cast<const uint8_t*>(sessionKey), DecryptionCodeOf(entry.flags));
         if (outcome != Outcome::Done || !Truncate(decrypted, plainLength)) return -1;
         current = decrypted;
     } else if (entry.flags & FLAG_COMPRESSED) {

@@ -24,25 +24,6 @@ namespace {
 constexpr char CANCELED_TEXT[] = "Process canceled by user..";
 constexpr char EXTRACT_FAILED_TEXT[] = "Error occured: Couldn't Extract file(s)";
 
-// Decryption operation code, the bits tested in the order 0x01, 0x08, 0x04, 0x02.
-int DecryptionCode(uint32_t flags) {
-    if (flags & FLAG_DES) return 2;
-    if (flags & FLAG_3DES) return 6;
-    if (flags & FLAG_2DES) return 8;
-    if (flags & FLAG_DESX) return 4;
-    return 0;
-}
-
-bool IsPlain(uint32_t flags) { return (flags & (FLAG_ALGORITHMS | FLAG_COMPRESSED)) == 0; }
-
-// The entry name less ".gz" when compressed and ".~en" when encrypted.
-std::string WithoutSuffixes(const std::string& name, uint32_t flags) {
-    size_t cut = 0;
-    if (flags & FLAG_COMPRESSED) cut += 3;
-    if (flags & FLAG_ALGORITHMS) cut += 4;
-    return name.substr(0, name.size() > cut ? name.size() - cut : 0);
-}
-
 void ReportUnsafeName(UiHost& ui, const std::string& name) {
     ui.MessageBox("Unsafe file name in the archive; the file was not extracted:\n" + name, "",
                   MsgButtons::Ok, MsgIcon::Stop);
@@ -66,7 +47,7 @@ void CTessarinDlg::ExtractAll() {
 }
 
 void CTessarinDlg::ExtractProgressStep(const PayloadEntry& entry, CProgressModel& p) {
-    p.SetFileLabel(WithoutSuffixes(entry.name, entry.flags));
+    p.SetFileLabel(NameWithoutSuffixes(entry.name, entry.flags));
     p.StepProcess();
     p.StepFile();
 }
@@ -102,7 +83,7 @@ void CTessarinDlg::ExtractionWorker() {
         const PayloadEntry entry = archive.GetEntry(index);
         const ScopedWorkingFolder entryFolder(engine, 'e', index);
         p.SetProcessLabel("Extracting Files...");
-        p.SetFileLabel(WithoutSuffixes(entry.name, entry.flags));
+        p.SetFileLabel(NameWithoutSuffixes(entry.name, entry.flags));
         const int copied = IsSafeEntryName(entry.name) ? archive.CopyEntryData(source.Get(), index, workFolder)
                                                        : ARCHIVE_UNSAFE_NAME;
         if (copied == ARCHIVE_UNSAFE_NAME) {
@@ -165,7 +146,7 @@ void CTessarinDlg::ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOver
     };
     bool decrypted = true;
     if (entry.flags & FLAG_ALGORITHMS) {
-        const int result = engine.DecryptEntryFile(entry.name, DecryptionCode(entry.flags),
+        const int result = engine.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags),
                                                    (entry.flags & FLAG_COMPRESSED) != 0, askBeforeOverwrite);
         reportKept(result);
         decrypted = result == 0;
@@ -177,7 +158,7 @@ void CTessarinDlg::ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOver
     // A compressed entry whose decryption failed has no working file to uncompress.
     if (decrypted && (entry.flags & FLAG_COMPRESSED))
         reportKept(engine.UncompressEntryFile(entry.name, entry.flags, askBeforeOverwrite));
-    if (IsPlain(entry.flags)) PlacePlainEntry(entry.name);
+    if (IsStoredPlain(entry.flags)) PlacePlainEntry(entry.name);
 }
 
 int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverwrite) {

@@ -78,6 +78,27 @@ TEST(DisplayName, DropsTheSuffixesTheFlagsAnnounce) {
     for (const auto& c : cases) EXPECT_EQ(DisplayName(c.name, c.flags), c.shown) << c.name;
 }
 
+TEST(EntryFlags, GiveTheWorkingNameAndTheDecryptingCode) {
+    const struct { uint32_t flags; const char* name; const char* working; int code; bool plain; } cases[] = {
+        {FLAG_COMPRESSED | FLAG_3DES, "\\d\\r.doc.gz.~en", "\\d\\r.doc", 6, false},
+        {FLAG_DES, "r.doc.~en", "r.doc", 2, false},
+        {FLAG_DESX, "r.doc.~en", "r.doc", 4, false},
+        {FLAG_2DES, "r.doc.~en", "r.doc", 8, false},
+        {FLAG_COMPRESSED, "r.doc.gz", "r.doc", 0, false},
+        {FLAG_DELETE_ORIGINAL, "r.doc", "r.doc", 0, true},
+        // Several algorithm bits: the first in the order 0x01, 0x08, 0x04, 0x02 decides.
+        {FLAG_DESX | FLAG_2DES, "r.~en", "r", 8, false},
+        {FLAG_DESX | FLAG_3DES, "r.~en", "r", 6, false},
+        {FLAG_DES | FLAG_3DES, "r.~en", "r", 2, false},
+        {FLAG_COMPRESSED | FLAG_DES, "ab", "", 2, false},  // shorter than its suffixes
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameWithoutSuffixes(c.name, c.flags), c.working) << c.name;
+        EXPECT_EQ(DecryptionCodeOf(c.flags), c.code) << c.flags;
+        EXPECT_EQ(IsStoredPlain(c.flags), c.plain) << c.flags;
+    }
+}
+
 TEST(DisplayFolder, WithoutFirstAndLastBackslash) {
     const struct { const char* name; const char* shown; } cases[] = {
         {"\\docs\\2000\\x.txt", "docs\\2000"},
