@@ -249,5 +249,11 @@ void CMainWindow::OnTick(void* data) {
     auto* window = static_cast<CMainWindow*>(data);
     // Workers change the model on their own thread; draw what they changed.
     window->Refresh();
+    // A worker (Extract All) refused an archive changed on disk: offer to open it again
+    // once the worker has ended. The tick stays off while the question is open.
+    if (!window->closing_ && !window->model_.IsBusy() && window->model_.ArchiveChangedElsewhere()) {
+        window->model_.OfferReopen();
+        window->Refresh();
+    }
     Fl::repeat_timeout(kTickSeconds, OnTick, data);
 }

@@ -48,7 +48,8 @@ void CTessarinDlg::ReportArchiveChangedElsewhere() {
 }
 
 bool CTessarinDlg::OfferReopen() {
-    if (archiveChangedElsewhere_.exchange(0) == 0 || IsBusy()) return false;
+    // Asked once, and never while a worker still runs.
+    if (IsBusy() || archiveChangedElsewhere_.exchange(0) == 0) return false;
     if (ui.MessageBox("Open " + openedArchivePath + REOPEN_QUESTION_END, "Quorvel Sealvane",
                       MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return false;

@@ -1,5 +1,5 @@
-// An archive changed on disk by another program after the window opened it: Add and Remove
-// refuse, nothing is lost, and opening it again shows the change.
+// An archive changed on disk by another program after the window opened it: Add, Remove
+// and Extract All refuse, nothing is lost, and opening it again shows the change.
 #include "pipeline_fixture.h"
 #include "bindings/changemessages.h"
 #include "platform/files.h"
@@ -76,6 +76,20 @@ TEST_F(ChangedElsewhereTest, AddRefusesKeepsItsOriginalAndOffersToReopen) {
     EXPECT_EQ(messages.back(), Reopen());
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"one.txt", "two.txt"}));
     EXPECT_TRUE(WorkFolderEmptyOrGone());
+    ExpectNoUnscriptedCalls();
+}
+
+TEST_F(ChangedElsewhereTest, ExtractAllRefusesOnItsWorkerAndTheOfferComesOnceItHasEnded) {
+    const std::string destination = Root() + "out/";
+    ExtractAll(destination);
+    EXPECT_FALSE(plat::FileExists(destination + "one.txt"));
+    EXPECT_TRUE(W().ArchiveChangedElsewhere());
+    ui_.QueueAnswer(MsgAnswer::Yes);  // open it again
+    ui_.QueuePassPhrase(DIALOG_OK, PASS_PHRASE);
+    EXPECT_TRUE(W().OfferReopen());
+    EXPECT_FALSE(W().OfferReopen());  // asked once
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"one.txt", "two.txt", "three.txt"}));
+    TakeMessages();
     ExpectNoUnscriptedCalls();
 }
 
