@@ -49,13 +49,13 @@ CSelfDecryptorView::CSelfDecryptorView(CSelfDecryptorDlg& dialog, UiHost& ui)
     const ButtonSpec left[] = {{IDC_EXTRACT_ALL, "Extract &All"}, {IDC_EXTRACT, "&Extract"}};
     const ButtonSpec right[] = {{IDC_ABOUT, "A&bout"}, {IDC_HELP, "&Help"}, {IDC_EXIT, "E&xit"}};
     int x = kMargin;
-    for (const auto& spec : left) {
-        AddCommandButton(new Fl_Button(x, bottomRow, kButtonWidth + 16, kButtonHeight, spec.label), spec.control);
+    for (const auto& button : left) {
+        AddCommandButton(new Fl_Button(x, bottomRow, kButtonWidth + 16, kButtonHeight, button.label), button.control);
         x += kButtonWidth + 16 + kGap;
     }
     x = kWidth - kMargin - 3 * kButtonWidth - 2 * kGap;
-    for (const auto& spec : right) {
-        AddCommandButton(new Fl_Button(x, bottomRow, kButtonWidth, kButtonHeight, spec.label), spec.control);
+    for (const auto& button : right) {
+        AddCommandButton(new Fl_Button(x, bottomRow, kButtonWidth, kButtonHeight, button.label), button.control);
         x += kButtonWidth + kGap;
     }
     end();

@@ -66,6 +66,30 @@ int RefuseLink(UiHost& ui, const std::string& fileName, const std::string& link)
     return kFailed;
 }
 
+constexpr int kGoOn = 1;  // never a result of the two calls
+
+// Opens the entry's folder below the destination and decides whether plainName may be
+// written there: kGoOn, kKept (kept says why), or the failure result, already shown.
+int OpenDestinationFor(CDestinationFolder& destination, UiHost& ui, Operation operation, BindingFlavour flavour,
+                       const std::string& destinationFolder, const std::string& folderPart,
+                       const std::string& plainName, bool askBeforeOverwrite, CEngineBindings::Kept& kept) {
+    const PlaceResult opened = destination.Open(destinationFolder, FolderPartToRelativePath(folderPart), true);
+    if (opened.outcome == PlaceOutcome::LinkInPath) return RefuseLink(ui, plainName, opened.offendingPath);
+    if (opened.outcome != PlaceOutcome::Placed)
+        return bindings::ReportFailure(ui, operation, flavour, Outcome::CallFailed,
+                                       Detail(opened.offendingPath, opened.error));
+    const NameState state = destination.StateOf(plainName);
+    if (state == NameState::Folder) {
+        kept = CEngineBindings::Kept::FolderInTheWay;
+        return kKept;
+    }
+    if (askBeforeOverwrite && state == NameState::Other && !AskOverwrite(ui, plainName)) {
+        kept = CEngineBindings::Kept::Declined;
+        return kKept;
+    }
+    return kGoOn;
+}
+
 // Cuts the 4-byte plaintext length off the end of an encrypted entry file and returns it.
 // False with errno set when the file cannot be opened, read or cut; damaged set when it is
 // too short or the length is larger than the ciphertext before it.
@@ -130,20 +154,9 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
 
     CDestinationFolder destination;
     if (!intoWorkFolder) {
-        const PlaceResult opened = destination.Open(destinationFolder, FolderPartToRelativePath(parts.folderPart), true);
-        if (opened.outcome == PlaceOutcome::LinkInPath) return RefuseLink(ui_, plainName, opened.offendingPath);
-        if (opened.outcome != PlaceOutcome::Placed)
-            return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
-                                           Detail(opened.offendingPath, opened.error));
-        const NameState state = destination.StateOf(plainName);
-        if (state == NameState::Folder) {
-            lastKept_ = Kept::FolderInTheWay;
-            return kKept;
-        }
-        if (askBeforeOverwrite && state == NameState::Other && !AskOverwrite(ui_, plainName)) {
-            lastKept_ = Kept::Declined;
-            return kKept;
-        }
+        const int ready = OpenDestinationFor(destination, ui_, Operation::DecryptEntryFile, flavour_, destinationFolder,
+                                             parts.folderPart, plainName, askBeforeOverwrite, lastKept_);
+        if (ready != kGoOn) return ready;
     }
 
     // The working file loses its length field, as the format's reader does: the engine
@@ -218,20 +231,9 @@ int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t 
     const std::string work = plat::WithTrailingSeparator(workFolder);
 
     CDestinationFolder destination;
-    const PlaceResult opened = destination.Open(destinationFolder, FolderPartToRelativePath(parts.folderPart), true);
-    if (opened.outcome == PlaceOutcome::LinkInPath) return RefuseLink(ui_, plainName, opened.offendingPath);
-    if (opened.outcome != PlaceOutcome::Placed)
-        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
-                                       Detail(opened.offendingPath, opened.error));
-    const NameState state = destination.StateOf(plainName);
-    if (state == NameState::Folder) {
-        lastKept_ = Kept::FolderInTheWay;
-        return kKept;
-    }
-    if (askBeforeOverwrite && state == NameState::Other && !AskOverwrite(ui_, plainName)) {
-        lastKept_ = Kept::Declined;
-        return kKept;
-    }
+    const int ready = OpenDestinationFor(destination, ui_, Operation::UncompressEntryFile, flavour_, destinationFolder,
+                                         parts.folderPart, plainName, askBeforeOverwrite, lastKept_);
+    if (ready != kGoOn) return ready;
 
     // Uncompressed into a private sub-folder of the work folder, then moved into place.
     const std::string staging = plat::CreateUniqueTempFolder(work);

@@ -49,9 +49,9 @@ std::string LibraryPath() { return SEALVANE_FAULT_LIBRARY; }
 
 bool Loaded() { return ArmFunction() != nullptr; }
 
-bool Arm(const std::string& spec, const std::string& onlyPathsWith) {
+bool Arm(const std::string& fault, const std::string& onlyPathsWith) {
     const ArmFn arm = ArmFunction();
-    return arm && arm(spec.c_str(), onlyPathsWith.empty() ? nullptr : onlyPathsWith.c_str()) != 0;
+    return arm && arm(fault.c_str(), onlyPathsWith.empty() ? nullptr : onlyPathsWith.c_str()) != 0;
 }
 
 void Disarm() {
@@ -63,8 +63,8 @@ long Hits() {
     return hits ? hits() : 0;
 }
 
-ScopedFault::ScopedFault(const std::string& spec, const std::string& onlyPathsWith)
-    : armed_(Arm(spec, onlyPathsWith)) {}
+ScopedFault::ScopedFault(const std::string& fault, const std::string& onlyPathsWith)
+    : armed_(Arm(fault, onlyPathsWith)) {}
 
 ScopedFault::~ScopedFault() { Disarm(); }
 

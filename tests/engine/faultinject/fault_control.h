@@ -7,9 +7,9 @@
 namespace faultinject {
 
 // "<operation>:<n>[+]:<error>", e.g. "write:1:ENOSPC"; onlyPathsWith "" counts every
-// regular file. Resets the counters. False when the library is not loaded or the spec is
+// regular file. Resets the counters. False when the library is not loaded or the fault text is
 // malformed.
-bool Arm(const std::string& spec, const std::string& onlyPathsWith = "");
+bool Arm(const std::string& fault, const std::string& onlyPathsWith = "");
 void Disarm();
 // Calls failed since the last Arm.
 long Hits();
@@ -21,7 +21,7 @@ std::string LibraryPath();
 // Disarms when it goes out of scope.
 class ScopedFault {
 public:
-    ScopedFault(const std::string& spec, const std::string& onlyPathsWith = "");
+    ScopedFault(const std::string& fault, const std::string& onlyPathsWith = "");
     ~ScopedFault();
     ScopedFault(const ScopedFault&) = delete;
     ScopedFault& operator=(const ScopedFault&) = delete;

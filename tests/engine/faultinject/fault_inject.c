@@ -13,7 +13,7 @@
  * Errors: EIO, ENOSPC, EDQUOT, EFBIG, EROFS or a number. Only calls on regular files are
  * counted; SEALVANE_FAULT_PATH=<text> narrows that to files whose path holds the text.
  * SEALVANE_FAULT_LOG=<file> appends one line per injected failure.
- * A test linked into the same process may call sealvane_fault_arm(spec, pathText) to
+ * A test linked into the same process may call sealvane_fault_arm(fault, pathText) to
  * re-arm (counters reset) and sealvane_fault_hits() to learn how many calls failed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -57,19 +57,19 @@ static int ErrorNamed(const char* name) {
 }
 
 /* Parses "<op>:<n>[+]:<error>"; anything malformed disarms. */
-int sealvane_fault_arm(const char* spec, const char* onlyPathsWith) {
+int sealvane_fault_arm(const char* fault, const char* onlyPathsWith) {
     pthread_mutex_lock(&lock);
     armedOp = OP_NONE;
     seen = 0;
     hits = 0;
     pathText[0] = '\0';
     if (onlyPathsWith) snprintf(pathText, sizeof pathText, "%s", onlyPathsWith);
-    const char* first = spec ? strchr(spec, ':') : NULL;
+    const char* first = fault ? strchr(fault, ':') : NULL;
     const char* second = first ? strchr(first + 1, ':') : NULL;
     if (first && second) {
         char* end = NULL;
         const long at = strtol(first + 1, &end, 10);
-        const int op = OperationNamed(spec, (size_t)(first - spec));
+        const int op = OperationNamed(fault, (size_t)(first - fault));
         if (op != OP_NONE && at > 0 && end && (end == second || (*end == '+' && end + 1 == second))) {
             armedOp = op;
             armedAt = at;
@@ -90,8 +90,8 @@ long sealvane_fault_hits(void) {
 }
 
 __attribute__((constructor)) static void ArmFromEnvironment(void) {
-    const char* spec = getenv("SEALVANE_FAULT");
-    if (spec && *spec) sealvane_fault_arm(spec, getenv("SEALVANE_FAULT_PATH"));
+    const char* fault = getenv("SEALVANE_FAULT");
+    if (fault && *fault) sealvane_fault_arm(fault, getenv("SEALVANE_FAULT_PATH"));
 }
 
 static void Log(int op, int fd) {
