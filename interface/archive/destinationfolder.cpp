@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "archive/selfextractor_io.h"
+#include "platform/filedescriptor.h"
 #include "platform/paths.h"
 
 namespace {
@@ -17,23 +18,6 @@ PlaceResult Outcome(PlaceOutcome outcome, const std::string& path = std::string(
     result.error = error;
     return result;
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -125,7 +109,7 @@ PlaceResult CDestinationFolder::CopyIn(int from, const std::string& fileName, mo
     std::string base = fileName.size() > 64 ? fileName.substr(0, 64) : fileName;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = "." + base + "." + archive_io::RandomName(8) + ".part";
-        Fd out(openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        plat::FileDescriptor out(openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
         if (out.get() < 0) {
             if (errno == EEXIST) continue;
             return Outcome(PlaceOutcome::Failed, target, errno);
@@ -147,7 +131,7 @@ PlaceResult CDestinationFolder::Place(const std::string& finishedPath, const std
     if (fd_ < 0) return Outcome(PlaceOutcome::Failed, target, EBADF);
     if (StateOf(fileName) == NameState::Folder) return Outcome(PlaceOutcome::FolderInTheWay, target);
     // The finished file lies in the private work folder: its name is safe to open.
-    Fd finished(::open(finishedPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    plat::FileDescriptor finished(::open(finishedPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (finished.get() < 0) return Outcome(PlaceOutcome::Failed, finishedPath, errno);
     if (fchmod(finished.get(), mode) != 0) return Outcome(PlaceOutcome::Failed, finishedPath, errno);
     // rename replaces whatever has the name, a link included, and never follows it.

@@ -7,28 +7,11 @@
 
 #include <algorithm>
 
+#include "platform/filedescriptor.h"
 #include "platform/paths.h"
 
 namespace plat {
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now; the close's own failure is a failure of the operation.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 DestroyResult Result(DestroyOutcome outcome, int error = 0) { return DestroyResult{outcome, error}; }
 
@@ -65,13 +48,13 @@ DestroyResult DestroyFileByIdentity(const std::string& path, const FileIdentity&
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
 
     // The folder the person named may itself be reached through links; below it, nothing is.
-    Fd folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return Result(errno == ENOENT ? DestroyOutcome::Missing : DestroyOutcome::Failed, errno);
 
     // Read-only first: identity, owner and links are checked before anything is changed,
     // and a file the person cannot write is still recognised.
-    Fd reader(openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor reader(openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (reader.get() < 0) {
         if (errno == ELOOP) return Result(DestroyOutcome::NotRegularFile);
         return Result(errno == ENOENT ? DestroyOutcome::Missing : DestroyOutcome::Failed, errno);
@@ -89,7 +72,7 @@ DestroyResult DestroyFileByIdentity(const std::string& path, const FileIdentity&
         return Result(DestroyOutcome::OtherLinksRemain);
     }
 
-    Fd writer(openat(folder.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor writer(openat(folder.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (writer.get() < 0) return Result(errno == ELOOP ? DestroyOutcome::Changed : DestroyOutcome::Failed, errno);
     struct stat writing;
     if (fstat(writer.get(), &writing) != 0) return Result(DestroyOutcome::Failed, errno);
