@@ -112,3 +112,17 @@ int DecryptionCodeOf(uint32_t flags) {
 }
 
 bool IsStoredPlain(uint32_t flags) { return (flags & (FLAG_ALGORITHMS | FLAG_COMPRESSED)) == 0; }
+
+std::string StoredFileName(const std::string& fileName, uint32_t flags) {
+    std::string stored = fileName;
+    if (flags & FLAG_COMPRESSED) stored += COMPRESSED_SUFFIX;
+    if (flags & FLAG_ALGORITHMS) stored += ENCRYPTED_SUFFIX;
+    return stored;
+}
+
+std::string WorkingFileName(const std::string& fileName) {
+    if (fileName.size() <= MAX_FILE_NAME_BYTES) return fileName;
+    // The last bytes keep whatever suffixes the name ends in (".gz.~en" at most).
+    constexpr size_t kKeptEnd = 7;
+    return "~long" + std::to_string(fileName.size()) + fileName.substr(fileName.size() - kKeptEnd);
+}

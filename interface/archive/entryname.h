@@ -2,6 +2,7 @@
 // Entry names as the archive stores them: an optional folder part that begins and ends
 // with '\' ("\docs\2000\"), the file name, ".gz" when compressed, ".~en" when encrypted.
 // Every path built from an entry name goes through IsSafeEntryName first.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,5 +39,15 @@ std::string NameWithoutSuffixes(const std::string& name, uint32_t flags);
 int DecryptionCodeOf(uint32_t flags);
 // True when the entry's stored bytes are the file itself (not compressed, not encrypted).
 bool IsStoredPlain(uint32_t flags);
+// The stored file part of a file: its name, ".gz" when compressed, ".~en" when encrypted.
+std::string StoredFileName(const std::string& fileName, uint32_t flags);
+
+// Longest file name the file system holds in one folder.
+constexpr size_t MAX_FILE_NAME_BYTES = 255;
+// The name a stored file part takes in an entry's own working folder: the name itself where
+// it fits in one folder entry, else a short stand-in that ends as the name ends (its
+// suffixes kept) and differs for every length, so that a name and the same name less a
+// suffix never meet.
+std::string WorkingFileName(const std::string& fileName);
 // Folder part without its first and last '\' ("docs\2000"), "" when none.
 std::string DisplayFolder(const std::string& name);

@@ -30,6 +30,10 @@ bool CPayloadArchive::AddEntry(const std::string& path, uint32_t flags) {
 
 bool CPayloadArchive::AddEntry(const std::string& path, const std::string& folderPart,
                                uint32_t flags) {
+    return AddEntryNamed(path, folderPart + plat::FileNameOf(path), flags);
+}
+
+bool CPayloadArchive::AddEntryNamed(const std::string& path, const std::string& entryName, uint32_t flags) {
     if (entryCount_ >= MAX_ENTRIES) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -44,7 +48,7 @@ bool CPayloadArchive::AddEntry(const std::string& path, const std::string& folde
     const uint64_t length = static_cast<uint64_t>(st.st_size);
     entry.storedSize = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
     entry.sourcePath = path;
-    entry.name = folderPart + plat::FileNameOf(path);
+    entry.name = entryName;
     ++entryCount_;
     return true;
 }

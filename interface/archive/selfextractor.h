@@ -45,6 +45,9 @@ public:
     // 0xFFFFFFFF; the writers refuse any size above MAX_STORED_VALUE (LastWriteRefusal).
     bool AddEntry(const std::string& path, uint32_t flags);
     bool AddEntry(const std::string& path, const std::string& folderPart, uint32_t flags);
+    // The same with the whole entry name given (the file at path may be a working file
+    // whose name is a stand-in).
+    bool AddEntryNamed(const std::string& path, const std::string& entryName, uint32_t flags);
     int GetEntryCount() const;
     PayloadEntry GetEntry(int index) const;
 
@@ -76,7 +79,7 @@ public:
     // errno of the last ReadDirectory's failed open or read (0 when none).
     int ReadError() const { return readError_; }
 
-    // Writes the entry's stored bytes to folder + the file part of its name, under a fresh
+    // Writes the entry's stored bytes to folder + WorkingFileName(file part of its name), under a fresh
     // name beside the target renamed into place (a failed copy leaves an existing file as
     // it was). ARCHIVE_UNSAFE_NAME (nothing written) for a name IsSafeEntryName refuses;
     // ARCHIVE_FILE_ERROR for a bad index, data outside the archive, a short read or an
@@ -108,12 +111,11 @@ public:
     // entry would remain, or the new file cannot be written.
     bool RemoveEntries(const std::string& path, const int positions[], int count,
                        std::string* newArchivePath);
-    // With the working files appended as new entries named folder part i + file name of
-    // working path i, flags[i]. 0, or ARCHIVE_FILE_ERROR when the archive cannot be read,
+    // With the working files appended as new entries named entryNames[i], flags[i]. 0, or ARCHIVE_FILE_ERROR when the archive cannot be read,
     // a working file cannot be read, the table would pass 256 entries, or a write fails;
     // LastWriteRefusal() and RefusedEntry() tell when a size or name limit was the reason.
     int AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
-                      const std::vector<std::string>& folderParts, const uint32_t flags[],
+                      const std::vector<std::string>& entryNames, const uint32_t flags[],
                       std::string* newArchivePath);
 
     // Makes a folder path end in the platform's folder separator. An empty path stays

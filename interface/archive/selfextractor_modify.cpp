@@ -146,12 +146,12 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
 }
 
 int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
-                                   const std::vector<std::string>& folderParts, const uint32_t flags[],
+                                   const std::vector<std::string>& entryNames, const uint32_t flags[],
                                    std::string* newArchivePath) {
     writeRefusal_ = WriteRefusal::None;
     refusedEntry_ = -1;
     const int added = static_cast<int>(workingPaths.size());
-    if (!newArchivePath || folderParts.size() != workingPaths.size() || (added > 0 && !flags))
+    if (!newArchivePath || entryNames.size() != workingPaths.size() || (added > 0 && !flags))
         return ARCHIVE_FILE_ERROR;
     if (ReadDirectory(path) != ARCHIVE_SUCCESS || !DataIsContiguous(entries_, entryCount_))
         return ARCHIVE_FILE_ERROR;
@@ -174,7 +174,7 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
         if (stat(workingPaths[i].c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail();
         PayloadEntry& entry = entries_[oldCount + i];
         entry = PayloadEntry();
-        entry.name = folderParts[i] + plat::FileNameOf(workingPaths[i]);
+        entry.name = entryNames[i];
         entry.sourcePath = workingPaths[i];
         const uint64_t length = static_cast<uint64_t>(st.st_size);
         entry.storedSize = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);

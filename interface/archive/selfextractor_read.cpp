@@ -136,7 +136,7 @@ int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& 
         !SeekTo(archive, entry.dataOffset))
         return ARCHIVE_FILE_ERROR;
 
-    const std::string target = AppendBackslash(folder) + SplitEntryName(entry.name).fileName;
+    const std::string target = AppendBackslash(folder) + WorkingFileName(SplitEntryName(entry.name).fileName);
     std::string partial;
     StdioFile out;
     if (!out.AdoptDescriptor(CreateFileBeside(target, 0666, &partial), "wb")) {

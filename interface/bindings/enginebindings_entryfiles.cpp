@@ -1,6 +1,8 @@
 // Creation side of the entry files: encrypting and compressing a row's working file into
 // the work folder.
 #include <errno.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -19,6 +21,14 @@ using bindings::Outcome;
 
 namespace {
 
+// The short name a long-named file is compressed under.
+constexpr char LONG_NAME_INPUT[] = "~long-input";
+
+std::string AbsolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == plat::kFolderSeparator) return path;
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? plat::WithTrailingSeparator(here) + path : path;
+}
 
 // Operation code for encryption; the bits are tested in this order. 0 when none is set.
 int EncryptionCode(uint32_t flags) {
@@ -61,7 +71,7 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     plat::CreateFolderTree(folder);
-    const std::string output = folder + plat::FileNameOf(path) + ENCRYPTED_SUFFIX;
+    const std::string output = folder + WorkingFileName(plat::FileNameOf(path) + ENCRYPTED_SUFFIX);
 
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, path.c_str(), output.c_str(),
@@ -95,8 +105,20 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     plat::CreateFolderTree(folder);
 
+    // The component names its output after its input: a name that leaves no room for ".gz"
+    // is read through a link of a short name in the row's own folder.
+    std::string input = path;
+    if (WorkingFileName(plat::FileNameOf(path) + COMPRESSED_SUFFIX) != plat::FileNameOf(path) + COMPRESSED_SUFFIX) {
+        input = folder + LONG_NAME_INPUT;
+        const std::string target = AbsolutePath(path);
+        unlink(input.c_str());
+        if (symlink(target.c_str(), input.c_str()) != 0)
+            return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,
+                                           plat::WithSystemReason(folder, errno));
+    }
     const Outcome outcome = CallExport<bindings::CompressFn>(
-        LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, path.c_str(), folder.c_str(), 0);
+        LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, input.c_str(), folder.c_str(), 0);
+    if (input != path) unlink(input.c_str());
     if (outcome != Outcome::Done) {
         // -1: cannot open (the file, or the working file); -3: a read or write failed.
         const bindings::LastCall call = bindings::LastCallOnThisThread();
@@ -105,6 +127,6 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
             detail = plat::WithSystemReason(path, call.error);
         return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, outcome, detail);
     }
-    sourcePaths[static_cast<size_t>(row)] = folder + plat::FileNameOf(path) + COMPRESSED_SUFFIX;
+    sourcePaths[static_cast<size_t>(row)] = folder + plat::FileNameOf(input) + COMPRESSED_SUFFIX;
     return 0;
 }

@@ -161,7 +161,7 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
 
     // The working file loses its length field, as the format's reader does: the engine
     // then decrypts exactly the ciphertext.
-    const std::string input = work + parts.fileName;
+    const std::string input = work + WorkingFileName(parts.fileName);
     uint32_t plainLength = 0;
     bool damaged = false;
     if (!CutPlaintextLength(input, &plainLength, &damaged)) {
@@ -194,11 +194,12 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     }
 
     if (intoWorkFolder) {
-        if (!plat::ReplaceFile(temporary, work + plainName)) {
+        const std::string decrypted = work + WorkingFileName(plainName);
+        if (!plat::ReplaceFile(temporary, decrypted)) {
             const int error = errno;
             std::remove(temporary.c_str());
             return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
-                                           Detail(work + plainName, error));
+                                           Detail(decrypted, error));
         }
         return 0;
     }
@@ -240,7 +241,7 @@ int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t 
     if (staging.empty())
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
                                        Detail(work, errno));
-    const std::string compressed = work + compressedName;
+    const std::string compressed = work + WorkingFileName(compressedName);
     const Outcome outcome = CallExport<bindings::CompressFn>(
         LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), staging.c_str(), 0);
     int result = 0;
@@ -251,7 +252,9 @@ int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t 
         result = bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, outcome,
                                          ioFailure ? Detail(compressed, call.error) : std::string());
     } else {
-        const PlaceResult placed = destination.Place(staging + plainName, plainName, plat::DefaultFileMode());
+        // The component names its output after its input, less ".gz".
+        const std::string uncompressed = WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
+        const PlaceResult placed = destination.Place(staging + uncompressed, plainName, plat::DefaultFileMode());
         if (placed.outcome == PlaceOutcome::FolderInTheWay) {
             lastKept_ = Kept::FolderInTheWay;
             result = kKept;

@@ -272,9 +272,6 @@ public:
     // existingBytes long) to 2^31 bytes or beyond, whatever compression and encryption
     // make of them. True when refused.
     bool RefuseOversizedFiles(const std::vector<std::string>& files, int64_t existingBytes);
-    // Refuses, with a message naming the file, a file whose name with the suffixes its
-    // options add passes what one folder entry can hold. True when refused.
-    bool RefuseLongWorkingName(const std::string& file, bool compress, bool encrypt);
     // ClearWorkFolder showing each file on the progress window's lower pair.
     void ClearWorkFolderShowingProgress(CProgressModel& progress);
     // The entry flag of an algorithm text ("DES", "DES-X", "3DES", "2DES"); 0 for any other.

@@ -20,7 +20,7 @@
 #include "archive/selfextractor_io.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
-#include "window/workingfolder.h"
+#include "bindings/scopedworkingfolder.h"
 
 namespace {
 
@@ -129,16 +129,6 @@ bool CTessarinDlg::RefuseOversizedFiles(const std::vector<std::string>& files, i
     return false;
 }
 
-bool CTessarinDlg::RefuseLongWorkingName(const std::string& file, bool compress, bool encrypt) {
-    if (WorkingNameFits(FileNamePart(file), compress, encrypt)) return false;
-    const std::string suffix = std::string(compress ? COMPRESSED_SUFFIX : "") + (encrypt ? ENCRYPTED_SUFFIX : "");
-    ui.MessageBox("Couldn't add " + file + ":\nits name with \"" + suffix + "\" added passes the " +
-                      std::to_string(MAX_FILE_NAME_BYTES) +
-                      " bytes a file name can have. Rename it, or store it without compression and encryption.",
-                  ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
-    return true;
-}
-
 bool CTessarinDlg::SealArchive(const std::string& path) {
     // What was just written, to compare with what is read back.
     std::vector<PayloadEntry> written;
@@ -216,10 +206,6 @@ void CTessarinDlg::StartCreation() {
         }
     }
     if (RefuseOversizedFiles(companionPaths, existing)) return;
-    for (int i = 0; i < rows; ++i) {
-        const RowOptions options = list.Options(i);
-        if (RefuseLongWorkingName(companionPaths[i], options.compress, options.encrypt)) return;
-    }
 
     std::string entered;
     if (ui.AskNewPassPhrase(entered) != PASS_PHRASE_ACCEPTED) return;
@@ -397,11 +383,10 @@ bool CTessarinDlg::BuildArchive(const std::string& outputPath) {
     }
     const int rows = list.RowCount();
     for (int i = 0; missing.empty() && i < rows; ++i) {
-        const std::string folderPart = list.Options(i).folderPart;
+        // Named after the person's file: the working file's name may be a stand-in.
         const uint32_t flags = static_cast<size_t>(i) < rowFlags.size() ? rowFlags[i] : 0;
-        const bool added = folderPart.empty() ? archive.AddEntry(sourcePaths[i], flags)
-                                              : archive.AddEntry(sourcePaths[i], folderPart, flags);
-        if (!added) missing = companionPaths[i];
+        const std::string name = list.Options(i).folderPart + StoredFileName(FileNamePart(companionPaths[i]), flags);
+        if (!archive.AddEntryNamed(sourcePaths[i], name, flags)) missing = companionPaths[i];
     }
 
     int result = ARCHIVE_SOURCE_OPEN_FAILED;

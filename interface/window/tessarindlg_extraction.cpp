@@ -14,7 +14,7 @@
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
 #include "archive/selfextractor_io.h"
-#include "window/workingfolder.h"
+#include "bindings/scopedworkingfolder.h"
 #include "window/pinnedarchive.h"
 #include "platform/systemreason.h"
 #include "bindings/changemessages.h"
@@ -209,7 +209,7 @@ int CTessarinDlg::PlacePlainEntry(const std::string& entryName) {
         return -2;
     }
     const EntryNameParts parts = SplitEntryName(entryName);
-    const std::string source = plat::WithTrailingSeparator(workFolder) + parts.fileName;
+    const std::string source = plat::WithTrailingSeparator(workFolder) + WorkingFileName(parts.fileName);
     // Below the destination nothing is followed through a link, and a folder in the way is
     // never written into or changed.
     CDestinationFolder destination;

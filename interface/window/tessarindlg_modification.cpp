@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "archive/archivelock.h"
+#include "archive/entryname.h"
 #include "window/addfiledlg.h"
 #include "platform/files.h"
 #include "platform/systemreason.h"
@@ -14,7 +15,7 @@
 #include "port/progressmodel.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
-#include "window/workingfolder.h"
+#include "bindings/scopedworkingfolder.h"
 
 namespace {
 
@@ -97,13 +98,6 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         finish();
         return;
     }
-    for (int i = 0; i < rows; ++i) {
-        const RowOptions options = dialog.list.Options(i);
-        if (RefuseLongWorkingName(dialog.fullPaths[i], options.compress, options.encrypt)) {
-            finish();
-            return;
-        }
-    }
 
     p.SetProcessStep(35 / rows);
     p.SetFileStep(50);
@@ -179,8 +173,12 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         return;
     }
     const std::vector<std::string> working(dialog.fullPaths.begin(), dialog.fullPaths.begin() + rows);
+    // Named after the person's files: a working file's name may be a stand-in.
+    std::vector<std::string> entryNames(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        entryNames[i] = folderParts[i] + StoredFileName(FileNamePart(originals[i]), flags[i]);
     std::string written;
-    const int appended = archive.AppendEntries(path, working, folderParts, flags.data(), &written);
+    const int appended = archive.AppendEntries(path, working, entryNames, flags.data(), &written);
     if (appended != 0) {
         ui.MessageBox(archive.LastSystemError() != 0
                           ? std::string(WRITE_FAILED_TEXT) + ":\n" +

@@ -32,12 +32,13 @@ struct NameCase {
 
 std::string Long(size_t length, char fill = 'n') { return std::string(length, fill); }
 
-// A path of about 3800 bytes below the test's folder.
-std::string DeepPath() {
+// A folder path of about 3700 bytes below the test's folder.
+std::string DeepFolder() {
     std::string path = "deep/";
     for (int i = 0; i < 15; ++i) path += Long(248, static_cast<char>('a' + i)) + "/";
-    return path + "f.txt";
+    return path;
 }
+std::string DeepPath() { return DeepFolder() + "f.txt"; }
 
 const std::vector<std::string> kPlain = {"--algorithm", "none", "--no-compress"};
 const std::vector<std::string> kCompressOnly = {"--algorithm", "none"};
@@ -82,8 +83,21 @@ const NameCase kNameCases[] = {
      {{"one/" + Long(255), ""}, {"two/" + Long(255), ""}},
      {{"create", kPlain, {"one", "two"}}},
      true},
-    // A working name of 249 bytes and ".gz.~en" passes what one folder entry holds.
-    {"a 249-byte name compressed and encrypted", {{Long(249, 'w'), ""}}, {{"create", {}, {Long(249, 'w')}}}, true},
+    // With ".gz" and ".~en" these names pass what one folder entry holds: their working
+    // files take short stand-ins, the stored names stay whole.
+    {"names of 249 to 255 bytes compressed and encrypted",
+     {{Long(249, 'w'), Long(249, 'w')}, {Long(252, 'w'), Long(252, 'w')}, {Long(253, 'w'), Long(253, 'w')},
+      {Long(255, 'w'), Long(255, 'w')}},
+     {{"create", {}, {Long(249, 'w'), Long(252, 'w'), Long(253, 'w'), Long(255, 'w')}}},
+     false},
+    {"a 255-byte name compressed only, a 254-byte name encrypted only, added",
+     {{"first.txt", "first.txt"}, {Long(255, 'c'), Long(255, 'c')}, {Long(254, 'e'), Long(254, 'e')}},
+     {{"create", {}, {"first.txt"}}, {"add", kCompressOnly, {Long(255, 'c')}}, {"add", {"--no-compress"}, {Long(254, 'e')}}},
+     false},
+    {"a 255-byte name at the end of a path near the system's limit",
+     {{DeepFolder() + Long(255, 'd'), Long(255, 'd')}},
+     {{"create", {}, {DeepFolder() + Long(255, 'd')}}},
+     false},
     {"a backslash name alone", {{"a\\b.txt", ""}}, {{"create", {}, {"a\\b.txt"}}}, true},
     {"a backslash name beside its look-alike",
      {{"src/a\\b.txt", ""}, {"src/a/b.txt", ""}},

@@ -1,10 +1,9 @@
-#include "window/workingfolder.h"
+#include "bindings/scopedworkingfolder.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "archive/entryname.h"
 #include "bindings/enginebindings.h"
 #include "platform/paths.h"
 
@@ -21,10 +20,3 @@ ScopedWorkingFolder::ScopedWorkingFolder(CEngineBindings& engine, char tag, int 
 }
 
 ScopedWorkingFolder::~ScopedWorkingFolder() { engine_.workFolder = saved_; }
-
-bool WorkingNameFits(const std::string& fileName, bool compress, bool encrypt) {
-    size_t length = fileName.size();
-    if (compress) length += sizeof COMPRESSED_SUFFIX - 1;
-    if (encrypt) length += sizeof ENCRYPTED_SUFFIX - 1;
-    return length <= MAX_FILE_NAME_BYTES;
-}

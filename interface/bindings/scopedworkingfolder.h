@@ -25,9 +25,3 @@ private:
     std::string path_;
     bool ready_ = false;
 };
-
-// Longest file name the file system holds in one folder.
-constexpr size_t MAX_FILE_NAME_BYTES = 255;
-// True when a working file of this name, with ".gz" and ".~en" as the options add, fits
-// in one folder entry of the file system.
-bool WorkingNameFits(const std::string& fileName, bool compress, bool encrypt);
