@@ -20,9 +20,9 @@ struct DescriptorState {
 };
 
 // The "pos:" and "flags:" lines of /proc/self/fdinfo/<fd>; offset -1 when unreadable.
-DescriptorState ReadDescriptorState(int fd) {
+DescriptorState ReadDescriptorState(const char* fd) {
     DescriptorState state;
-    const std::string path = "/proc/self/fdinfo/" + std::to_string(fd);
+    const std::string path = std::string("/proc/self/fdinfo/") + fd;
     const int info = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (info < 0) return state;
     char text[1024];
@@ -61,8 +61,9 @@ bool IsFile(const plat::FileIdentity& identity, uint64_t device, uint64_t inode)
 }
 
 // The largest offset among this process's descriptors open for reading on the file, or -1
-// when none is open. A descriptor number closed and reused for another file while it is
-// looked at fails the second identity check and is passed over.
+// when none is open. Descriptors are looked at through /proc by path, never used (they
+// belong to other threads). A descriptor number closed and reused for another file while
+// it is looked at fails the second identity check and is passed over.
 int64_t LargestReadOffset(uint64_t device, uint64_t inode) {
     DIR* folder = opendir("/proc/self/fd");
     if (!folder) return -1;
@@ -72,11 +73,11 @@ int64_t LargestReadOffset(uint64_t device, uint64_t inode) {
         char* end = nullptr;
         const long number = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || number < 0 || number == own) continue;
-        const int fd = static_cast<int>(number);
-        if (!IsFile(plat::IdentityOfDescriptor(fd), device, inode)) continue;
-        const DescriptorState state = ReadDescriptorState(fd);
+        const std::string opened = std::string("/proc/self/fd/") + entry->d_name;
+        if (!IsFile(plat::IdentityOfPath(opened), device, inode)) continue;
+        const DescriptorState state = ReadDescriptorState(entry->d_name);
         if (state.offset < 0 || !state.readable) continue;
-        if (!IsFile(plat::IdentityOfDescriptor(fd), device, inode)) continue;
+        if (!IsFile(plat::IdentityOfPath(opened), device, inode)) continue;
         largest = std::max(largest, state.offset);
     }
     closedir(folder);
