@@ -165,6 +165,23 @@ TEST_F(StubTest, ADestinationThatIsNoFolderPathIsRefusedWithAMessage) {
     }
 }
 
+// The rows name entries of the file start-up read: another file at the same name (with
+// its own keys and entries) is never extracted from.
+TEST_F(StubTest, AFileReplacedAfterStartUpIsNotExtractedFrom) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    ASSERT_TRUE(StartWithPassPhrase());
+    // Larger, so that every entry the rows name still lies inside it.
+    std::vector<UserFile> other = {{"", "big.bin", PatternBytes(20000, 9), 0}};
+    other.insert(other.end(), MixedFiles().begin(), MixedFiles().end());
+    ASSERT_TRUE(WriteSelfDecryptingFile(other));
+    Window().ExtractAll();
+    Window().Extract({0, 6});
+    const std::string failed = "Error occured: Couldn't Extract file(s)\n";
+    EXPECT_THAT(ui.MessageTexts(), ElementsAre(failed + Window().Rows()[0].fileName, failed + Window().Rows()[0].fileName));
+    EXPECT_THAT(Listing(destination), IsEmpty());
+    EXPECT_FALSE(plat::FolderExists(Window().WorkFolder()));
+}
+
 TEST_F(StubTest, BrowseTakesThePickedFolderAndCancelKeepsTheOldOne) {
     ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
     Window().destinationFolder = "/kept";
