@@ -32,7 +32,8 @@ void CSelfDecryptorDlg::ReportFolderInTheWay(const std::string& path) {
 }
 
 void CSelfDecryptorDlg::ReportLinkInPath(const std::string& fileName, const std::string& link) {
-    ui_.MessageBox("Couldn't extract " + fileName + ":\n" + link + " is a symbolic link; nothing is written through it.",
+    ui_.MessageBox("Couldn't extract " + fileName + ":\n" + link +
+                       " is a symbolic link; nothing is written through it.",
                    "", MsgButtons::Ok, MsgIcon::Stop);
 }
 

@@ -84,7 +84,8 @@ TEST_F(StubTest, NothingIsWrittenThroughALinkOrIntoAFolderInTheWay) {
         for (const int i : {0, 1}) {  // plain.txt, packed.txt
             const UserFile& file = PlantedFiles()[i];
             EXPECT_EQ(IsLink(dest + file.fileName), !replaced) << file.fileName;
-            EXPECT_EQ(ReadFile(dest + file.fileName), replaced ? file.content : "outside " + file.fileName.substr(0, file.fileName.find('.')));
+            const std::string outsideBytes = "outside " + file.fileName.substr(0, file.fileName.find('.'));
+            EXPECT_EQ(ReadFile(dest + file.fileName), replaced ? file.content : outsideBytes);
         }
 
         std::vector<std::string> expected = {

@@ -11,18 +11,11 @@ namespace {
 
 using ::testing::IsEmpty;
 
-std::string RelativePath(const UserFile& file) {
-    std::string folder = file.folderPart.empty() ? "" : file.folderPart.substr(1);
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    return folder + file.fileName;
-}
-
 enum class Command { ExtractAll, ExtractEveryRow };
 
 // Runs one command into a fresh folder below the destination and checks every file.
-void ExtractAndCompare(CSelfDecryptorDlg& window, ScriptedUiHost& ui, const std::string& folder,
-                       Command command, const std::vector<UserFile>& files) {
+void ExtractAndCompare(CSelfDecryptorDlg& window, ScriptedUiHost& ui, const std::string& folder, Command command,
+                       const std::vector<UserFile>& files) {
     SCOPED_TRACE(command == Command::ExtractAll ? "Extract All" : "Extract of every row");
     ui.Clear();
     window.destinationFolder = folder;

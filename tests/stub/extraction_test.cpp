@@ -28,13 +28,6 @@ const std::vector<UserFile>& MixedFiles() {
     return files;
 }
 
-std::string RelativePath(const UserFile& file) {
-    std::string folder = file.folderPart.empty() ? "" : file.folderPart.substr(1);
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    return folder + file.fileName;
-}
-
 TEST_F(StubTest, ExtractAllPutsEveryFileByteForByteIntoItsFolder) {
     ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
     ASSERT_TRUE(StartWithPassPhrase());
@@ -177,7 +170,8 @@ TEST_F(StubTest, AFileReplacedAfterStartUpIsNotExtractedFrom) {
     Window().ExtractAll();
     Window().Extract({0, 6});
     const std::string failed = "Error occured: Couldn't Extract file(s)\n";
-    EXPECT_THAT(ui.MessageTexts(), ElementsAre(failed + Window().Rows()[0].fileName, failed + Window().Rows()[0].fileName));
+    const std::string topRow = Window().Rows()[0].fileName;
+    EXPECT_THAT(ui.MessageTexts(), ElementsAre(failed + topRow, failed + topRow));
     EXPECT_THAT(Listing(destination), IsEmpty());
     EXPECT_FALSE(plat::FolderExists(Window().WorkFolder()));
 }
