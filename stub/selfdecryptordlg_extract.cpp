@@ -51,6 +51,19 @@ bool OpenArchive(archive_io::StdioFile& source, const std::string& path, const C
     return source.Open(path, "rb") && plat::IdentityOfDescriptor(fileno(source.Get())) == archive.ReadIdentity();
 }
 
+// The sub-folders (folders set) or the other items of a folder, links never taken for
+// folders.
+std::vector<std::string> ItemsOf(const std::string& folder, bool folders) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> items;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const bool isFolder = it->symlink_status(error).type() == fs::file_type::directory;
+        if (!error && isFolder == folders) items.push_back(it->path().string());
+    }
+    return items;
+}
+
 }  // namespace
 
 void CSelfDecryptorDlg::OnProgressStep(const std::string& item, uint32_t flags, int kind) {
@@ -65,20 +78,11 @@ void CSelfDecryptorDlg::DeleteTempFiles() {
     if (engine_.workFolder.empty()) return;
     // The entries' own folders first, each file told before it goes; ClearWorkFolder then
     // takes the rest and the folder itself.
-    namespace fs = std::filesystem;
-    std::error_code error;
-    std::vector<fs::path> folders;
-    for (const auto& item : fs::directory_iterator(engine_.workFolder, error))
-        if (item.is_directory(error) && !item.is_symlink(error)) folders.push_back(item.path());
-    for (const auto& folder : folders) {
-        std::vector<fs::path> files;
-        for (const auto& item : fs::directory_iterator(folder, error))
-            if (!item.is_directory(error) || item.is_symlink(error)) files.push_back(item.path());
-        for (const auto& file : files) {
-            OnProgressStep(file.filename().string(), 0, 1);
-            fs::remove(file, error);
+    for (const auto& folder : ItemsOf(engine_.workFolder, true))
+        for (const auto& file : ItemsOf(folder, false)) {
+            OnProgressStep(plat::FileNameOf(file), 0, 1);
+            std::remove(file.c_str());
         }
-    }
     DeletionProgress deletion(*this);
     ClearWorkFolder(engine_.workFolder, &deletion);
 }

@@ -158,6 +158,21 @@ TEST_F(StubTest, ADestinationThatIsNoFolderPathIsRefusedWithAMessage) {
     }
 }
 
+// Removing the temporary files steps the bars once per working file left behind: here the
+// compressed entry's and the encrypted entry's stored copies (100 / (2 n) = 25 each).
+TEST_F(StubTest, EveryWorkingFileDeletedStepsTheProgress) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(std::vector<UserFile>{{"", "x.txt", "packed", FLAG_COMPRESSED},
+                                                              {"", "y.txt", "secret", FLAG_3DES}}));
+    ASSERT_TRUE(StartWithPassPhrase());
+    Window().ExtractAll();
+    int lastPosition = -1;
+    for (const auto& frame : ui.ProgressFrames())
+        if (frame.processLabel == "Deleting temporary Files..") lastPosition = frame.processBar.position;
+    EXPECT_EQ(lastPosition, 50);
+    EXPECT_EQ(ReadFile(destination + "x.txt"), "packed");
+    EXPECT_EQ(ReadFile(destination + "y.txt"), "secret");
+}
+
 // The rows name entries of the file start-up read: another file at the same name (with
 // its own keys and entries) is never extracted from.
 TEST_F(StubTest, AFileReplacedAfterStartUpIsNotExtractedFrom) {
