@@ -14,6 +14,7 @@
 #include "archive/selfextractor_io.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
+#include "platform/fileidentity.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "stub/selfdecryptordlg.h"
@@ -58,8 +59,9 @@ std::vector<std::string> ItemsOf(const std::string& folder, bool folders) {
     std::vector<std::string> items;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const bool isFolder = it->symlink_status(error).type() == fs::file_type::directory;
-        if (!error && isFolder == folders) items.push_back(it->path().string());
+        std::error_code statusError;
+        const bool isFolder = it->symlink_status(statusError).type() == fs::file_type::directory;
+        if (!statusError && isFolder == folders) items.push_back(it->path().string());
     }
     return items;
 }
