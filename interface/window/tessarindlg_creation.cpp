@@ -20,6 +20,7 @@
 #include "archive/selfextractor_io.h"
 #include "window/orderedrows.h"
 #include "window/rowpreparation.h"
+#include "window/workerbindings.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
 #include "bindings/scopedworkingfolder.h"
@@ -253,15 +254,16 @@ void CTessarinDlg::CreationWorker() {
     // its row asks for. Rows are prepared on several threads and finished in row order.
     std::vector<RowOptions> options(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i) options[i] = list.Options(i);
-    CRowWorkers workers(engine, std::min(ThreadsForRun(), rows));
+    CWorkerBindings workers(engine, std::min(ThreadsForRun(), rows));
     std::vector<PreparedRow> prepared(static_cast<size_t>(rows));
     const RowLabels labels{"Compressing...", "Encrypting..", false};
     bool failed = false;
     RunRowsInOrder(
         rows, workers.Threads(),
         [&](int row, int slot) {
-            prepared[row] = workers.Prepare(slot, row, firstEntry + row, companionPaths[row], options[row], sourcePaths,
-                                            p, labels);
+            prepared[row] = PrepareRow(workers.Engine(slot), row, firstEntry + row, companionPaths[row], options[row],
+                                       sourcePaths, p, labels);
+            prepared[row].messages = workers.TakeMessages(slot);
         },
         [&](int row) {
             const PreparedRow& done = prepared[row];

@@ -15,6 +15,7 @@
 #include "port/progressmodel.h"
 #include "window/orderedrows.h"
 #include "window/rowpreparation.h"
+#include "window/workerbindings.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
 #include "bindings/scopedworkingfolder.h"
@@ -115,7 +116,7 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     }
     // Rows are prepared on several threads and finished in row order. The entry index of a
     // marked original is known once the archive is read under the lock.
-    CRowWorkers workers(engine, std::min(ThreadsForRun(), rows));
+    CWorkerBindings workers(engine, std::min(ThreadsForRun(), rows));
     std::vector<PreparedRow> prepared(static_cast<size_t>(rows));
     const RowLabels labels{"Compressing..", "Encrypting..", true};
     bool failed = false;
@@ -123,7 +124,8 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         rows, workers.Threads(),
         [&](int row, int slot) {
             prepared[row] =
-                workers.Prepare(slot, row, row, originals[row], options[row], dialog.fullPaths, p, labels);
+                PrepareRow(workers.Engine(slot), row, row, originals[row], options[row], dialog.fullPaths, p, labels);
+            prepared[row].messages = workers.TakeMessages(slot);
         },
         [&](int row) {
             const PreparedRow& done = prepared[row];
