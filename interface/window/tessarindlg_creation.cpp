@@ -23,6 +23,7 @@
 #include "window/workerbindings.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
+#include "bindings/libraryhold.h"
 #include "bindings/scopedworkingfolder.h"
 
 namespace {
@@ -240,6 +241,8 @@ void CTessarinDlg::StartCreation() {
 }
 
 void CTessarinDlg::CreationWorker() {
+    // The libraries stay loaded for the whole run.
+    const bindings::LibraryHold hold(engine);
     busy.store(1);
     CProgressModel& p = *progress;
     p.Show();

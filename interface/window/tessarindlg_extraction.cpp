@@ -16,6 +16,7 @@
 #include "window/workerbindings.h"
 #include "bindings/workfolder.h"
 #include "archive/selfextractor_io.h"
+#include "bindings/libraryhold.h"
 #include "bindings/scopedworkingfolder.h"
 #include "window/pinnedarchive.h"
 #include "platform/systemreason.h"
@@ -93,6 +94,8 @@ void CTessarinDlg::ExtractProgressStep(const PayloadEntry& entry, CProgressModel
 }
 
 void CTessarinDlg::ExtractionWorker() {
+    // The libraries stay loaded for the whole run.
+    const bindings::LibraryHold hold(engine);
     busy.store(1);
     CProgressModel& p = *progress;
     p.Show();
@@ -228,6 +231,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     }
     engine.destinationFolder = destination;
     if (!EnsureWorkFolder()) return -1;
+    const bindings::LibraryHold hold(engine);
     // Rows name entries of the archive as it was read: another one is not extracted from.
     const PinnedArchive pinned(openedArchivePath);
     if (pinned.Identity() != openedArchiveIdentity) {

@@ -18,6 +18,7 @@
 #include "window/workerbindings.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
+#include "bindings/libraryhold.h"
 #include "bindings/scopedworkingfolder.h"
 
 namespace {
@@ -71,6 +72,8 @@ void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions)
 }
 
 void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
+    // The libraries stay loaded for the whole run.
+    const bindings::LibraryHold hold(engine);
     CProgressModel& p = *dialog.progress;
     auto finish = [&] {
         ClearWorkFolder(workFolder);
