@@ -192,7 +192,11 @@ void ConsoleHost::ShowProgress(CProgressModel& progress) {
 
 void ConsoleHost::UpdateProgress(CProgressModel& progress, ProgressPart part) {
     (void)part;
-    progressBar_.Set(progress.ProcessLabel(), progress.FileLabel(), Percent(progress.ProcessBar()));
+    // The lower bar (how far a long file has got) follows the file's name.
+    const int file = Percent(progress.FileBar());
+    const std::string fileText =
+        file > 0 && file < 100 ? progress.FileLabel() + " " + std::to_string(file) + "%" : progress.FileLabel();
+    progressBar_.Set(progress.ProcessLabel(), fileText, Percent(progress.ProcessBar()));
 }
 
 void ConsoleHost::CloseProgress(CProgressModel& progress) {

@@ -46,6 +46,11 @@ void ShowTip(const StartUpOptions& options, bool always) {
 
 }  // namespace
 
+int ThreadsSetting(const StartUpOptions& options) {
+    const int threads = ProfileOf(options).GetInt("Settings", "Threads", 0);
+    return threads >= 1 && threads <= 64 ? threads : 0;
+}
+
 std::vector<std::string> RunStartUpScreens(const StartUpOptions& options) {
     {
         CSplashDlg splash(options.splashSeconds);

@@ -12,6 +12,10 @@
 // Start-up before the main window: the splash for about a second, then the tip of the day
 // unless an automation switch was given or the profile says not to. Returns the arguments
 // left for the main window, which handles them.
+// How many files the main window's runs work on at once, from the profile's [Settings]
+// Threads=N (1 to 64); 0, meaning one per processor, when absent or out of range.
+int ThreadsSetting(const StartUpOptions& options);
+
 std::vector<std::string> RunStartUpScreens(const StartUpOptions& options);
 std::vector<std::string> RunStartUpScreens(int argc, const char* const* argv);
 

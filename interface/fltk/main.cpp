@@ -33,13 +33,15 @@ int main(int argc, char** argv) {
     HalbrinHost host(icons);
     host.SetProgramTitle(BUSY_CAPTION);
     host.SetWebPageAddress(WEB_PAGE_ADDRESS);
-    host.SetStartUpOptions(ParseStartUpArguments(argc, argv));
+    const StartUpOptions startUp = ParseStartUpArguments(argc, argv);
+    host.SetStartUpOptions(startUp);
 
     // The splash and the tip of the day come before the main window; the arguments left
     // are the main window's.
     const std::vector<std::string> arguments = RunStartUpScreens(argc, argv);
 
     CTessarinDlg model(host);
+    model.threadCount.store(ThreadsSetting(startUp));
     CMainWindow window(model, icons);
     host.SetOwnerWindow(&window);
     window.show();

@@ -22,7 +22,7 @@ int RunRowsInOrder(int rows, int threads, const std::function<void(int row, int 
         int finished = 0;
         for (int row = 0; row < rows && !stopped(); ++row) {
             prepare(row, 0);
-            if (!finish(row)) return finished;
+            if (stopped() || !finish(row)) return finished;
             ++finished;
         }
         return finished;

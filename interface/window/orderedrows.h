@@ -10,7 +10,7 @@ int DefaultThreadCount();
 // at a time; with one thread, on the calling thread); finish(row) runs on the calling thread
 // in row order once the row is prepared, and returns false to end the run. No row starts once
 // stopped() is true or a finish returned false, and rows are not prepared more than a few
-// ahead of the last finished one; rows already started are waited for, their finish not
-// called. Returns the number of rows finished.
+// ahead of the last finished one; rows already started are waited for, and once stopped()
+// is true no finish is called. Returns the number of rows finished.
 int RunRowsInOrder(int rows, int threads, const std::function<void(int row, int slot)>& prepare,
                    const std::function<bool(int row)>& finish, const std::function<bool()>& stopped);

@@ -1,6 +1,7 @@
 #include "window/rowpreparation.h"
 
 #include "bindings/scopedworkingfolder.h"
+#include "window/filebarwatch.h"
 #include "port/progressmodel.h"
 
 PreparedRow PrepareRow(CEngineBindings& engine, int row, int entryIndex, const std::string& original,
@@ -20,8 +21,11 @@ PreparedRow PrepareRow(CEngineBindings& engine, int row, int entryIndex, const s
             progress.SetProcessLabel(labels.compressing);
             progress.SetFileLabel(shown);
             prepared.flags |= FLAG_COMPRESSED;
+            CFileBarWatch bar(progress, workingPaths[row]);
             if (engine.CompressEntryFile(workingPaths[row], workingPaths, row) != 0)
                 prepared.failure = PreparedRow::Failure::Compress;
+            else
+                bar.Finish();
         }
         if (options.deleteOriginal) prepared.flags |= FLAG_DELETE_ORIGINAL;
         if (prepared.failure == PreparedRow::Failure::None && options.encrypt && !progress.Stopped()) {
@@ -32,8 +36,11 @@ PreparedRow PrepareRow(CEngineBindings& engine, int row, int entryIndex, const s
                 prepared.failure = PreparedRow::Failure::Internal;
             } else {
                 prepared.flags |= algorithm;
+                CFileBarWatch bar(progress, workingPaths[row]);
                 if (engine.EncryptEntryFile(workingPaths[row], prepared.flags, workingPaths, row) != 0)
                     prepared.failure = PreparedRow::Failure::Encrypt;
+                else
+                    bar.Finish();
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "port/progressmodel.h"
 #include "archive/destinationfolder.h"
+#include "window/filebarwatch.h"
 #include "window/orderedrows.h"
 #include "window/tessarindlg.h"
 #include "window/workerbindings.h"
@@ -58,14 +59,23 @@ DecodedEntry DecodeEntry(CEngineBindings& engine, const PayloadEntry& entry, int
     decoded.copied = source.Open(archivePath, "rb") && one.ReadDirectory(archivePath) == ARCHIVE_SUCCESS &&
                      one.CopyEntryData(source.Get(), index, engine.workFolder) == ARCHIVE_SUCCESS;
     if (!decoded.copied || p.Stopped()) return decoded;
+    // The working file each step reads, for the file bar.
+    const std::string work = plat::WithTrailingSeparator(engine.workFolder);
+    std::string stored = SplitEntryName(entry.name).fileName;
     if (entry.flags & FLAG_ALGORITHMS) {
         p.SetProcessLabel("Decrypting...");
+        CFileBarWatch bar(p, work + WorkingFileName(stored));
         decoded.result = engine.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags), true, false);
         decoded.fileError = engine.LastFileError();
+        if (decoded.result != 0) return decoded;
+        bar.Finish();
+        stored.resize(stored.size() - (sizeof ENCRYPTED_SUFFIX - 1));  // it ends so, or the call refused it
     }
     if (decoded.result == 0 && (entry.flags & FLAG_COMPRESSED) && !p.Stopped()) {
         p.SetProcessLabel("Uncompressing...");
+        CFileBarWatch bar(p, work + WorkingFileName(stored));
         decoded.result = engine.UncompressInWorkFolder(entry.name, entry.flags);
+        if (decoded.result == 0) bar.Finish();
     }
     return decoded;
 }

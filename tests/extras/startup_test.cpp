@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "extras/desktopaddress.h"
+#include "extras/extras.h"
 #include "extras/startupoptions.h"
+#include "platform/profile.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -57,6 +60,24 @@ TEST(DesktopAddress, AHostNameWithoutSchemeBecomesAWebAddress) {
         {"", ""},
     };
     for (const auto& [given, opened] : cases) EXPECT_EQ(DesktopAddress(given), opened) << given;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThreadsSetting, ReadFromTheProfileWithinItsRange) {
+    ScratchFolder scratch;
+    StartUpOptions options;
+    options.profilePath = scratch.Path() + "Halbrin10.ini";
+    EXPECT_EQ(ThreadsSetting(options), 0);  // no profile yet: one thread per processor
+    plat::Profile profile(options.profilePath);
+    const std::pair<const char*, int> cases[] = {{"1", 1}, {"3", 3}, {"64", 64}, {"0", 0},
+                                                 {"65", 0}, {"-2", 0}, {"many", 0}};
+    for (const auto& [written, read] : cases) {
+        ASSERT_TRUE(profile.SetString("Settings", "Threads", written));
+        EXPECT_EQ(ThreadsSetting(options), read) << written;
+    }
 }
 
 }  // namespace

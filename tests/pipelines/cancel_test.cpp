@@ -134,30 +134,42 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedCancel{"WhileRemovingTempFiles", WhenLabel("Removing temp files"), true, true}),
     [](const ::testing::TestParamInfo<NamedCancel>& info) { return info.param.name; });
 
-TEST_F(CancelTest, CreationCanceledAtEveryChangeOfTheProgressWindow) {
-    // One run without a cancel counts the changes.
-    auto originals = PrepareNew("sweep.enc");
-    ASSERT_TRUE(Create(PASS_PHRASE));
-    int changes = 0;
-    for (const auto& frame : ui_.ProgressFrames())
-        if (frame.part != ProgressPart::Visibility) ++changes;
-    ASSERT_GT(changes, 20);
-    TakeMessages();
+// Files are prepared one at a time, and on three threads at once (more than the rows).
+constexpr int kThreadCounts[] = {1, 3};
 
-    for (int n = 1; n <= changes; ++n) {
-        SCOPED_TRACE("cancel at change " + std::to_string(n));
+TEST_F(CancelTest, CreationCanceledAtEveryChangeOfTheProgressWindow) {
+    for (const int threads : kThreadCounts) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        // One run without a cancel counts the changes.
         std::remove((Root() + "sweep.enc").c_str());
         Restart();
-        originals = PrepareNew("sweep.enc");
-        ui_.CancelAtChange(n);
-        // Before the archive is in place the run is cancelled; after, it finishes.
-        const bool finished = Create(PASS_PHRASE);
-        EXPECT_EQ(ui_.PendingCancels(), 0u);
-        if (finished)
-            ExpectFinishedCreation(originals, Root() + "sweep.enc");
-        else
-            ExpectCanceledCreation(originals, Root() + "sweep.enc");
-        if (HasFailure()) break;
+        W().threadCount.store(threads);
+        auto originals = PrepareNew("sweep.enc");
+        const size_t before = ui_.ProgressFrames().size();
+        ASSERT_TRUE(Create(PASS_PHRASE));
+        const auto frames = ui_.ProgressFrames();
+        int changes = 0;
+        for (size_t i = before; i < frames.size(); ++i)
+            if (frames[i].part != ProgressPart::Visibility) ++changes;
+        ASSERT_GT(changes, 20);
+        TakeMessages();
+
+        for (int n = 1; n <= changes; ++n) {
+            SCOPED_TRACE("cancel at change " + std::to_string(n));
+            std::remove((Root() + "sweep.enc").c_str());
+            Restart();
+            W().threadCount.store(threads);
+            originals = PrepareNew("sweep.enc");
+            ui_.CancelAtChange(n);
+            // Before the archive is in place the run is cancelled; after, it finishes.
+            const bool finished = Create(PASS_PHRASE);
+            EXPECT_EQ(ui_.PendingCancels(), 0u);
+            if (finished)
+                ExpectFinishedCreation(originals, Root() + "sweep.enc");
+            else
+                ExpectCanceledCreation(originals, Root() + "sweep.enc");
+            if (HasFailure()) return;
+        }
     }
 }
 
@@ -216,37 +228,41 @@ INSTANTIATE_TEST_SUITE_P(CancelPoints, ExtractionCancel,
                          [](const ::testing::TestParamInfo<NamedCancel>& info) { return info.param.name; });
 
 TEST_F(OpenedCancelTest, ExtractionCanceledAtEveryChangeEitherStopsOrCompletes) {
-    const size_t before = ui_.ProgressFrames().size();
-    ExtractAll(NewFolder("count"));
-    const auto frames = ui_.ProgressFrames();
-    int changes = 0;
-    for (size_t i = before; i < frames.size(); ++i)
-        if (frames[i].part != ProgressPart::Visibility) ++changes;
-    ASSERT_GT(changes, 10);
-    TakeMessages();
-    int canceled = 0;
-    for (int n = 1; n <= changes; ++n) {
-        SCOPED_TRACE("cancel at change " + std::to_string(n));
-        ui_.CancelAtChange(n);
-        const std::string destination = NewFolder("n" + std::to_string(n));
-        ExtractAll(destination);
-        EXPECT_EQ(ui_.PendingCancels(), 0u);
-        const auto messages = TakeMessages();
-        if (messages == std::vector<std::string>{CANCELED}) {
-            ++canceled;
-        } else {
-            // A cancel during the final clean-up comes too late: the extraction is whole.
-            EXPECT_TRUE(messages.empty());
-            EXPECT_EQ(ReadFile(destination + "one.txt"), std::string(3000, 'x') + "one");
-            EXPECT_EQ(ReadFile(destination + "two.bin"), PatternBytes(4000, 9));
+    for (const int threads : kThreadCounts) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        W().threadCount.store(threads);
+        const size_t before = ui_.ProgressFrames().size();
+        ExtractAll(NewFolder("count" + std::to_string(threads)));
+        const auto frames = ui_.ProgressFrames();
+        int changes = 0;
+        for (size_t i = before; i < frames.size(); ++i)
+            if (frames[i].part != ProgressPart::Visibility) ++changes;
+        ASSERT_GT(changes, 10);
+        TakeMessages();
+        int canceled = 0;
+        for (int n = 1; n <= changes; ++n) {
+            SCOPED_TRACE("cancel at change " + std::to_string(n));
+            ui_.CancelAtChange(n);
+            const std::string destination = NewFolder("t" + std::to_string(threads) + "n" + std::to_string(n));
+            ExtractAll(destination);
+            EXPECT_EQ(ui_.PendingCancels(), 0u);
+            const auto messages = TakeMessages();
+            if (messages == std::vector<std::string>{CANCELED}) {
+                ++canceled;
+            } else {
+                // A cancel during the final clean-up comes too late: the extraction is whole.
+                EXPECT_TRUE(messages.empty());
+                EXPECT_EQ(ReadFile(destination + "one.txt"), std::string(3000, 'x') + "one");
+                EXPECT_EQ(ReadFile(destination + "two.bin"), PatternBytes(4000, 9));
+            }
+            EXPECT_EQ(W().busy.load(), 0);
+            EXPECT_FALSE(W().progress->Visible());
+            EXPECT_TRUE(WorkFolderEmptyOrGone());
+            ExpectArchiveAndListUnchanged();
+            if (HasFailure()) return;
         }
-        EXPECT_EQ(W().busy.load(), 0);
-        EXPECT_FALSE(W().progress->Visible());
-        EXPECT_TRUE(WorkFolderEmptyOrGone());
-        ExpectArchiveAndListUnchanged();
-        if (HasFailure()) break;
+        EXPECT_GT(canceled, changes / 2);
     }
-    EXPECT_GT(canceled, changes / 2);
 }
 
 class AddCancel : public OpenedCancelTest, public ::testing::WithParamInterface<NamedCancel> {};
