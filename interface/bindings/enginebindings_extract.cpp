@@ -197,7 +197,11 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     uint32_t plainLength = 0;
     bool damaged = false;
     if (!CutPlaintextLength(input, &plainLength, &damaged)) {
-        if (damaged) return RefuseDamagedEntry(ui_, plainName);
+        // Named as the person's file: a compressed entry's ".gz" is the format's, not the file's.
+        if (damaged)
+            return RefuseDamagedEntry(ui_, intoWorkFolder && EndsWith(plainName, COMPRESSED_SUFFIX)
+                                               ? WithoutSuffix(plainName, COMPRESSED_SUFFIX)
+                                               : plainName);
         lastFileError_ = errno;
         lastFilePath_ = input;
         return kWorkingFileError;

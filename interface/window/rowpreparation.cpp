@@ -1,12 +1,14 @@
 #include "window/rowpreparation.h"
 
 #include "bindings/scopedworkingfolder.h"
+#include "window/workerbindings.h"
 #include "window/filebarwatch.h"
 #include "port/progressmodel.h"
 
-PreparedRow PrepareRow(CEngineBindings& engine, int row, int entryIndex, const std::string& original,
+PreparedRow PrepareRow(CWorkerBindings& workers, int slot, int row, int entryIndex, const std::string& original,
                        const RowOptions& options, std::vector<std::string>& workingPaths, CProgressModel& progress,
                        const RowLabels& labels) {
+    CEngineBindings& engine = workers.Engine(slot);
     PreparedRow prepared;
     const std::string shown = labels.fullPathShown ? original : FileNamePart(original);
     {
@@ -44,5 +46,22 @@ PreparedRow PrepareRow(CEngineBindings& engine, int row, int entryIndex, const s
             }
         }
     }
+    prepared.messages = workers.TakeMessages(slot);
     return prepared;
+}
+
+bool AcceptPreparedRow(UiHost& ui, const PreparedRow& row, const std::string& failurePrefix,
+                       std::vector<ArchivedOriginal>& marked) {
+    ShowMessages(row.messages, ui);
+    if (row.marked) marked.push_back(row.original);
+    switch (row.failure) {
+        case PreparedRow::Failure::None: return true;
+        case PreparedRow::Failure::Internal: ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None); break;
+        case PreparedRow::Failure::Compress:
+        case PreparedRow::Failure::Encrypt:
+            ui.MessageBox(failurePrefix + (row.failure == PreparedRow::Failure::Compress ? "compressed." : "encrypted."),
+                          "Error Occured", MsgButtons::Ok, MsgIcon::Stop);
+            break;
+    }
+    return false;
 }

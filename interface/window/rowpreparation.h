@@ -27,9 +27,17 @@ struct PreparedRow {
     std::vector<DeferredMessage> messages;
 };
 
-// Prepares one row through engine (a worker's bindings) in its own working folder (tag 'r',
-// index row): workingPaths[row] (the original's path on entry) becomes the file to store.
-// The messages the bindings kept are the caller's to collect.
-PreparedRow PrepareRow(CEngineBindings& engine, int row, int entryIndex, const std::string& original,
+class CWorkerBindings;
+
+// Prepares one row through the bindings of a worker's slot, in the row's own working folder
+// (tag 'r', index row): workingPaths[row] (the original's path on entry) becomes the file
+// to store. What the bindings would have shown is kept in the result.
+PreparedRow PrepareRow(CWorkerBindings& workers, int slot, int row, int entryIndex, const std::string& original,
                        const RowOptions& options, std::vector<std::string>& workingPaths, CProgressModel& progress,
                        const RowLabels& labels);
+
+// Shows what the row's bindings would have shown and, when it failed, the run's message
+// (failurePrefix followed by "compressed." or "encrypted."); a marked original joins marked.
+// True when the row is ready to be stored.
+bool AcceptPreparedRow(UiHost& ui, const PreparedRow& row, const std::string& failurePrefix,
+                       std::vector<ArchivedOriginal>& marked);

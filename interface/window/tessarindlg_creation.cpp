@@ -264,23 +264,14 @@ void CTessarinDlg::CreationWorker() {
     RunRowsInOrder(
         rows, workers.Threads(),
         [&](int row, int slot) {
-            prepared[row] = PrepareRow(workers.Engine(slot), row, firstEntry + row, companionPaths[row], options[row],
+            prepared[row] = PrepareRow(workers, slot, row, firstEntry + row, companionPaths[row], options[row],
                                        sourcePaths, p, labels);
-            prepared[row].messages = workers.TakeMessages(slot);
         },
         [&](int row) {
-            const PreparedRow& done = prepared[row];
-            ShowMessages(done.messages, ui);
-            rowFlags[row] = done.flags;
-            if (done.marked) marked.push_back(done.original);
-            if (done.failure != PreparedRow::Failure::None) {
-                if (done.failure == PreparedRow::Failure::Internal)
-                    ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
-                else
-                    ui.MessageBox("Couldn't create " + newArchivePath + ":\n" + companionPaths[row] +
-                                      (done.failure == PreparedRow::Failure::Compress ? "\ncould not be compressed."
-                                                                                       : "\ncould not be encrypted."),
-                                  ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+            rowFlags[row] = prepared[row].flags;
+            if (!AcceptPreparedRow(ui, prepared[row],
+                                   "Couldn't create " + newArchivePath + ":\n" + companionPaths[row] + "\ncould not be ",
+                                   marked)) {
                 failed = true;
                 return false;
             }

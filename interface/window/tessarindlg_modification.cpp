@@ -126,23 +126,11 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     RunRowsInOrder(
         rows, workers.Threads(),
         [&](int row, int slot) {
-            prepared[row] =
-                PrepareRow(workers.Engine(slot), row, row, originals[row], options[row], dialog.fullPaths, p, labels);
-            prepared[row].messages = workers.TakeMessages(slot);
+            prepared[row] = PrepareRow(workers, slot, row, row, originals[row], options[row], dialog.fullPaths, p, labels);
         },
         [&](int row) {
-            const PreparedRow& done = prepared[row];
-            ShowMessages(done.messages, ui);
-            flags[row] = done.flags;
-            if (done.marked) marked.push_back(done.original);
-            if (done.failure != PreparedRow::Failure::None) {
-                if (done.failure == PreparedRow::Failure::Internal)
-                    ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
-                else
-                    ui.MessageBox("Couldn't add " + originals[row] +
-                                      (done.failure == PreparedRow::Failure::Compress ? ":\nit could not be compressed."
-                                                                                       : ":\nit could not be encrypted."),
-                                  ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+            flags[row] = prepared[row].flags;
+            if (!AcceptPreparedRow(ui, prepared[row], "Couldn't add " + originals[row] + ":\nit could not be ", marked)) {
                 failed = true;
                 return false;
             }

@@ -45,6 +45,13 @@ TEST_P(DamagedEntryFile, IsRefusedAndTheExistingFileIsUntouched) {
     EXPECT_EQ(Bindings().DecryptEntryFile("e.txt.~en", 6, true, true), -2);
     EXPECT_EQ(ReadBytes(work + "e.txt"), kExisting);
     EXPECT_EQ(ui.MessageCount(), 1u);
+
+    // A compressed entry is named as the person's file, without the format's ".gz".
+    ui.Clear();
+    WriteFile(work + "e.txt.gz.~en", param.entryFile);
+    EXPECT_EQ(Bindings().DecryptEntryFile("e.txt.gz.~en", 6, true, true), -2);
+    ASSERT_EQ(ui.MessageCount(), 1u);
+    EXPECT_EQ(ui.MessageTexts().back().substr(ui.MessageTexts().back().rfind('\n') + 1), "e.txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(
