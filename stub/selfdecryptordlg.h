@@ -116,16 +116,20 @@ public:
 private:
     // Destination checked and created, work folder ready, progress window shown.
     bool PrepareExtraction();
+    // Both work in the entry's own working folder (the bindings' work folder at the time).
     // True when decrypted (or nothing to decrypt).
     bool DecryptStep(const PayloadEntry& entry);
     void UncompressStep(const PayloadEntry& entry);
-    // 0 placed; -1 the person kept the existing file; -2 failed (reported).
+    // Tells the person why a binding operation kept or could not write the entry's file.
+    void ReportEntryOutcome(const PayloadEntry& entry, int result);
+    // Moves a plain entry's working file below the destination, never through a link and
+    // never into a folder that has its name. 0 placed; -1 kept or refused (reported, the
+    // command goes on); -2 failed (reported, the command stops).
     int PlacePlainEntry(const std::string& entryName);
     void ReportFileError(const std::string& fileName);
     void ReportUnsafeName(const std::string& entryName);
-    // The first user entry, from the top row down, whose stored bytes are not in the work
-    // folder: the one a failed copy stopped at.
-    std::string FirstEntryNotCopied() const;
+    void ReportFolderInTheWay(const std::string& path);
+    void ReportLinkInPath(const std::string& fileName, const std::string& link);
     void FinishExtraction(int rows);
 
     UiHost& ui_;

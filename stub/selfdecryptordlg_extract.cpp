@@ -1,22 +1,29 @@
-// Extract and Extract All: stored bytes copied from the program's own file into the work
-// folder, decrypted, uncompressed and placed into the destination folder; the work folder
-// is emptied and removed at the end of every command, however it ends.
+// Extract and Extract All: each entry's stored bytes are copied from the program's own file
+// into a working folder of the entry's own, decrypted, uncompressed and placed into the
+// destination folder; the work folder is emptied and removed at the end of every command,
+// however it ends.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "archive/entryname.h"
-#include "archive/shellfileop.h"
+#include "archive/selfextractor_io.h"
+#include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
+#include "platform/fileidentity.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "stub/selfdecryptordlg.h"
 
 namespace {
 
-constexpr char EXTRACT_FAILED_TEXT[] = "Error occured: Couldn't Extract file(s)";
+// Each entry's working files lie in <work folder>e<entry>/, so that two entries whose
+// stored names meet ("x.txt" compressed, "x.txt.gz" plain) never share a file.
+constexpr char ENTRY_FOLDER_TAG = 'e';
 
 // Marks the window busy for one command.
 class BusyScope {
@@ -39,6 +46,26 @@ private:
     CSelfDecryptorDlg& window_;
 };
 
+// The archive opened once for a command's copies; it must still be the file whose
+// directory start-up read.
+bool OpenArchive(archive_io::StdioFile& source, const std::string& path, const CPayloadArchive& archive) {
+    return source.Open(path, "rb") && plat::IdentityOfDescriptor(fileno(source.Get())) == archive.ReadIdentity();
+}
+
+// The sub-folders (folders set) or the other items of a folder, links never taken for
+// folders.
+std::vector<std::string> ItemsOf(const std::string& folder, bool folders) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> items;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code statusError;
+        const bool isFolder = it->symlink_status(statusError).type() == fs::file_type::directory;
+        if (!statusError && isFolder == folders) items.push_back(it->path().string());
+    }
+    return items;
+}
+
 }  // namespace
 
 void CSelfDecryptorDlg::OnProgressStep(const std::string& item, uint32_t flags, int kind) {
@@ -51,17 +78,15 @@ void CSelfDecryptorDlg::OnProgressStep(const std::string& item, uint32_t flags, 
 
 void CSelfDecryptorDlg::DeleteTempFiles() {
     if (engine_.workFolder.empty()) return;
+    // The entries' own folders first, each file told before it goes; ClearWorkFolder then
+    // takes the rest and the folder itself.
+    for (const auto& folder : ItemsOf(engine_.workFolder, true))
+        for (const auto& file : ItemsOf(folder, false)) {
+            OnProgressStep(plat::FileNameOf(file), 0, 1);
+            std::remove(file.c_str());
+        }
     DeletionProgress deletion(*this);
     ClearWorkFolder(engine_.workFolder, &deletion);
-}
-
-void CSelfDecryptorDlg::ReportFileError(const std::string& fileName) {
-    ui_.MessageBox(std::string(EXTRACT_FAILED_TEXT) + "\n" + fileName, "", MsgButtons::Ok, MsgIcon::None);
-}
-
-void CSelfDecryptorDlg::ReportUnsafeName(const std::string& entryName) {
-    ui_.MessageBox("Unsafe file name in the archive; the file was not extracted:\n" + entryName, "",
-                   MsgButtons::Ok, MsgIcon::Stop);
 }
 
 bool CSelfDecryptorDlg::PrepareExtraction() {
@@ -103,12 +128,15 @@ void CSelfDecryptorDlg::FinishExtraction(int rows) {
 
 bool CSelfDecryptorDlg::DecryptStep(const PayloadEntry& entry) {
     if (!(entry.flags & FLAG_ALGORITHMS)) return true;
-    return engine_.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags), (entry.flags & FLAG_COMPRESSED) != 0,
-                                    !overwriteWithoutPrompting) == 0;
+    const int result = engine_.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags),
+                                                (entry.flags & FLAG_COMPRESSED) != 0, !overwriteWithoutPrompting);
+    ReportEntryOutcome(entry, result);
+    return result == 0;
 }
 
 void CSelfDecryptorDlg::UncompressStep(const PayloadEntry& entry) {
-    if (entry.flags & FLAG_COMPRESSED) engine_.UncompressEntryFile(entry.name, entry.flags, !overwriteWithoutPrompting);
+    if (entry.flags & FLAG_COMPRESSED)
+        ReportEntryOutcome(entry, engine_.UncompressEntryFile(entry.name, entry.flags, !overwriteWithoutPrompting));
 }
 
 void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
@@ -131,21 +159,24 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
     p.SetProcessPosition(0);
     p.SetFilePosition(0);
 
+    archive_io::StdioFile source;
+    const bool opened = OpenArchive(source, archivePath_, archive_);
     for (const int row : rows) {
         if (p.Stopped()) break;
         const int index = EntryForRow(row);
-        const std::string shown = rows_[row].fileName;
-        p.SetProcessLabel(archive_.GetEntry(index).name);
+        const PayloadEntry entry = archive_.GetEntry(index);
+        const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, index);
+        p.SetProcessLabel(entry.name);
         p.SetFileLabel("Extracting...");
         p.SetProcessPosition(0);
-        const int copied = archive_.ExtractEntry(index, archivePath_, engine_.workFolder);
-        const PayloadEntry entry = archive_.GetEntry(index);
+        const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
+                                  : ARCHIVE_SOURCE_OPEN_FAILED;
         if (copied == ARCHIVE_UNSAFE_NAME) {
             ReportUnsafeName(entry.name);
             continue;
         }
         if (copied != ARCHIVE_SUCCESS) {
-            ReportFileError(shown);
+            ReportFileError(rows_[row].fileName);
             break;
         }
         p.StepProcess();
@@ -158,19 +189,11 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
         p.StepProcess();
         if (IsStoredPlain(entry.flags) && PlacePlainEntry(entry.name) == -2) break;
     }
+    source.Close();
 
     p.SetProcessLabel("Removing temporary files");
     p.SetFileLabel("");
     FinishExtraction(s);
-}
-
-std::string CSelfDecryptorDlg::FirstEntryNotCopied() const {
-    for (const StubRow& row : rows_) {
-        const PayloadEntry entry = archive_.GetEntry(row.entry);
-        if (!IsSafeEntryName(entry.name)) continue;
-        if (!plat::FileExists(engine_.workFolder + SplitEntryName(entry.name).fileName)) return row.fileName;
-    }
-    return "";
 }
 
 void CSelfDecryptorDlg::ExtractAll() {
@@ -186,17 +209,29 @@ void CSelfDecryptorDlg::ExtractAll() {
     p.SetProcessPosition(0);
     p.SetFilePosition(0);
 
-    const int copied = archive_.ExtractAllEntries(
-        engine_.workFolder, archivePath_,
-        [this](const PayloadEntry& entry) { OnProgressStep(entry.name, entry.flags, 0); }, &p.cancelFlag, 2);
-    if (copied != ARCHIVE_SUCCESS && copied != ARCHIVE_UNSAFE_NAME) {
-        ReportFileError(FirstEntryNotCopied());
-        p.SetProcessLabel("Deleting temporary Files..");
-        FinishExtraction(n);
-        return;
-    }
+    // The stored bytes of every user entry, newest first, each into its own folder.
     const int count = archive_.GetEntryCount();
-    std::vector<char> usable(count, 0);  // safe name and (when encrypted) decrypted
+    std::vector<char> usable(count, 0);  // copied, and (when encrypted) decrypted
+    {
+        archive_io::StdioFile source;
+        const bool opened = OpenArchive(source, archivePath_, archive_);
+        for (int index = count - 1; index >= 2; --index) {
+            if (p.Stopped()) break;
+            const PayloadEntry entry = archive_.GetEntry(index);
+            const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, index);
+            const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
+                                      : ARCHIVE_SOURCE_OPEN_FAILED;
+            if (copied == ARCHIVE_UNSAFE_NAME) continue;  // told in the next pass
+            if (copied != ARCHIVE_SUCCESS) {
+                ReportFileError(DisplayName(entry.name, entry.flags));
+                p.SetProcessLabel("Deleting temporary Files..");
+                FinishExtraction(n);
+                return;
+            }
+            usable[index] = 1;
+            OnProgressStep(entry.name, entry.flags, 0);
+        }
+    }
 
     p.SetProcessLabel("Decrypting Files...");
     p.SetProcessPosition(0);
@@ -205,10 +240,12 @@ void CSelfDecryptorDlg::ExtractAll() {
     for (int i = 2; i < count && !p.Stopped(); ++i) {
         const PayloadEntry entry = archive_.GetEntry(i);
         p.SetFileLabel(DisplayName(entry.name, entry.flags));
-        if (!IsSafeEntryName(entry.name))
+        if (!IsSafeEntryName(entry.name)) {
             ReportUnsafeName(entry.name);
-        else
+        } else if (usable[i]) {
+            const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, i);
             usable[i] = DecryptStep(entry);
+        }
         p.StepFile();
         p.StepProcess();
     }
@@ -218,50 +255,21 @@ void CSelfDecryptorDlg::ExtractAll() {
     for (int i = 2; i < count && !p.Stopped(); ++i) {
         const PayloadEntry entry = archive_.GetEntry(i);
         p.SetFileLabel(DisplayName(entry.name, entry.flags));
-        if (usable[i]) UncompressStep(entry);
+        if (usable[i]) {
+            const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, i);
+            UncompressStep(entry);
+        }
         p.StepFile();
         p.StepProcess();
     }
 
     for (int i = 2; i < count && !p.Stopped(); ++i) {
         const PayloadEntry entry = archive_.GetEntry(i);
-        if (usable[i] && IsStoredPlain(entry.flags) && PlacePlainEntry(entry.name) == -2) break;
+        if (!usable[i] || !IsStoredPlain(entry.flags)) continue;
+        const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, i);
+        if (PlacePlainEntry(entry.name) == -2) break;
     }
 
     p.SetProcessLabel("Deleting temporary Files..");
     FinishExtraction(n);
-}
-
-int CSelfDecryptorDlg::PlacePlainEntry(const std::string& entryName) {
-    if (!IsSafeEntryName(entryName)) {
-        ReportUnsafeName(entryName);
-        return -1;
-    }
-    const EntryNameParts parts = SplitEntryName(entryName);
-    const std::string source = engine_.workFolder + parts.fileName;
-    const std::string relative = FolderPartToRelativePath(parts.folderPart);
-    std::string targetFolder = engine_.destinationFolder;
-    if (!relative.empty()) {
-        targetFolder = plat::WithTrailingSeparator(targetFolder + relative);
-        plat::CreateFolderTree(targetFolder);
-    }
-    const std::string target = targetFolder + parts.fileName;
-    if (!overwriteWithoutPrompting && plat::FileExists(target) && !AskOverwrite(ui_, parts.fileName)) return -1;
-
-    // A move within one file system; a copy (beside the target, renamed into place) across.
-    bool placed = plat::ReplaceFile(source, target);
-    if (!placed) {
-        CShellFileOp copy;
-        copy.SetFlags(CShellFileOp::FOF_SILENT | CShellFileOp::FOF_NOCONFIRMATION | CShellFileOp::FOF_FILESONLY);
-        placed = copy.AddPath(CShellFileOp::SOURCE_LIST, source) &&
-                 copy.AddPath(CShellFileOp::DESTINATION_LIST, target) && copy.Copy() == 0;
-        if (placed) std::remove(source.c_str());
-    }
-    if (!placed) {
-        ReportFileError(target);
-        return -2;
-    }
-    // The working copy is owner-only; a file handed to the person gets the usual mode.
-    plat::GiveDefaultFileMode(target);
-    return 0;
 }

@@ -43,8 +43,10 @@ CEngineBindings::CEngineBindings(UiHost& ui, BindingFlavour flavour, std::string
     plat::KeepOutOfCoreDumps(passPhrase.data(), passPhrase.capacity() + 1);
 }
 
-CEngineBindings::CEngineBindings(const CEngineBindings& other)
-    : CEngineBindings(other.ui_, other.flavour_, other.libraryFolder_) {
+CEngineBindings::CEngineBindings(const CEngineBindings& other) : CEngineBindings(other, other.ui_) {}
+
+CEngineBindings::CEngineBindings(const CEngineBindings& other, UiHost& ui)
+    : CEngineBindings(ui, other.flavour_, other.libraryFolder_) {
     passPhrase.assign(other.passPhrase.begin(), other.passPhrase.end());
     SecretsIn(secretPages_) = SecretsIn(other.secretPages_);
     std::memcpy(computedFileFingerprint, other.computedFileFingerprint, sizeof computedFileFingerprint);

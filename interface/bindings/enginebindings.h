@@ -12,6 +12,7 @@
 #include "platform/hardening.h"
 
 class UiHost;
+class CDestinationFolder;
 
 enum class BindingFlavour { MainProgram, SelfDecryptor };
 
@@ -34,8 +35,10 @@ public:
     // libraryFolder "" loads by bare file name (the running program's own folder);
     // otherwise the libraries are loaded from that folder by full path.
     CEngineBindings(UiHost& ui, BindingFlavour flavour, std::string libraryFolder = "");
-    // A copy has pages of its own.
+    // A copy has pages of its own; the second form shows its messages through another host
+    // (a worker thread's own).
     CEngineBindings(const CEngineBindings& other);
+    CEngineBindings(const CEngineBindings& other, UiHost& ui);
     CEngineBindings& operator=(const CEngineBindings&) = delete;
     ~CEngineBindings();  // wipes every secret below
 
@@ -72,6 +75,14 @@ public:
     int DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                          bool askBeforeOverwrite);
     int UncompressEntryFile(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite);
+    // The two halves of an entry's extraction when its file is decoded apart from being
+    // placed: the compressed working file uncompressed into the work folder (as
+    // WorkingFileName of its file name; nothing asked), and the finished file of an
+    // encrypted or compressed entry (decrypted or uncompressed into the work folder) placed
+    // below the destination as DecryptEntryFile or UncompressEntryFile would: 0, -1 kept,
+    // -2 failed (shown).
+    int UncompressInWorkFolder(const std::string& entryName, uint32_t flags);
+    int PlaceFinishedEntry(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite);
 
     enum class Kept { None, Declined, FolderInTheWay };
     Kept LastKept() const { return lastKept_; }
@@ -104,6 +115,9 @@ public:
 
 private:
     void ResetEntryFileReport();
+    int UncompressIntoStaging(const std::string& compressedName, std::string* staging, std::string* finished);
+    int PlaceInDestination(const CDestinationFolder& destination, int operation, const std::string& finished,
+                           const std::string& plainName);
 
     UiHost& ui_;
     BindingFlavour flavour_;

@@ -132,6 +132,38 @@ bool SetLength(const std::string& path, uint32_t length) {
     return cut && closed;
 }
 
+// The compressed working file of an entry and the name its file comes out as, or an
+// empty plainName when the name is refused (shown).
+struct CompressedEntry {
+    std::string folderPart;
+    std::string compressedName;
+    std::string plainName;
+};
+
+CompressedEntry CheckCompressedEntry(UiHost& ui, const std::string& entryName, uint32_t flags) {
+    const EntryNameParts parts = SplitEntryName(entryName);
+    CompressedEntry entry{parts.folderPart, parts.fileName, ""};
+    if (!IsSafeEntryName(entryName)) {
+        RefuseUnsafeName(ui, entryName);
+        return entry;
+    }
+    if (flags & FLAG_ALGORITHMS) {
+        if (!EndsWith(entry.compressedName, ENCRYPTED_SUFFIX)) {
+            RefuseUnsafeName(ui, entryName);
+            return entry;
+        }
+        entry.compressedName = WithoutSuffix(entry.compressedName, ENCRYPTED_SUFFIX);
+    }
+    if (!EndsWith(entry.compressedName, COMPRESSED_SUFFIX)) {
+        RefuseUnsafeName(ui, entryName);
+        return entry;
+    }
+    const std::string plainName = WithoutSuffix(entry.compressedName, COMPRESSED_SUFFIX);
+    if (!IsSafeEntryName(parts.folderPart + plainName)) RefuseUnsafeName(ui, entryName);
+    else entry.plainName = plainName;
+    return entry;
+}
+
 }  // namespace
 
 void CEngineBindings::ResetEntryFileReport() {
@@ -203,66 +235,97 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         }
         return 0;
     }
-    const PlaceResult placed = destination.Place(temporary, plainName, plat::DefaultFileMode());
-    if (placed.outcome == PlaceOutcome::Placed) return 0;
-    std::remove(temporary.c_str());
-    if (placed.outcome == PlaceOutcome::FolderInTheWay) {
-        lastKept_ = Kept::FolderInTheWay;
-        return kKept;
+    return PlaceInDestination(destination, static_cast<int>(Operation::DecryptEntryFile), temporary, plainName);
+}
+
+
+// Uncompresses the entry's working file into a private sub-folder of the work folder; the
+// finished file's path in *finished (the caller removes *staging). 0, or the failure shown.
+int CEngineBindings::UncompressIntoStaging(const std::string& compressedName, std::string* staging,
+                                           std::string* finished) {
+    const std::string work = plat::WithTrailingSeparator(workFolder);
+    *staging = plat::CreateUniqueTempFolder(work);
+    if (staging->empty())
+        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
+                                       Detail(work, errno));
+    const std::string compressed = work + WorkingFileName(compressedName);
+    const Outcome outcome = CallExport<bindings::CompressFn>(
+        LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), staging->c_str(), 0);
+    if (outcome != Outcome::Done) {
+        const bindings::LastCall call = bindings::LastCallOnThisThread();
+        const bool ioFailure = outcome == Outcome::CallFailed &&
+                               (call.returned == kCompressionCannotOpen || call.returned == kCompressionIo);
+        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, outcome,
+                                       ioFailure ? Detail(compressed, call.error) : std::string());
     }
-    return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
-                                   Detail(placed.offendingPath, placed.error));
+    // The component names its output after its input, less ".gz".
+    *finished = *staging + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
+    return 0;
 }
 
 int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t flags,
                                          bool askBeforeOverwrite) {
     ResetEntryFileReport();
-    const EntryNameParts parts = SplitEntryName(entryName);
-    if (!IsSafeEntryName(entryName)) return RefuseUnsafeName(ui_, entryName);
-    std::string compressedName = parts.fileName;
-    if (flags & FLAG_ALGORITHMS) {
-        if (!EndsWith(compressedName, ENCRYPTED_SUFFIX)) return RefuseUnsafeName(ui_, entryName);
-        compressedName = WithoutSuffix(compressedName, ENCRYPTED_SUFFIX);
-    }
-    if (!EndsWith(compressedName, COMPRESSED_SUFFIX)) return RefuseUnsafeName(ui_, entryName);
-    const std::string plainName = WithoutSuffix(compressedName, COMPRESSED_SUFFIX);
-    if (!IsSafeEntryName(parts.folderPart + plainName)) return RefuseUnsafeName(ui_, entryName);
+    const CompressedEntry entry = CheckCompressedEntry(ui_, entryName, flags);
+    if (entry.plainName.empty()) return kFailed;
     if (workFolder.empty() || destinationFolder.empty())
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed);
-    const std::string work = plat::WithTrailingSeparator(workFolder);
 
     CDestinationFolder destination;
     const int ready = OpenDestinationFor(destination, ui_, Operation::UncompressEntryFile, flavour_, destinationFolder,
-                                         parts.folderPart, plainName, askBeforeOverwrite, lastKept_);
+                                         entry.folderPart, entry.plainName, askBeforeOverwrite, lastKept_);
     if (ready != kGoOn) return ready;
 
-    // Uncompressed into a private sub-folder of the work folder, then moved into place.
-    const std::string staging = plat::CreateUniqueTempFolder(work);
-    if (staging.empty())
-        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
-                                       Detail(work, errno));
-    const std::string compressed = work + WorkingFileName(compressedName);
-    const Outcome outcome = CallExport<bindings::CompressFn>(
-        LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), staging.c_str(), 0);
-    int result = 0;
-    if (outcome != Outcome::Done) {
-        const bindings::LastCall call = bindings::LastCallOnThisThread();
-        const bool ioFailure = outcome == Outcome::CallFailed &&
-                               (call.returned == kCompressionCannotOpen || call.returned == kCompressionIo);
-        result = bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, outcome,
-                                         ioFailure ? Detail(compressed, call.error) : std::string());
-    } else {
-        // The component names its output after its input, less ".gz".
-        const std::string uncompressed = WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
-        const PlaceResult placed = destination.Place(staging + uncompressed, plainName, plat::DefaultFileMode());
-        if (placed.outcome == PlaceOutcome::FolderInTheWay) {
-            lastKept_ = Kept::FolderInTheWay;
-            result = kKept;
-        } else if (placed.outcome != PlaceOutcome::Placed) {
-            result = bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
-                                             Detail(placed.offendingPath, placed.error));
-        }
-    }
-    plat::RemoveFolderTree(staging);
+    std::string staging, finished;
+    int result = UncompressIntoStaging(entry.compressedName, &staging, &finished);
+    if (result == 0) result = PlaceInDestination(destination, static_cast<int>(Operation::UncompressEntryFile), finished, entry.plainName);
+    if (!staging.empty()) plat::RemoveFolderTree(staging);
     return result;
+}
+
+int CEngineBindings::UncompressInWorkFolder(const std::string& entryName, uint32_t flags) {
+    ResetEntryFileReport();
+    const CompressedEntry entry = CheckCompressedEntry(ui_, entryName, flags);
+    if (entry.plainName.empty()) return kFailed;
+    if (workFolder.empty())
+        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed);
+    std::string staging, finished;
+    int result = UncompressIntoStaging(entry.compressedName, &staging, &finished);
+    const std::string target = plat::WithTrailingSeparator(workFolder) + WorkingFileName(entry.plainName);
+    if (result == 0 && !plat::ReplaceFile(finished, target))
+        result = bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
+                                         Detail(target, errno));
+    if (!staging.empty()) plat::RemoveFolderTree(staging);
+    return result;
+}
+
+int CEngineBindings::PlaceFinishedEntry(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite) {
+    ResetEntryFileReport();
+    const Operation operation =
+        (flags & FLAG_COMPRESSED) ? Operation::UncompressEntryFile : Operation::DecryptEntryFile;
+    const EntryNameParts parts = SplitEntryName(entryName);
+    const std::string plainName = DisplayName(entryName, flags);
+    if (!IsSafeEntryName(entryName) || plainName.empty() || !IsSafeEntryName(parts.folderPart + plainName))
+        return RefuseUnsafeName(ui_, entryName);
+    if (workFolder.empty() || destinationFolder.empty())
+        return bindings::ReportFailure(ui_, operation, flavour_, Outcome::CallFailed);
+    CDestinationFolder destination;
+    const int ready = OpenDestinationFor(destination, ui_, operation, flavour_, destinationFolder, parts.folderPart,
+                                         plainName, askBeforeOverwrite, lastKept_);
+    if (ready != kGoOn) return ready;
+    return PlaceInDestination(destination, static_cast<int>(operation),
+                              plat::WithTrailingSeparator(workFolder) + WorkingFileName(plainName), plainName);
+}
+
+int CEngineBindings::PlaceInDestination(const CDestinationFolder& destination, int operation,
+                                        const std::string& finished, const std::string& plainName) {
+    const PlaceResult placed = destination.Place(finished, plainName, plat::DefaultFileMode());
+    if (placed.outcome == PlaceOutcome::Placed) return 0;
+    std::remove(finished.c_str());
+    if (placed.outcome == PlaceOutcome::FolderInTheWay) {
+        lastKept_ = Kept::FolderInTheWay;
+        return kKept;
+    }
+    return bindings::ReportFailure(ui_, static_cast<Operation>(operation), flavour_, Outcome::CallFailed,
+                                   Detail(placed.offendingPath, placed.error));
 }

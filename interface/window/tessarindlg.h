@@ -169,6 +169,9 @@ public:
     SkippedItems skippedItems;   // what the folder walks of the current command left out
     std::string& workFolder = engine.workFolder;
     std::vector<uint32_t> rowFlags;
+    // Threads a creation, an addition or Extract All works with; 0: one per processor.
+    std::atomic<int> threadCount{0};
+    int ThreadsForRun() const;
     // NewArchive: one entry per row, in row order (the creation worker replaces them by
     // working paths). OpenedArchive: files Add Folder has found and not yet handed on.
     std::vector<std::string> sourcePaths;
@@ -255,7 +258,7 @@ public:
     void ReopenArchive();
     // Digest and identity of an original marked Delete Original, taken before it is read
     // for the archive (a second pass over the file).
-    ArchivedOriginal ReadOriginal(const std::string& path, int entryIndex);
+    static ArchivedOriginal ReadOriginal(CEngineBindings& engine, const std::string& path, int entryIndex);
     // Destroys each original whose entry in the archive in place reads back as its digest
     // and that is still the file that was archived; says what became of the others and of
     // those it only unlinked.

@@ -95,7 +95,7 @@ void CTessarinDlg::DestroyArchivedOriginals(const std::vector<ArchivedOriginal>&
         ui.MessageBox(otherLinks.substr(1), "Delete Original", MsgButtons::Ok, MsgIcon::Information);
 }
 
-ArchivedOriginal CTessarinDlg::ReadOriginal(const std::string& path, int entryIndex) {
+ArchivedOriginal CTessarinDlg::ReadOriginal(CEngineBindings& engine, const std::string& path, int entryIndex) {
     ArchivedOriginal original;
     original.path = path;
     original.entryIndex = entryIndex;

@@ -18,6 +18,8 @@
 #include "platform/paths.h"
 #include "port/progressmodel.h"
 #include "archive/selfextractor_io.h"
+#include "window/orderedrows.h"
+#include "window/rowpreparation.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
 #include "bindings/scopedworkingfolder.h"
@@ -71,6 +73,11 @@ private:
 }  // namespace
 
 // ---- shared by the pipelines ----
+
+int CTessarinDlg::ThreadsForRun() const {
+    const int asked = threadCount.load();
+    return asked > 0 ? asked : DefaultThreadCount();
+}
 
 uint32_t CTessarinDlg::AlgorithmFlag(const std::string& algorithmText) {
     if (algorithmText == ALGORITHM_DES) return FLAG_DES;
@@ -243,54 +250,41 @@ void CTessarinDlg::CreationWorker() {
     const int firstEntry = EndsInExe(newArchivePath) ? 2 : 0;
 
     // A row that cannot be prepared ends the run: nothing is stored without the options
-    // its row asks for.
+    // its row asks for. Rows are prepared on several threads and finished in row order.
+    std::vector<RowOptions> options(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) options[i] = list.Options(i);
+    CRowWorkers workers(engine, std::min(ThreadsForRun(), rows));
+    std::vector<PreparedRow> prepared(static_cast<size_t>(rows));
+    const RowLabels labels{"Compressing...", "Encrypting..", false};
     bool failed = false;
-    for (int i = 0; i < rows; ++i) {
-        rowFlags[i] = 0;
-        if (p.Stopped()) break;
-        const RowOptions options = list.Options(i);
-        const ScopedWorkingFolder rowFolder(engine, 'r', i);
-        // Taken before the file is read for the archive: a file changed from here on is
-        // not destroyed.
-        if (options.deleteOriginal) marked.push_back(ReadOriginal(companionPaths[i], firstEntry + i));
-        if (options.compress) {
-            p.SetProcessLabel("Compressing...");
-            p.SetFileLabel(FileNamePart(sourcePaths[i]));
-            p.SetFilePosition(0);
-            rowFlags[i] |= FLAG_COMPRESSED;
-            if (engine.CompressEntryFile(sourcePaths[i], sourcePaths, i) != 0) {
-                ui.MessageBox("Couldn't create " + newArchivePath + ":\n" + companionPaths[i] +
-                                  "\ncould not be compressed.",
-                              ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+    RunRowsInOrder(
+        rows, workers.Threads(),
+        [&](int row, int slot) {
+            prepared[row] = workers.Prepare(slot, row, firstEntry + row, companionPaths[row], options[row], sourcePaths,
+                                            p, labels);
+        },
+        [&](int row) {
+            const PreparedRow& done = prepared[row];
+            ShowMessages(done.messages, ui);
+            rowFlags[row] = done.flags;
+            if (done.marked) marked.push_back(done.original);
+            if (done.failure != PreparedRow::Failure::None) {
+                if (done.failure == PreparedRow::Failure::Internal)
+                    ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
+                else
+                    ui.MessageBox("Couldn't create " + newArchivePath + ":\n" + companionPaths[row] +
+                                      (done.failure == PreparedRow::Failure::Compress ? "\ncould not be compressed."
+                                                                                       : "\ncould not be encrypted."),
+                                  ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
                 failed = true;
-                break;
+                return false;
             }
-        }
-        p.StepFile();
-        if (p.Stopped()) break;
-        if (options.deleteOriginal) rowFlags[i] |= FLAG_DELETE_ORIGINAL;
-        if (options.encrypt) {
-            p.SetProcessLabel("Encrypting..");
-            p.SetFileLabel(FileNamePart(sourcePaths[i]));
-            const uint32_t algorithm = AlgorithmFlag(options.algorithm);
-            if (algorithm == 0) {
-                ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
-                failed = true;
-                break;
-            }
-            rowFlags[i] |= algorithm;
-            if (engine.EncryptEntryFile(sourcePaths[i], rowFlags[i], sourcePaths, i) != 0) {
-                ui.MessageBox("Couldn't create " + newArchivePath + ":\n" + companionPaths[i] +
-                                  "\ncould not be encrypted.",
-                              ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
-                failed = true;
-                break;
-            }
-        }
-        if (p.Stopped()) break;
-        p.StepFile();
-        p.StepProcess();
-    }
+            p.StepFile();
+            p.StepFile();
+            p.StepProcess();
+            return true;
+        },
+        [&] { return p.Stopped(); });
 
     // The archive is written beside its final place and renamed there once it is complete,
     // fingerprinted and verified; until then an existing file of that name stays as it was.

@@ -13,6 +13,8 @@
 #include "platform/systemreason.h"
 #include "platform/paths.h"
 #include "port/progressmodel.h"
+#include "window/orderedrows.h"
+#include "window/rowpreparation.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
 #include "bindings/scopedworkingfolder.h"
@@ -106,52 +108,46 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     std::vector<uint32_t> flags(static_cast<size_t>(rows), 0);
     std::vector<RowOptions> options(static_cast<size_t>(rows));
     std::vector<ArchivedOriginal> marked;
-    bool failed = false;
     for (int i = 0; i < rows; ++i) {
         originals[i] = dialog.fullPaths[i];
-        flags[i] = 0;
         options[i] = dialog.list.Options(i);
         folderParts[i] = options[i].folderPart;
-        if (p.Stopped()) break;
-        const ScopedWorkingFolder rowFolder(engine, 'r', i);
-        // Taken before the file is read for the archive: a file changed from here on is
-        // not destroyed. The entry index is known once the archive is read under the lock.
-        if (options[i].deleteOriginal) marked.push_back(ReadOriginal(originals[i], i));
-        if (options[i].compress) {
-            p.SetProcessLabel("Compressing..");
-            p.SetFileLabel(dialog.fullPaths[i]);
-            flags[i] |= FLAG_COMPRESSED;
-            if (engine.CompressEntryFile(dialog.fullPaths[i], dialog.fullPaths, i) != 0) {
-                ui.MessageBox("Couldn't add " + originals[i] + ":\nit could not be compressed.", ERROR_CAPTION,
-                              MsgButtons::Ok, MsgIcon::Stop);
-                failed = true;
-                break;
-            }
-        }
-        p.StepProcess();
-        p.StepFile();
-        if (options[i].deleteOriginal) flags[i] |= FLAG_DELETE_ORIGINAL;
-        if (p.Stopped()) break;
-        if (options[i].encrypt) {
-            p.SetFileLabel(dialog.fullPaths[i]);
-            const uint32_t algorithm = AlgorithmFlag(options[i].algorithm);
-            if (algorithm == 0) {
-                ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
-                failed = true;
-                break;
-            }
-            flags[i] |= algorithm;
-            p.SetProcessLabel("Encrypting..");
-            if (engine.EncryptEntryFile(dialog.fullPaths[i], flags[i], dialog.fullPaths, i) != 0) {
-                ui.MessageBox("Couldn't add " + originals[i] + ":\nit could not be encrypted.", ERROR_CAPTION,
-                              MsgButtons::Ok, MsgIcon::Stop);
-                failed = true;
-                break;
-            }
-        }
-        p.StepProcess();
-        p.StepFile();
     }
+    // Rows are prepared on several threads and finished in row order. The entry index of a
+    // marked original is known once the archive is read under the lock.
+    CRowWorkers workers(engine, std::min(ThreadsForRun(), rows));
+    std::vector<PreparedRow> prepared(static_cast<size_t>(rows));
+    const RowLabels labels{"Compressing..", "Encrypting..", true};
+    bool failed = false;
+    RunRowsInOrder(
+        rows, workers.Threads(),
+        [&](int row, int slot) {
+            prepared[row] =
+                workers.Prepare(slot, row, row, originals[row], options[row], dialog.fullPaths, p, labels);
+        },
+        [&](int row) {
+            const PreparedRow& done = prepared[row];
+            ShowMessages(done.messages, ui);
+            flags[row] = done.flags;
+            if (done.marked) marked.push_back(done.original);
+            if (done.failure != PreparedRow::Failure::None) {
+                if (done.failure == PreparedRow::Failure::Internal)
+                    ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
+                else
+                    ui.MessageBox("Couldn't add " + originals[row] +
+                                      (done.failure == PreparedRow::Failure::Compress ? ":\nit could not be compressed."
+                                                                                       : ":\nit could not be encrypted."),
+                                  ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+                failed = true;
+                return false;
+            }
+            p.StepProcess();
+            p.StepFile();
+            p.StepProcess();
+            p.StepFile();
+            return true;
+        },
+        [&] { return p.Stopped(); });
     p.SetProcessPosition(70);
     p.SetFilePosition(0);
 

@@ -28,13 +28,6 @@ const std::vector<UserFile>& MixedFiles() {
     return files;
 }
 
-std::string RelativePath(const UserFile& file) {
-    std::string folder = file.folderPart.empty() ? "" : file.folderPart.substr(1);
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    return folder + file.fileName;
-}
-
 TEST_F(StubTest, ExtractAllPutsEveryFileByteForByteIntoItsFolder) {
     ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
     ASSERT_TRUE(StartWithPassPhrase());
@@ -163,6 +156,39 @@ TEST_F(StubTest, ADestinationThatIsNoFolderPathIsRefusedWithAMessage) {
         EXPECT_NE(texts[0].find(c.text), std::string::npos);
         EXPECT_EQ(ui.PipelineCalls().size(), callsBefore);  // no progress window
     }
+}
+
+// Removing the temporary files steps the bars once per working file left behind: here the
+// compressed entry's and the encrypted entry's stored copies (100 / (2 n) = 25 each).
+TEST_F(StubTest, EveryWorkingFileDeletedStepsTheProgress) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(std::vector<UserFile>{{"", "x.txt", "packed", FLAG_COMPRESSED},
+                                                              {"", "y.txt", "secret", FLAG_3DES}}));
+    ASSERT_TRUE(StartWithPassPhrase());
+    Window().ExtractAll();
+    int lastPosition = -1;
+    for (const auto& frame : ui.ProgressFrames())
+        if (frame.processLabel == "Deleting temporary Files..") lastPosition = frame.processBar.position;
+    EXPECT_EQ(lastPosition, 50);
+    EXPECT_EQ(ReadFile(destination + "x.txt"), "packed");
+    EXPECT_EQ(ReadFile(destination + "y.txt"), "secret");
+}
+
+// The rows name entries of the file start-up read: another file at the same name (with
+// its own keys and entries) is never extracted from.
+TEST_F(StubTest, AFileReplacedAfterStartUpIsNotExtractedFrom) {
+    ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
+    ASSERT_TRUE(StartWithPassPhrase());
+    // Larger, so that every entry the rows name still lies inside it.
+    std::vector<UserFile> other = {{"", "big.bin", PatternBytes(20000, 9), 0}};
+    other.insert(other.end(), MixedFiles().begin(), MixedFiles().end());
+    ASSERT_TRUE(WriteSelfDecryptingFile(other));
+    Window().ExtractAll();
+    Window().Extract({0, 6});
+    const std::string failed = "Error occured: Couldn't Extract file(s)\n";
+    const std::string topRow = Window().Rows()[0].fileName;
+    EXPECT_THAT(ui.MessageTexts(), ElementsAre(failed + topRow, failed + topRow));
+    EXPECT_THAT(Listing(destination), IsEmpty());
+    EXPECT_FALSE(plat::FolderExists(Window().WorkFolder()));
 }
 
 TEST_F(StubTest, BrowseTakesThePickedFolderAndCancelKeepsTheOldOne) {

@@ -1,8 +1,5 @@
 #include "stub_archives.h"
 
-#include <set>
-
-#include "archive/entryname.h"
 #include "archive/sefileinfo.h"
 #include "bindings/enginebindings.h"
 #include "hostile_names.h"
@@ -25,14 +22,7 @@ std::vector<HandEntry> HostileNameEntries(HandArchive& archive) {
         entries.push_back({name, "hostile", 0});
         entries.push_back({name + ".gz", packed, FLAG_COMPRESSED});
     }
-    // Extract All gathers every entry in one work folder, so the good names keep their
-    // file parts distinct, as the builder does.
-    std::set<std::string> fileParts;
     int n = 0;
-    for (const auto& c : kGoodEntryNames) {
-        const std::string name(c.name);
-        if (!fileParts.insert(SplitEntryName(name).fileName).second) continue;
-        entries.push_back({name, "good " + std::to_string(n++), 0});
-    }
+    for (const auto& c : kGoodEntryNames) entries.push_back({std::string(c.name), "good " + std::to_string(n++), 0});
     return entries;
 }

@@ -10,6 +10,5 @@
 std::vector<HandEntry> SupportLibraryEntries();
 
 // One plain entry per hostile name of the shared table (the empty name left out: it makes
-// the whole directory unreadable), each also as a compressed entry, and the good names
-// (those whose file part repeats an earlier one left out).
+// the whole directory unreadable), each also as a compressed entry, and the good names.
 std::vector<HandEntry> HostileNameEntries(HandArchive& archive);

@@ -17,6 +17,13 @@ std::string StoredName(const UserFile& file) {
     return name;
 }
 
+std::string RelativePath(const UserFile& file) {
+    std::string folder = file.folderPart.empty() ? "" : file.folderPart.substr(1);
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    return folder + file.fileName;
+}
+
 bool StubTest::WriteSelfDecryptingFile(const std::vector<UserFile>& files) {
     hand = std::make_unique<HandArchive>(SEALVANE_BIN_DIR, PASS_PHRASE, scratch / "handwork/");
     std::vector<HandEntry> entries;

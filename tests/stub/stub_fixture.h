@@ -30,6 +30,8 @@ struct UserFile {
 
 // The stored entry name of a user file.
 std::string StoredName(const UserFile& file);
+// Where the file lands below the destination ("docs/2000/report.doc").
+std::string RelativePath(const UserFile& file);
 
 class StubTest : public ::testing::Test {
 protected:

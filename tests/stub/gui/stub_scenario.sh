@@ -306,6 +306,47 @@ hostile)
   finish_with_exit "$main"
   ;;
 
+meeting)
+  # Built by sealvane from files whose stored names meet: x.txt compressed beside a plain
+  # x.txt.gz, y.txt compressed and encrypted beside an encrypted y.txt.gz, and names of
+  # 255 and 253 bytes.
+  mkdir -p "$W/m1" "$W/m2"
+  LONG=$(head -c 251 /dev/zero | tr '\0' L).txt
+  NEAR=$(head -c 249 /dev/zero | tr '\0' S).txt
+  seq 1 2000 > "$W/m1/x.txt"
+  head -c 3000 /dev/urandom > "$W/m2/x.txt.gz"
+  seq 5 3000 > "$W/m1/y.txt"
+  head -c 2000 /dev/urandom > "$W/m2/y.txt.gz"
+  seq 1 500 > "$W/m1/$LONG"
+  head -c 100 /dev/urandom > "$W/m2/$NEAR"
+  S=("$BIN/sealvane") P=(--passphrase-file "$W/pass.txt")
+  "${S[@]}" create --algorithm none "${P[@]}" "$W/meeting.exe" "$W/m1/x.txt" || fail "create"
+  "${S[@]}" add --algorithm none --no-compress "${P[@]}" "$W/meeting.exe" "$W/m2/x.txt.gz" || fail "add x.txt.gz"
+  "${S[@]}" add "${P[@]}" "$W/meeting.exe" "$W/m1/y.txt" "$W/m1/$LONG" || fail "add y.txt"
+  "${S[@]}" add --no-compress --algorithm DES "${P[@]}" "$W/meeting.exe" "$W/m2/y.txt.gz" "$W/m2/$NEAR" \
+    || fail "add y.txt.gz"
+  install_program "$W/meeting.exe"
+  start_program
+  answer_prompt "$PASS"
+  main=$(wait_window "$MAIN")
+  shot main_window_meeting
+  expect_all_six() {  # <folder>
+    for f in x.txt y.txt "$LONG"; do wait_same_file "$1/$f" "$W/m1/$f"; done
+    for f in x.txt.gz y.txt.gz "$NEAR"; do wait_same_file "$1/$f" "$W/m2/$f"; done
+    [ "$(find "$1" -type f | wc -l)" = 6 ] || fail "$1 holds other files"
+  }
+  set_destination "$main" "$W/dest/all"
+  keys_to "$main" alt+a
+  expect_all_six "$W/dest/all"
+  set_destination "$main" "$W/dest/rows"
+  select_rows "$main" 0 1 2 3 4 5
+  shot main_window_meeting_selected
+  keys_to "$main" alt+e
+  expect_all_six "$W/dest/rows"
+  expect_messages
+  finish_with_exit "$main"
+  ;;
+
 *) fail "unknown scenario $SCENARIO" ;;
 esac
 echo "PASS: $SCENARIO"
