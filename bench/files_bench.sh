@@ -133,49 +133,46 @@ paired_ratio() {
   for ((k = 0; k < ${#a[@]}; k++)); do r+=("$(ratio "${a[k]}" "${b[k]}")"); done
   median "${r[@]}"
 }
-mb() { awk -v k="${peak[$1]:-0}" 'BEGIN { printf "%.1f", k / 1024 }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 pass_or_miss() { awk -v r="$1" -v t="$3" -v op="$2" 'BEGIN { ok = (op == ">=") ? (r >= t) : (r <= t); print ok ? "PASS" : "MISS" }'; }
-format='%-44s %9s %9s %7s %8s  %-4s %8s\n'
+format='%-46s %9s %9s %8s %11s  %-4s %8s\n'
 # row <title> <ours> <other> <ratio of> <op> <target>: <ratio of> is "other/ours" (speed-up)
 # or "ours/other" (time against the reference's).
 row() {
   local r
   if [ "$4" = other/ours ]; then r=$(paired_ratio "$3" "$2"); else r=$(paired_ratio "$2" "$3"); fi
   printf "$format" "$1" "$(median ${wall[$2]})" "$(median ${wall[$3]})" "${r}x" "$5 $6x" \
-    "$(pass_or_miss "$r" "$5" "$6")" "$(mb "$2")"
+    "$(pass_or_miss "$r" "$5" "$6")" "$(mb "${peak[$2]}")"
+}
+# lone_row <title> <ours>: a row with nothing to compare with.
+lone_row() { printf "$format" "$1" "$(median ${wall[$2]})" n/a n/a n/a n/a "$(mb "${peak[$2]}")"; }
+# memory_row <title> <limit MB> <ours...>: the largest peak of those runs against the limit.
+memory_row() {
+  local title="$1" limit="$2" kb=0 f
+  shift 2
+  for f; do (( peak[$f] > kb )) && kb=${peak[$f]}; done
+  printf "$format" "$title" "$(mb "$kb")" "" "" "<= $limit MB" "$(pass_or_miss "$kb" "<=" $((limit * 1024)))" ""
 }
 
 echo
 echo "sealvane on $procs processors; medians of $runs alternating runs; times in ms"
-printf "$format" "row" "ours" "other" "ratio" "target" "" "peak MB"
+printf "$format" "" "ours" "other" "ratio" "target" "" "peak MB"
 if (( has_threads )); then
   row "64 x 1 MiB create, --threads 1 / default" many_create many_create_one other/ours ">=" 1.70
   row "64 x 1 MiB extract, --threads 1 / default" many_extract many_extract_one other/ours ">=" 1.70
 else
-  printf "$format" "64 x 1 MiB create (no --threads: not compared)" "$(median ${wall[many_create]})" "n/a" \
-    "n/a" ">= 1.70x" "n/a" "$(mb many_create)"
-  printf "$format" "64 x 1 MiB extract (no --threads: not compared)" "$(median ${wall[many_extract]})" "n/a" \
-    "n/a" ">= 1.70x" "n/a" "$(mb many_extract)"
+  lone_row "64 x 1 MiB create (no --threads to compare)" many_create
+  lone_row "64 x 1 MiB extract (no --threads to compare)" many_extract
 fi
 row "250 x 1 KB create / tar|gzip|openssl;md5sum" small_create small_create_ref ours/other "<=" 2.00
 row "250 x 1 KB extract / openssl -d|gunzip|tar" small_extract small_extract_ref ours/other "<=" 2.00
 row "64 MB extract / openssl -d|gunzip" big_extract big_extract_ref ours/other "<=" 0.80
 row "64 MB create / gzip -6|openssl;md5sum" big_create big_create_ref ours/other "<=" 0.85
-
-# Peak memory: the default runs may use one more 8 MB per processor beyond the first.
-limit=$(( 32 + 8 * (procs - 1) ))
-worst=0
-for f in many_create many_extract small_create small_extract big_create big_extract; do
-  (( ${peak[$f]:-0} > worst )) && worst=${peak[$f]}
-done
-peak[default]=$worst
-printf "$format" "peak memory, default threads" "$(mb default)" "" "" "<= $limit MB" \
-  "$(awk -v k="$worst" -v l="$limit" 'BEGIN { print (k <= l * 1024) ? "PASS" : "MISS" }')" ""
+# The default runs may take 8 MB more for each processor beyond the first.
+memory_row "peak memory, default threads" $(( 32 + 8 * (procs - 1) )) \
+  many_create many_extract small_create small_extract big_create big_extract
 if (( has_threads )); then
-  worst=${peak[many_create_one]}
-  (( ${peak[many_extract_one]} > worst )) && worst=${peak[many_extract_one]}
-  peak[one]=$worst
-  printf "$format" "peak memory, --threads 1" "$(mb one)" "" "" "<= 32 MB" \
-    "$(awk -v k="$worst" 'BEGIN { print (k <= 32 * 1024) ? "PASS" : "MISS" }')" ""
+  memory_row "peak memory, --threads 1" 32 many_create_one many_extract_one
+else
+  echo "NOTE: this sealvane has no --threads option; the 64 x 1 MiB rows compare nothing yet"
 fi
-(( has_threads )) || echo "NOTE: this sealvane has no --threads option; the 64 x 1 MiB rows compare nothing yet"
