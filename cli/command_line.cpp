@@ -10,7 +10,7 @@ namespace {
 
 enum class Option {
     Algorithm, NoCompress, DeleteOriginals, PassPhraseFile, PassPhraseFd, Output, Overwrite,
-    KeepExisting, Help, Version
+    KeepExisting, Threads, Help, Version
 };
 
 struct OptionSpelling {
@@ -29,6 +29,7 @@ const OptionSpelling kOptions[] = {
     {"--output", 'o', Option::Output, true},
     {"--overwrite", 0, Option::Overwrite, false},
     {"--keep-existing", 0, Option::KeepExisting, false},
+    {"--threads", 'j', Option::Threads, true},
     {"--help", 'h', Option::Help, false},
     {"--version", 'V', Option::Version, false},
 };
@@ -47,7 +48,7 @@ std::set<Option> AllowedOptions(CliCommand command) {
             allowed.insert(Option::Overwrite);  // replace an existing ARCHIVE
             [[fallthrough]];
         case CliCommand::Add:
-            allowed.insert({Option::Algorithm, Option::NoCompress, Option::DeleteOriginals});
+            allowed.insert({Option::Algorithm, Option::NoCompress, Option::DeleteOriginals, Option::Threads});
             allowed.insert(passPhrase.begin(), passPhrase.end());
             break;
         case CliCommand::List:
@@ -56,7 +57,7 @@ std::set<Option> AllowedOptions(CliCommand command) {
             break;
         case CliCommand::Extract:
             allowed.insert(passPhrase.begin(), passPhrase.end());
-            allowed.insert({Option::Output, Option::Overwrite, Option::KeepExisting});
+            allowed.insert({Option::Output, Option::Overwrite, Option::KeepExisting, Option::Threads});
             break;
         default:
             break;
@@ -104,6 +105,15 @@ bool ParseDescriptor(const std::string& value, int& fd) {
     const long n = std::strtol(value.c_str(), nullptr, 10);
     if (errno != 0 || n > INT_MAX) return false;
     fd = static_cast<int>(n);
+    return true;
+}
+
+constexpr int kMostThreads = 64;
+
+bool ParseThreadCount(const std::string& value, int& threads) {
+    int n = 0;
+    if (!ParseDescriptor(value, n) || n < 1 || n > kMostThreads) return false;
+    threads = n;
     return true;
 }
 
@@ -218,6 +228,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             case Option::Output:
                 if (value.empty()) return Fail("option --output needs a folder");
                 req.outputFolder = value;
+                break;
+            case Option::Threads:
+                if (!ParseThreadCount(value, req.threads))
+                    return Fail("option --threads needs a number from 1 to " + std::to_string(kMostThreads) + ", not '" +
+                                value + "'");
                 break;
             case Option::Overwrite: req.overwrite = OverwritePolicy::Overwrite; break;
             case Option::KeepExisting: req.overwrite = OverwritePolicy::KeepExisting; break;

@@ -24,6 +24,7 @@ struct CliRequest {
     int passPhraseFd = -1;
 
     std::string outputFolder = ".";
+    int threads = 0;  // files worked on at once by create, add and extract; 0: one per processor
     OverwritePolicy overwrite = OverwritePolicy::Ask;
 };
 

@@ -10,6 +10,7 @@
 #include "exit_codes.h"
 #include "interrupt.h"
 #include "passphrase_source.h"
+#include "platform/allocator.h"
 #include "platform/hardening.h"
 #include "progress_bar.h"
 #include "run_outcome.h"
@@ -20,6 +21,7 @@
 int main(int argc, char** argv) {
     // No core file can hold the pass phrase; the umask is read while single-threaded.
     plat::HardenProcess();
+    plat::KeepFreedMemoryForReuse();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(args);
     if (!parsed.ok) {
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     int code;
     {
         CTessarinDlg window(host);
+        window.threadCount.store(request.threads);
         if (!window.Initialise({})) {
             outcome.NoteFailure();
             code = outcome.ExitCode(false);

@@ -2,6 +2,7 @@
 // the pass phrase and lets the person extract the files.
 #include <FL/Fl.H>
 
+#include "platform/allocator.h"
 #include "platform/hardening.h"
 #include "platform/paths.h"
 #include "stub/selfdecryptordlg.h"
@@ -39,6 +40,7 @@ public:
 
 int main() {
     plat::HardenProcess();
+    plat::KeepFreedMemoryForReuse();
     StartTerminationWatch();
     InitUiThread();
     ApplySuiteLook();

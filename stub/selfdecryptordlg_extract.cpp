@@ -12,6 +12,7 @@
 
 #include "archive/entryname.h"
 #include "archive/selfextractor_io.h"
+#include "bindings/libraryhold.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
 #include "platform/fileidentity.h"
@@ -152,6 +153,7 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
     }
     BusyScope busy(busy_);
     if (!PrepareExtraction()) return;
+    const bindings::LibraryHold hold(engine_);
     CProgressModel& p = *progress_;
     const int s = static_cast<int>(rows.size());
     p.SetProcessStep(33);
@@ -202,6 +204,7 @@ void CSelfDecryptorDlg::ExtractAll() {
     if (n == 0) return;
     BusyScope busy(busy_);
     if (!PrepareExtraction()) return;
+    const bindings::LibraryHold hold(engine_);
     CProgressModel& p = *progress_;
     p.SetProcessLabel("Extracting Files");
     p.SetProcessStep(100 / n);

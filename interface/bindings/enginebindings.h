@@ -1,7 +1,8 @@
 #pragma once
 // The binding operations to the crypto engine and the compression component, written
-// once for both programs. Each call loads its library, resolves one export, calls it and
-// unloads it, on every path; failures are shown through the UiHost with fixed texts.
+// once for both programs. Each call loads its library (or takes the one a
+// bindings::LibraryHold keeps loaded for a run), resolves one export, calls it and unloads
+// it, on every path; failures are shown through the UiHost with fixed texts.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -115,7 +116,7 @@ public:
 
 private:
     void ResetEntryFileReport();
-    int UncompressIntoStaging(const std::string& compressedName, std::string* staging, std::string* finished);
+    int UncompressBeside(const std::string& compressedName, std::string* finished);
     int PlaceInDestination(const CDestinationFolder& destination, int operation, const std::string& finished,
                            const std::string& plainName);
 

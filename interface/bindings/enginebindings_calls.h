@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bindings/enginebindings.h"
-#include "platform/library.h"
+#include "bindings/libraryhold.h"
 #include "port/uihost.h"
 
 namespace bindings {
@@ -56,11 +56,12 @@ struct LastCall {
 LastCall& LastCallOnThisThread();
 
 // Loads the library, resolves exportName, calls it with args and unloads it on every
-// path. With checkResult a nonzero return of the export is CallFailed.
+// path; while a LibraryHold names the library, its held handle is used and stays loaded.
+// With checkResult a nonzero return of the export is CallFailed.
 template <typename Fn, typename... Args>
 Outcome CallExport(const std::string& libraryPath, const char* exportName, bool checkResult,
                    Args... args) {
-    plat::ScopedLibrary library(libraryPath);
+    const LibraryForCall library(libraryPath);
     if (!library.Loaded()) return Outcome::NotLoaded;
     Fn* function = library.Export<Fn*>(exportName);
     if (!function) return Outcome::NoExport;

@@ -239,18 +239,14 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
 }
 
 
-// Uncompresses the entry's working file into a private sub-folder of the work folder; the
-// finished file's path in *finished (the caller removes *staging). 0, or the failure shown.
-int CEngineBindings::UncompressIntoStaging(const std::string& compressedName, std::string* staging,
-                                           std::string* finished) {
+// Uncompresses the entry's working file beside it, in the entry's own working folder; the
+// finished file's path in *finished (removed by the caller when not placed). 0, or the
+// failure shown.
+int CEngineBindings::UncompressBeside(const std::string& compressedName, std::string* finished) {
     const std::string work = plat::WithTrailingSeparator(workFolder);
-    *staging = plat::CreateUniqueTempFolder(work);
-    if (staging->empty())
-        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
-                                       Detail(work, errno));
     const std::string compressed = work + WorkingFileName(compressedName);
     const Outcome outcome = CallExport<bindings::CompressFn>(
-        LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), staging->c_str(), 0);
+        LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), work.c_str(), 0);
     if (outcome != Outcome::Done) {
         const bindings::LastCall call = bindings::LastCallOnThisThread();
         const bool ioFailure = outcome == Outcome::CallFailed &&
@@ -259,7 +255,7 @@ int CEngineBindings::UncompressIntoStaging(const std::string& compressedName, st
                                        ioFailure ? Detail(compressed, call.error) : std::string());
     }
     // The component names its output after its input, less ".gz".
-    *finished = *staging + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
+    *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
     return 0;
 }
 
@@ -276,11 +272,10 @@ int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t 
                                          entry.folderPart, entry.plainName, askBeforeOverwrite, lastKept_);
     if (ready != kGoOn) return ready;
 
-    std::string staging, finished;
-    int result = UncompressIntoStaging(entry.compressedName, &staging, &finished);
-    if (result == 0) result = PlaceInDestination(destination, static_cast<int>(Operation::UncompressEntryFile), finished, entry.plainName);
-    if (!staging.empty()) plat::RemoveFolderTree(staging);
-    return result;
+    std::string finished;
+    const int result = UncompressBeside(entry.compressedName, &finished);
+    if (result != 0) return result;
+    return PlaceInDestination(destination, static_cast<int>(Operation::UncompressEntryFile), finished, entry.plainName);
 }
 
 int CEngineBindings::UncompressInWorkFolder(const std::string& entryName, uint32_t flags) {
@@ -289,14 +284,17 @@ int CEngineBindings::UncompressInWorkFolder(const std::string& entryName, uint32
     if (entry.plainName.empty()) return kFailed;
     if (workFolder.empty())
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed);
-    std::string staging, finished;
-    int result = UncompressIntoStaging(entry.compressedName, &staging, &finished);
+    std::string finished;
+    const int result = UncompressBeside(entry.compressedName, &finished);
+    if (result != 0) return result;
     const std::string target = plat::WithTrailingSeparator(workFolder) + WorkingFileName(entry.plainName);
-    if (result == 0 && !plat::ReplaceFile(finished, target))
-        result = bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
-                                         Detail(target, errno));
-    if (!staging.empty()) plat::RemoveFolderTree(staging);
-    return result;
+    if (finished != target && !plat::ReplaceFile(finished, target)) {
+        const int error = errno;
+        std::remove(finished.c_str());
+        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
+                                       Detail(target, error));
+    }
+    return 0;
 }
 
 int CEngineBindings::PlaceFinishedEntry(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite) {

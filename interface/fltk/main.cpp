@@ -11,6 +11,7 @@
 #include "fileiconimages.h"
 #include "halbrinhost.h"
 #include "mainwindow.h"
+#include "platform/allocator.h"
 #include "platform/hardening.h"
 #include "startup.h"
 #include "views/theme.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char** argv) {
     plat::HardenProcess();
+    plat::KeepFreedMemoryForReuse();
     if (!DisplayAvailable()) {
         std::fprintf(stderr,
                      "Halbrin10 needs a graphical display, and none is available (DISPLAY is not set "

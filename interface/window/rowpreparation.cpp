@@ -3,20 +3,9 @@
 #include "bindings/scopedworkingfolder.h"
 #include "port/progressmodel.h"
 
-CRowWorkers::CRowWorkers(const CEngineBindings& engine, int threads) {
-    for (int i = 0; i < threads; ++i) {
-        Slot slot;
-        slot.messages = std::make_unique<CDeferredMessages>();
-        slot.engine = std::make_unique<CEngineBindings>(engine, *slot.messages);
-        slots_.push_back(std::move(slot));
-    }
-}
-
-PreparedRow CRowWorkers::Prepare(int slot, int row, int entryIndex, const std::string& original,
-                                 const RowOptions& options, std::vector<std::string>& workingPaths,
-                                 CProgressModel& progress, const RowLabels& labels) {
-    Slot& worker = slots_[static_cast<size_t>(slot)];
-    CEngineBindings& engine = *worker.engine;
+PreparedRow PrepareRow(CEngineBindings& engine, int row, int entryIndex, const std::string& original,
+                       const RowOptions& options, std::vector<std::string>& workingPaths, CProgressModel& progress,
+                       const RowLabels& labels) {
     PreparedRow prepared;
     const std::string shown = labels.fullPathShown ? original : FileNamePart(original);
     {
@@ -48,6 +37,5 @@ PreparedRow CRowWorkers::Prepare(int slot, int row, int entryIndex, const std::s
             }
         }
     }
-    prepared.messages = worker.messages->Take();
     return prepared;
 }

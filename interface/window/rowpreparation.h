@@ -1,10 +1,7 @@
 #pragma once
 // What creation and addition do to each row before the archive is written: take the
-// original's digest when it is to be destroyed, compress, encrypt. Rows are prepared on
-// several threads at once, each through bindings of its own whose messages are kept for
-// the row (shown by the run in row order).
+// original's digest when it is to be destroyed, compress, encrypt.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,22 +27,9 @@ struct PreparedRow {
     std::vector<DeferredMessage> messages;
 };
 
-// One set of bindings per thread of a run, each a copy of the window's (same keys and
-// libraries) whose messages are kept.
-class CRowWorkers {
-public:
-    CRowWorkers(const CEngineBindings& engine, int threads);
-    int Threads() const { return static_cast<int>(slots_.size()); }
-
-    // Prepares one row in slot's bindings and its own working folder (tag 'r', index row):
-    // *workingPath (the original's path on entry) becomes the file to store.
-    PreparedRow Prepare(int slot, int row, int entryIndex, const std::string& original, const RowOptions& options,
-                        std::vector<std::string>& workingPaths, CProgressModel& progress, const RowLabels& labels);
-
-private:
-    struct Slot {
-        std::unique_ptr<CDeferredMessages> messages;
-        std::unique_ptr<CEngineBindings> engine;
-    };
-    std::vector<Slot> slots_;
-};
+// Prepares one row through engine (a worker's bindings) in its own working folder (tag 'r',
+// index row): workingPaths[row] (the original's path on entry) becomes the file to store.
+// The messages the bindings kept are the caller's to collect.
+PreparedRow PrepareRow(CEngineBindings& engine, int row, int entryIndex, const std::string& original,
+                       const RowOptions& options, std::vector<std::string>& workingPaths, CProgressModel& progress,
+                       const RowLabels& labels);

@@ -220,6 +220,9 @@ public:
     // Decrypts, uncompresses or places one entry whose stored bytes are in the work folder.
     // A progress window given is looked at for Cancel between the steps.
     void ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* progress = nullptr);
+    // Says what became of an entry the bindings kept (a folder in the way) or could not read
+    // (-3, with the system's reason); the other results were shown where they happened.
+    void ReportEntryOutcome(const PayloadEntry& entry, int result, CEngineBindings::Kept kept, int fileError);
     // Moves a plain entry's file from the work folder into the destination folder.
     // 0 placed, -1 existing file kept (answer No), -2 refused or failed (shown).
     int PlacePlainEntry(const std::string& entryName);

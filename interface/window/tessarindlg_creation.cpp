@@ -20,8 +20,10 @@
 #include "archive/selfextractor_io.h"
 #include "window/orderedrows.h"
 #include "window/rowpreparation.h"
+#include "window/workerbindings.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
+#include "bindings/libraryhold.h"
 #include "bindings/scopedworkingfolder.h"
 
 namespace {
@@ -239,6 +241,8 @@ void CTessarinDlg::StartCreation() {
 }
 
 void CTessarinDlg::CreationWorker() {
+    // The libraries stay loaded for the whole run.
+    const bindings::LibraryHold hold(engine);
     busy.store(1);
     CProgressModel& p = *progress;
     p.Show();
@@ -253,15 +257,16 @@ void CTessarinDlg::CreationWorker() {
     // its row asks for. Rows are prepared on several threads and finished in row order.
     std::vector<RowOptions> options(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i) options[i] = list.Options(i);
-    CRowWorkers workers(engine, std::min(ThreadsForRun(), rows));
+    CWorkerBindings workers(engine, std::min(ThreadsForRun(), rows));
     std::vector<PreparedRow> prepared(static_cast<size_t>(rows));
     const RowLabels labels{"Compressing...", "Encrypting..", false};
     bool failed = false;
     RunRowsInOrder(
         rows, workers.Threads(),
         [&](int row, int slot) {
-            prepared[row] = workers.Prepare(slot, row, firstEntry + row, companionPaths[row], options[row], sourcePaths,
-                                            p, labels);
+            prepared[row] = PrepareRow(workers.Engine(slot), row, firstEntry + row, companionPaths[row], options[row],
+                                       sourcePaths, p, labels);
+            prepared[row].messages = workers.TakeMessages(slot);
         },
         [&](int row) {
             const PreparedRow& done = prepared[row];

@@ -11,9 +11,12 @@
 #include "platform/paths.h"
 #include "port/progressmodel.h"
 #include "archive/destinationfolder.h"
+#include "window/orderedrows.h"
 #include "window/tessarindlg.h"
+#include "window/workerbindings.h"
 #include "bindings/workfolder.h"
 #include "archive/selfextractor_io.h"
+#include "bindings/libraryhold.h"
 #include "bindings/scopedworkingfolder.h"
 #include "window/pinnedarchive.h"
 #include "platform/systemreason.h"
@@ -27,6 +30,44 @@ constexpr char EXTRACT_FAILED_TEXT[] = "Error occured: Couldn't Extract file(s)"
 void ReportUnsafeName(UiHost& ui, const std::string& name) {
     ui.MessageBox("Unsafe file name in the archive; the file was not extracted:\n" + name, "",
                   MsgButtons::Ok, MsgIcon::Stop);
+}
+
+// An entry copied out of the archive and decoded in its own working folder, ready to be
+// placed.
+struct DecodedEntry {
+    bool unsafeName = false;
+    bool copied = false;
+    int result = 0;     // of the last binding call: 0 decoded, else its failure (shown)
+    int fileError = 0;  // with -3: why the working file could not be read
+    std::vector<DeferredMessage> messages;
+};
+
+DecodedEntry DecodeEntry(CEngineBindings& engine, const PayloadEntry& entry, int index, const std::string& archivePath,
+                         CProgressModel& p) {
+    DecodedEntry decoded;
+    if (!IsSafeEntryName(entry.name)) {
+        decoded.unsafeName = true;
+        return decoded;
+    }
+    const ScopedWorkingFolder entryFolder(engine, 'e', index);
+    p.SetProcessLabel("Extracting Files...");
+    p.SetFileLabel(NameWithoutSuffixes(entry.name, entry.flags));
+    // A reader of its own: the threads never share a position in the archive.
+    archive_io::StdioFile source;
+    CPayloadArchive one;
+    decoded.copied = source.Open(archivePath, "rb") && one.ReadDirectory(archivePath) == ARCHIVE_SUCCESS &&
+                     one.CopyEntryData(source.Get(), index, engine.workFolder) == ARCHIVE_SUCCESS;
+    if (!decoded.copied || p.Stopped()) return decoded;
+    if (entry.flags & FLAG_ALGORITHMS) {
+        p.SetProcessLabel("Decrypting...");
+        decoded.result = engine.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags), true, false);
+        decoded.fileError = engine.LastFileError();
+    }
+    if (decoded.result == 0 && (entry.flags & FLAG_COMPRESSED) && !p.Stopped()) {
+        p.SetProcessLabel("Uncompressing...");
+        decoded.result = engine.UncompressInWorkFolder(entry.name, entry.flags);
+    }
+    return decoded;
 }
 
 }  // namespace
@@ -53,6 +94,8 @@ void CTessarinDlg::ExtractProgressStep(const PayloadEntry& entry, CProgressModel
 }
 
 void CTessarinDlg::ExtractionWorker() {
+    // The libraries stay loaded for the whole run.
+    const bindings::LibraryHold hold(engine);
     busy.store(1);
     CProgressModel& p = *progress;
     p.Show();
@@ -76,34 +119,47 @@ void CTessarinDlg::ExtractionWorker() {
         busy.store(0);
         return;
     }
-    archive_io::StdioFile source;
-    bool failed = archive.ReadDirectory(pinned.Path()) != ARCHIVE_SUCCESS || !source.Open(pinned.Path(), "rb");
-    for (int index = first; !failed && index < archive.GetEntryCount(); ++index) {
-        if (p.Stopped()) break;
-        const PayloadEntry entry = archive.GetEntry(index);
-        const ScopedWorkingFolder entryFolder(engine, 'e', index);
-        p.SetProcessLabel("Extracting Files...");
-        p.SetFileLabel(NameWithoutSuffixes(entry.name, entry.flags));
-        const int copied = IsSafeEntryName(entry.name) ? archive.CopyEntryData(source.Get(), index, workFolder)
-                                                       : ARCHIVE_UNSAFE_NAME;
-        if (copied == ARCHIVE_UNSAFE_NAME) {
-            ReportUnsafeName(ui, entry.name);
+    bool failed = archive.ReadDirectory(pinned.Path()) != ARCHIVE_SUCCESS;
+    const int count = failed ? 0 : archive.GetEntryCount();
+    const int entries = std::max(count - first, 0);
+    // Each entry is copied out and decoded in its own folder on one of several threads; the
+    // finished files are placed in entry order on this one, where questions are asked.
+    CWorkerBindings workers(engine, std::max(1, std::min(ThreadsForRun(), entries)));
+    std::vector<DecodedEntry> decoded(static_cast<size_t>(entries));
+    RunRowsInOrder(
+        entries, workers.Threads(),
+        [&](int row, int slot) {
+            decoded[row] = DecodeEntry(workers.Engine(slot), archive.GetEntry(first + row), first + row, pinned.Path(), p);
+            decoded[row].messages = workers.TakeMessages(slot);
+        },
+        [&](int row) {
+            const int index = first + row;
+            const PayloadEntry entry = archive.GetEntry(index);
+            const DecodedEntry& done = decoded[row];
+            if (done.unsafeName) {
+                ReportUnsafeName(ui, entry.name);
+                p.StepProcess();
+                return true;
+            }
+            if (!done.copied) {
+                failed = true;
+                return false;
+            }
+            ShowMessages(done.messages, ui);
+            p.StepFile();
+            if (done.result == 0) {
+                const ScopedWorkingFolder entryFolder(engine, 'e', index);
+                if (IsStoredPlain(entry.flags)) PlacePlainEntry(entry.name);
+                else ReportEntryOutcome(entry, engine.PlaceFinishedEntry(entry.name, entry.flags, true), engine.LastKept(), 0);
+            } else {
+                ReportEntryOutcome(entry, done.result, CEngineBindings::Kept::None, done.fileError);
+            }
+            p.SetFileLabel(NameWithoutSuffixes(entry.name, entry.flags));
+            p.StepFile();
             p.StepProcess();
-            continue;
-        }
-        if (copied != ARCHIVE_SUCCESS) {
-            failed = true;
-            break;
-        }
-        p.StepFile();
-        if (entry.flags & FLAG_ALGORITHMS) p.SetProcessLabel("Decrypting...");
-        else if (entry.flags & FLAG_COMPRESSED) p.SetProcessLabel("Uncompressing...");
-        if (p.Stopped()) break;
-        ExtractOneEntry(entry, true, &p);
-        p.StepFile();
-        p.StepProcess();
-    }
-    source.Close();
+            return true;
+        },
+        [&] { return p.Stopped(); });
     // A copy that failed ends the run.
     if (failed && !p.Stopped()) {
         ui.MessageBox(EXTRACT_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
@@ -133,17 +189,7 @@ void CTessarinDlg::ExtractionWorker() {
 }
 
 void CTessarinDlg::ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* p) {
-    // Where the entry's file goes, for messages about it.
-    const EntryNameParts parts = SplitEntryName(entry.name);
-    const std::string target = plat::WithTrailingSeparator(engine.destinationFolder) +
-                               FolderPartToRelativePath(parts.folderPart) + DisplayName(entry.name, entry.flags);
-    auto reportKept = [&](int result) {
-        if (result == -1 && engine.LastKept() == CEngineBindings::Kept::FolderInTheWay) ReportFolderInTheWay(target);
-        if (result == -3)
-            ui.MessageBox(std::string(EXTRACT_FAILED_TEXT) + "\n" +
-                              plat::WithSystemReason(DisplayName(entry.name, entry.flags), engine.LastFileError()),
-                          "", MsgButtons::Ok, MsgIcon::None);
-    };
+    auto reportKept = [&](int result) { ReportEntryOutcome(entry, result, engine.LastKept(), engine.LastFileError()); };
     bool decrypted = true;
     if (entry.flags & FLAG_ALGORITHMS) {
         const int result = engine.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags),
@@ -161,6 +207,19 @@ void CTessarinDlg::ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOver
     if (IsStoredPlain(entry.flags)) PlacePlainEntry(entry.name);
 }
 
+void CTessarinDlg::ReportEntryOutcome(const PayloadEntry& entry, int result, CEngineBindings::Kept kept, int fileError) {
+    if (result == -1 && kept == CEngineBindings::Kept::FolderInTheWay) {
+        // Where the entry's file goes.
+        const EntryNameParts parts = SplitEntryName(entry.name);
+        ReportFolderInTheWay(plat::WithTrailingSeparator(engine.destinationFolder) +
+                             FolderPartToRelativePath(parts.folderPart) + DisplayName(entry.name, entry.flags));
+    }
+    if (result == -3)
+        ui.MessageBox(std::string(EXTRACT_FAILED_TEXT) + "\n" +
+                          plat::WithSystemReason(DisplayName(entry.name, entry.flags), fileError),
+                      "", MsgButtons::Ok, MsgIcon::None);
+}
+
 int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverwrite) {
     // Runs on the user-interface thread; it must not compete with a worker for the work
     // folder.
@@ -172,6 +231,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     }
     engine.destinationFolder = destination;
     if (!EnsureWorkFolder()) return -1;
+    const bindings::LibraryHold hold(engine);
     // Rows name entries of the archive as it was read: another one is not extracted from.
     const PinnedArchive pinned(openedArchivePath);
     if (pinned.Identity() != openedArchiveIdentity) {

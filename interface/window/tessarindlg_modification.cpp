@@ -15,8 +15,10 @@
 #include "port/progressmodel.h"
 #include "window/orderedrows.h"
 #include "window/rowpreparation.h"
+#include "window/workerbindings.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
+#include "bindings/libraryhold.h"
 #include "bindings/scopedworkingfolder.h"
 
 namespace {
@@ -70,6 +72,8 @@ void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions)
 }
 
 void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
+    // The libraries stay loaded for the whole run.
+    const bindings::LibraryHold hold(engine);
     CProgressModel& p = *dialog.progress;
     auto finish = [&] {
         ClearWorkFolder(workFolder);
@@ -115,7 +119,7 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     }
     // Rows are prepared on several threads and finished in row order. The entry index of a
     // marked original is known once the archive is read under the lock.
-    CRowWorkers workers(engine, std::min(ThreadsForRun(), rows));
+    CWorkerBindings workers(engine, std::min(ThreadsForRun(), rows));
     std::vector<PreparedRow> prepared(static_cast<size_t>(rows));
     const RowLabels labels{"Compressing..", "Encrypting..", true};
     bool failed = false;
@@ -123,7 +127,8 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         rows, workers.Threads(),
         [&](int row, int slot) {
             prepared[row] =
-                workers.Prepare(slot, row, row, originals[row], options[row], dialog.fullPaths, p, labels);
+                PrepareRow(workers.Engine(slot), row, row, originals[row], options[row], dialog.fullPaths, p, labels);
+            prepared[row].messages = workers.TakeMessages(slot);
         },
         [&](int row) {
             const PreparedRow& done = prepared[row];
