@@ -176,3 +176,4 @@ if (( has_threads )); then
 else
   echo "NOTE: this sealvane has no --threads option; the 64 x 1 MiB rows compare nothing yet"
 fi
+for f in "${!wall[@]}"; do echo "  elapsed ms, $f: ${wall[$f]}"; done | sort >&2
