@@ -10,6 +10,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/bench_lib.sh"
 build="${BUILD_DIR:-$root/build}"
 sealvane="$build/bin/sealvane"
 runs="${RUNS:-5}"
@@ -21,29 +22,11 @@ done
 [ -x /usr/bin/time ] || { echo "missing /usr/bin/time (scripts/deps.sh installs it)" >&2; exit 1; }
 [ -x "$sealvane" ] || { echo "no $sealvane: build first (scripts/build.sh)" >&2; exit 1; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/sealvane-bench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+bench_scratch
 mkdir "$work/tmp"
 export TMPDIR="$work/tmp"  # sealvane's work folder on the same file system as the data
 
-# The data: half random bytes, half text (words drawn from a fixed vocabulary).
-half=$(( size_mb * 1024 * 1024 / 2 ))
-head -c "$half" /dev/urandom > "$work/data.bin"
-awk -v bytes="$half" 'BEGIN {
-  srand(7);
-  n = split("the of and to in is was that for on with as by at from archive file pass phrase " \
-            "encrypted folder compressed report docs quarter summary budget meeting notes table " \
-            "value result system user list window option extract create verify open close", w, " ");
-  total = 0;
-  while (total < bytes) {
-    line = "";
-    for (i = 0; i < 12; i++) line = line w[int(rand() * n) + 1] " ";
-    line = line int(rand() * 100000);
-    print line; total += length(line) + 1;
-  }
-}' > "$work/text"
-head -c "$half" "$work/text" >> "$work/data.bin"
-rm "$work/text"
+write_mixed $(( size_mb * 1024 * 1024 )) > "$work/data.bin"
 printf 'bench pass phrase\n' > "$work/pw"
 key=$(openssl rand -hex 24)
 iv=$(openssl rand -hex 8)
@@ -98,8 +81,6 @@ for ((i = 0; i < runs; i++)); do
   extract_ratio+=("$(awk -v a="$o2" -v b="$r2" 'BEGIN { printf "%.3f", a / b }')")
   echo "run $((i + 1)): create ours ${o}s ref ${r}s; extract ours ${o2}s ref ${r2}s" >&2
 done
-
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "create:  median ours $(median "${create_ours[@]}")s, reference $(median "${create_ref[@]}")s, median ratio $(median "${create_ratio[@]}") (target <= 1.15)"
 echo "extract: median ours $(median "${extract_ours[@]}")s, reference $(median "${extract_ref[@]}")s, median ratio $(median "${extract_ratio[@]}") (target <= 1.15)"

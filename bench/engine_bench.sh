@@ -7,14 +7,14 @@
 # BUILD_DIR names the build folder (default: build/); it must hold bin/engine-call.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/bench_lib.sh"
 build="${BUILD_DIR:-$root/build}"
 size_mb="${1:-64}"
 runs="${2:-5}"
 call="$build/bin/engine-call"
 [ -x "$call" ] || { echo "engine_bench: $call not found; build first (scripts/build.sh)" >&2; exit 2; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/vasbench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+bench_scratch
 
 data="$work/data"
 head -c $((size_mb * 1024 * 1024)) /dev/urandom > "$data"   # a whole number of 8-byte blocks
@@ -23,25 +23,7 @@ record="$(od -An -tx1 -N32 /dev/urandom | tr -d ' \n')"       # IV, K1, K2, K3
 iv="${record:0:16}"
 keys="${record:16:48}"
 
-# time_run <command...>: runs it; prints "<elapsed ms> <cpu ms>" (cpu = user + system).
-time_run() {
-  local TIMEFORMAT='%3R %3U %3S' measured
-  measured=$( { time "$@" > /dev/null; } 2>&1 )
-  awk '{ printf "%d %d", $1 * 1000, ($2 + $3) * 1000 }' <<< "$measured"
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0) ? a / b : 0 }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "within target" : "TARGET MISSED" }'; }
-
-declare -A wall cpu
-# measure <label> <command...>: one run, appended to the label's lists.
-measure() {
-  local label="$1" result
-  shift
-  result=$(time_run "$@")
-  wall[$label]+="${result% *} "
-  cpu[$label]+="${result#* } "
-}
 
 for ((i = 1; i <= runs; i++)); do
   measure engine3des "$call" crypt 5 "$record" "$data" "$work/engine.enc"

@@ -10,6 +10,7 @@
 # bin/Compression.dll.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/bench_lib.sh"
 build="${BUILD_DIR:-$root/build}"
 size_mb="${1:-64}"
 runs="${2:-5}"
@@ -19,8 +20,7 @@ for needed in "$call" "$component"; do
   [ -e "$needed" ] || { echo "parallel_bench: $needed not found; build first" >&2; exit 2; }
 done
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/vasbench.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+bench_scratch
 mkdir "$work/out"
 
 # Half random bytes, half text lines; a whole number of 8-byte blocks.
@@ -49,28 +49,12 @@ sys.exit(0 if result == 0 else 1)
 PY
 }
 
-time_run() {
-  local TIMEFORMAT='%3R %3U %3S' measured
-  measured=$( { time "$@" > /dev/null; } 2>&1 )
-  awk '{ printf "%d %d", $1 * 1000, ($2 + $3) * 1000 }' <<< "$measured"
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0) ? a / b : 0 }'; }
 peak_kb() {
   if [ -x /usr/bin/time ]; then
     /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -n 1
   else
     echo "n/a"
   fi
-}
-
-declare -A wall cpu
-measure() {
-  local label="$1" result
-  shift
-  result=$(time_run "$@")
-  wall[$label]+="${result% *} "
-  cpu[$label]+="${result#* } "
 }
 
 cat "$data" > /dev/null
