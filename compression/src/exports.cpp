@@ -38,10 +38,9 @@ using Codec = Result (*)(int inFd, StagedOutput& out);
 // single-threaded stream.
 Result CompressAnySize(int inFd, StagedOutput& out) {
     struct stat st;
+    if (fstat(inFd, &st) != 0 || st.st_size < kParallelThreshold) return GzipCompress(inFd, out);
     const unsigned threads = CompressionThreadCount();
-    if (threads > 1 && fstat(inFd, &st) == 0 && st.st_size >= kParallelThreshold)
-        return GzipCompressParallel(inFd, out, threads);
-    return GzipCompress(inFd, out);
+    return threads > 1 ? GzipCompressParallel(inFd, out, threads) : GzipCompress(inFd, out);
 }
 
 Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode) {

@@ -73,7 +73,7 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
                    uint8_t* batch, FILE* input, FILE* output) {
     uint8_t iv[vaskorn::kDesBlockSize];
     std::memcpy(iv, recordIv, sizeof iv);
-    const unsigned threads = vaskorn::DecryptThreadCount();
+    unsigned threads = 0;  // asked of the system only for an input large enough to split
     int result = kDone;
     size_t used = 0;  // bytes of the batch that held plaintext
     for (;;) {
@@ -86,6 +86,7 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
         const size_t rounded = RoundUpToBlock(got);
         std::memset(batch + got, 0, rounded - got);
         if (rounded > used) used = rounded;
+        if (threads == 0) threads = rounded >= 2 * vaskorn::kMinParallelPiece ? vaskorn::DecryptThreadCount() : 1;
         vaskorn::DecryptCbcInPlace(algorithm, key, iv, batch, rounded, threads);
         if (std::fwrite(batch, 1, rounded, output) != rounded) {
             result = kCannotWriteOutput;

@@ -3,6 +3,7 @@
 
 #include <openssl/crypto.h>
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -34,7 +35,10 @@ void* RunPiece(void* argument) {
 }  // namespace
 
 unsigned DecryptThreadCount() {
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    // The processors this process may run on, else those online.
+    cpu_set_t allowed;
+    const long online = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                             : sysconf(_SC_NPROCESSORS_ONLN);
     if (online < 1) return 1;
     return online > static_cast<long>(kMaxDecryptThreads) ? kMaxDecryptThreads
                                                           : static_cast<unsigned>(online);

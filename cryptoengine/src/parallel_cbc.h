@@ -17,7 +17,7 @@ constexpr size_t kMinParallelPiece = 64 * 1024;
 // Threads used at most, whatever the processor count.
 constexpr unsigned kMaxDecryptThreads = 8;
 
-// Processors online, between 1 and kMaxDecryptThreads.
+// Processors this process may run on, between 1 and kMaxDecryptThreads.
 unsigned DecryptThreadCount();
 
 // Decrypts length bytes (whole blocks) in place, continuing the chain from iv, and leaves

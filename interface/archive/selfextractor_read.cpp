@@ -124,7 +124,7 @@ int CPayloadArchive::ReadDirectory(const std::string& path) {
     return ARCHIVE_SUCCESS;
 }
 
-int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& folder) {
+int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& folder) const {
     using namespace archive_io;
     if (!archive || index < 0 || index >= entryCount_) return ARCHIVE_FILE_ERROR;
     const PayloadEntry& entry = entries_[index];

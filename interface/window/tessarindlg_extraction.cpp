@@ -43,8 +43,9 @@ struct DecodedEntry {
     std::vector<DeferredMessage> messages;
 };
 
-DecodedEntry DecodeEntry(CEngineBindings& engine, const PayloadEntry& entry, int index, const std::string& archivePath,
-                         CProgressModel& p) {
+DecodedEntry DecodeEntry(CEngineBindings& engine, const CPayloadArchive& archive, int index, archive_io::StdioFile& source,
+                         const std::string& archivePath, CProgressModel& p) {
+    const PayloadEntry entry = archive.GetEntry(index);
     DecodedEntry decoded;
     if (!IsSafeEntryName(entry.name)) {
         decoded.unsafeName = true;
@@ -53,11 +54,9 @@ DecodedEntry DecodeEntry(CEngineBindings& engine, const PayloadEntry& entry, int
     const ScopedWorkingFolder entryFolder(engine, 'e', index);
     p.SetProcessLabel("Extracting Files...");
     p.SetFileLabel(NameWithoutSuffixes(entry.name, entry.flags));
-    // A reader of its own: the threads never share a position in the archive.
-    archive_io::StdioFile source;
-    CPayloadArchive one;
-    decoded.copied = source.Open(archivePath, "rb") && one.ReadDirectory(archivePath) == ARCHIVE_SUCCESS &&
-                     one.CopyEntryData(source.Get(), index, engine.workFolder) == ARCHIVE_SUCCESS;
+    // Each thread reads through a file of its own: the threads never share a position.
+    decoded.copied = (source.Get() || source.Open(archivePath, "rb")) &&
+                     archive.CopyEntryData(source.Get(), index, engine.workFolder) == ARCHIVE_SUCCESS;
     if (!decoded.copied || p.Stopped()) return decoded;
     // The working file each step reads, for the file bar.
     const std::string work = plat::WithTrailingSeparator(engine.workFolder);
@@ -135,11 +134,12 @@ void CTessarinDlg::ExtractionWorker() {
     // Each entry is copied out and decoded in its own folder on one of several threads; the
     // finished files are placed in entry order on this one, where questions are asked.
     CWorkerBindings workers(engine, std::max(1, std::min(ThreadsForRun(), entries)));
+    std::vector<archive_io::StdioFile> readers(static_cast<size_t>(workers.Threads()));
     std::vector<DecodedEntry> decoded(static_cast<size_t>(entries));
     RunRowsInOrder(
         entries, workers.Threads(),
         [&](int row, int slot) {
-            decoded[row] = DecodeEntry(workers.Engine(slot), archive.GetEntry(first + row), first + row, pinned.Path(), p);
+            decoded[row] = DecodeEntry(workers.Engine(slot), archive, first + row, readers[slot], pinned.Path(), p);
             decoded[row].messages = workers.TakeMessages(slot);
         },
         [&](int row) {

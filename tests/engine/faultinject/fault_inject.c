@@ -139,9 +139,15 @@ static int ShouldFail(int op, int fd) {
     return fail;
 }
 
+/* Resolved on first use; several threads may race to it, so the pointer is read and
+   written atomically (each finds the same address). */
 #define REAL(name) \
-    static __typeof__(&name) real_##name = NULL; \
-    if (!real_##name) real_##name = (__typeof__(&name))dlsym(RTLD_NEXT, #name)
+    static __typeof__(&name) real_##name##_slot = NULL; \
+    __typeof__(&name) real_##name = __atomic_load_n(&real_##name##_slot, __ATOMIC_ACQUIRE); \
+    if (!real_##name) { \
+        real_##name = (__typeof__(&name))dlsym(RTLD_NEXT, #name); \
+        __atomic_store_n(&real_##name##_slot, real_##name, __ATOMIC_RELEASE); \
+    }
 
 /* glibc's FILE error flag, so that ferror() reports the injected failure. */
 #define STREAM_ERROR_SEEN 0x0020
