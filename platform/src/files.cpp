@@ -1,14 +1,15 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/paths.h"
 #include "umask_capture.h"
@@ -44,10 +45,41 @@ bool CreateFolderTree(const std::string& path) {
     return mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && FolderExists(folder));
 }
 
+namespace {
+
+// Removes everything in the open folder (the descriptor is closed here), never following
+// a link: one pass over the folder, an unlink per file, a descent per sub-folder.
+bool EmptyFolder(int folder) {
+    DIR* dir = fdopendir(folder);
+    if (!dir) {
+        close(folder);
+        return false;
+    }
+    bool emptied = true;
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+        if (unlinkat(dirfd(dir), name, 0) == 0) continue;
+        const int sub = errno == EISDIR ? openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        if (sub < 0 || !EmptyFolder(sub) || unlinkat(dirfd(dir), name, AT_REMOVEDIR) != 0) emptied = false;
+    }
+    closedir(dir);
+    return emptied;
+}
+
+}  // namespace
+
 bool RemoveFolderTree(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    return !ec;
+    std::string target = path;
+    while (target.size() > 1 && target.back() == kFolderSeparator) target.pop_back();
+    if (target.empty()) return false;
+    // A file or a link goes by itself; a missing path is already gone.
+    if (unlink(target.c_str()) == 0 || errno == ENOENT) return true;
+    if (errno != EISDIR) return false;
+    const int folder = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool emptied = EmptyFolder(folder);
+    return rmdir(target.c_str()) == 0 && emptied;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {

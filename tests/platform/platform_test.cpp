@@ -82,3 +82,26 @@ TEST(Library, FullPathLoadsAndResolvesExports) {
 }
 
 }  // namespace
+
+TEST(Files, RemoveFolderTreeTakesEverythingBelowAndFollowsNoLink) {
+    const ScratchFolder scratch;
+    const std::string& dir = scratch.Path();
+    ASSERT_TRUE(plat::CreateFolderTree(dir + "outside/kept/"));
+    WriteFile(dir + "outside/kept/file", "outside");
+    ASSERT_TRUE(plat::CreateFolderTree(dir + "tree/a/b/c/"));
+    WriteFile(dir + "tree/top", "1");
+    WriteFile(dir + "tree/a/b/mid", "2");
+    WriteFile(dir + "tree/a/b/c/deep", "3");
+    ASSERT_EQ(symlink((dir + "outside/kept").c_str(), (dir + "tree/a/to-folder").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "outside/kept/file").c_str(), (dir + "tree/a/b/to-file").c_str()), 0);
+
+    EXPECT_TRUE(plat::RemoveFolderTree(dir + "tree/"));
+    EXPECT_FALSE(plat::FolderExists(dir + "tree"));
+    EXPECT_EQ(ReadFile(dir + "outside/kept/file"), "outside");
+
+    // A link given as the path goes by itself; a missing path is already gone.
+    ASSERT_EQ(symlink((dir + "outside").c_str(), (dir + "link").c_str()), 0);
+    EXPECT_TRUE(plat::RemoveFolderTree(dir + "link"));
+    EXPECT_TRUE(plat::FolderExists(dir + "outside/kept"));
+    EXPECT_TRUE(plat::RemoveFolderTree(dir + "never-was"));
+}
