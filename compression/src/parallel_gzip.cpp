@@ -1,5 +1,7 @@
 #include "parallel_gzip.h"
 
+#include <sched.h>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -102,7 +104,11 @@ bool WriteLittleEndian32(StagedOutput& out, uLong value) {
 }  // namespace
 
 unsigned CompressionThreadCount() {
-    const unsigned online = std::thread::hardware_concurrency();
+    // The processors this process may run on, else those online.
+    cpu_set_t allowed;
+    const unsigned online = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                                ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                                : std::thread::hardware_concurrency();
     if (online < 1) return 1;
     return online > kMaxCompressionThreads ? kMaxCompressionThreads : online;
 }

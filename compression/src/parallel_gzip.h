@@ -19,7 +19,7 @@ constexpr long long kParallelThreshold = 1024 * 1024;
 // Threads used at most, whatever the processor count.
 constexpr unsigned kMaxCompressionThreads = 8;
 
-// Processors online, between 1 and kMaxCompressionThreads.
+// Processors this process may run on, between 1 and kMaxCompressionThreads.
 unsigned CompressionThreadCount();
 
 // Compresses everything read from inFd at level 6 with up to `threads` threads.
