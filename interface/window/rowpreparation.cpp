@@ -1,26 +1,44 @@
 #include "window/rowpreparation.h"
 
-#include "bindings/scopedworkingfolder.h"
-#include "window/workerbindings.h"
-#include "window/filebarwatch.h"
-#include "port/progressmodel.h"
+#include <algorithm>
 
-PreparedRow PrepareRow(CWorkerBindings& workers, int slot, int row, int entryIndex, const std::string& original,
-                       const RowOptions& options, std::vector<std::string>& workingPaths, CProgressModel& progress,
-                       const RowLabels& labels) {
+#include "bindings/scopedworkingfolder.h"
+#include "port/progressmodel.h"
+#include "window/deferredmessages.h"
+#include "window/filebarwatch.h"
+#include "window/orderedrows.h"
+#include "window/workerbindings.h"
+
+namespace {
+
+struct PreparedRow {
+    enum class Failure { None, Compress, Encrypt, Internal };
+    Failure failure = Failure::None;
+    uint32_t flags = 0;
+    bool marked = false;  // original holds the digest taken for Delete Original
+    ArchivedOriginal original;
+    std::vector<DeferredMessage> messages;
+};
+
+// Prepares one row through the bindings of a worker's slot, in the row's own working folder
+// (tag 'r', index row). What the bindings would have shown is kept in the result.
+PreparedRow PrepareRow(const RowRun& run, CWorkerBindings& workers, int slot, int row,
+                       std::vector<std::string>& workingPaths, CProgressModel& progress) {
     CEngineBindings& engine = workers.Engine(slot);
+    const std::string& original = run.originals[row];
+    const RowOptions& options = run.options[row];
     PreparedRow prepared;
-    const std::string shown = labels.fullPathShown ? original : FileNamePart(original);
+    const std::string shown = run.fullPathShown ? original : FileNamePart(original);
     {
         const ScopedWorkingFolder rowFolder(engine, 'r', row);
         // Taken before the file is read for the archive: a file changed from here on is not
         // destroyed.
         if (options.deleteOriginal) {
-            prepared.original = CTessarinDlg::ReadOriginal(engine, original, entryIndex);
+            prepared.original = CTessarinDlg::ReadOriginal(engine, original, run.firstEntryIndex + row);
             prepared.marked = true;
         }
         if (options.compress) {
-            progress.SetProcessLabel(labels.compressing);
+            progress.SetProcessLabel(run.compressingLabel);
             progress.SetFileLabel(shown);
             prepared.flags |= FLAG_COMPRESSED;
             CFileBarWatch bar(progress, workingPaths[row]);
@@ -32,7 +50,7 @@ PreparedRow PrepareRow(CWorkerBindings& workers, int slot, int row, int entryInd
         if (options.deleteOriginal) prepared.flags |= FLAG_DELETE_ORIGINAL;
         if (prepared.failure == PreparedRow::Failure::None && options.encrypt && !progress.Stopped()) {
             const uint32_t algorithm = CTessarinDlg::AlgorithmFlag(options.algorithm);
-            progress.SetProcessLabel(labels.encrypting);
+            progress.SetProcessLabel(run.encryptingLabel);
             progress.SetFileLabel(shown);
             if (algorithm == 0) {
                 prepared.failure = PreparedRow::Failure::Internal;
@@ -64,4 +82,29 @@ bool AcceptPreparedRow(UiHost& ui, const PreparedRow& row, const std::string& fa
             break;
     }
     return false;
+}
+
+}  // namespace
+
+bool PrepareRows(const RowRun& run, const CEngineBindings& engine, int threads, UiHost& ui, CProgressModel& progress,
+                 std::vector<std::string>& workingPaths, std::vector<uint32_t>& flags,
+                 std::vector<ArchivedOriginal>& marked) {
+    const int rows = static_cast<int>(run.options.size());
+    CWorkerBindings workers(engine, std::max(1, std::min(threads, rows)));
+    std::vector<PreparedRow> prepared(static_cast<size_t>(rows));
+    bool failed = false;
+    RunRowsInOrder(
+        rows, workers.Threads(),
+        [&](int row, int slot) { prepared[row] = PrepareRow(run, workers, slot, row, workingPaths, progress); },
+        [&](int row) {
+            flags[row] = prepared[row].flags;
+            if (!AcceptPreparedRow(ui, prepared[row], run.failurePrefix(row), marked)) {
+                failed = true;
+                return false;
+            }
+            run.stepAfterRow();
+            return true;
+        },
+        [&] { return progress.Stopped(); });
+    return !failed;
 }

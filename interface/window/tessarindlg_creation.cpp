@@ -20,7 +20,6 @@
 #include "archive/selfextractor_io.h"
 #include "window/orderedrows.h"
 #include "window/rowpreparation.h"
-#include "window/workerbindings.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
 #include "bindings/libraryhold.h"
@@ -254,33 +253,17 @@ void CTessarinDlg::CreationWorker() {
     const int firstEntry = EndsInExe(newArchivePath) ? 2 : 0;
 
     // A row that cannot be prepared ends the run: nothing is stored without the options
-    // its row asks for. Rows are prepared on several threads and finished in row order.
+    // its row asks for.
     std::vector<RowOptions> options(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i) options[i] = list.Options(i);
-    CWorkerBindings workers(engine, std::min(ThreadsForRun(), rows));
-    std::vector<PreparedRow> prepared(static_cast<size_t>(rows));
-    const RowLabels labels{"Compressing...", "Encrypting..", false};
-    bool failed = false;
-    RunRowsInOrder(
-        rows, workers.Threads(),
-        [&](int row, int slot) {
-            prepared[row] = PrepareRow(workers, slot, row, firstEntry + row, companionPaths[row], options[row],
-                                       sourcePaths, p, labels);
-        },
-        [&](int row) {
-            rowFlags[row] = prepared[row].flags;
-            if (!AcceptPreparedRow(ui, prepared[row],
-                                   "Couldn't create " + newArchivePath + ":\n" + companionPaths[row] + "\ncould not be ",
-                                   marked)) {
-                failed = true;
-                return false;
-            }
-            p.StepFile();
-            p.StepFile();
-            p.StepProcess();
-            return true;
-        },
-        [&] { return p.Stopped(); });
+    const RowRun run{companionPaths, options, firstEntry, "Compressing...", "Encrypting..", false,
+                     [&](int row) { return "Couldn't create " + newArchivePath + ":\n" + companionPaths[row] + "\ncould not be "; },
+                     [&] {
+                         p.StepFile();
+                         p.StepFile();
+                         p.StepProcess();
+                     }};
+    bool failed = !PrepareRows(run, engine, ThreadsForRun(), ui, p, sourcePaths, rowFlags, marked);
 
     // The archive is written beside its final place and renamed there once it is complete,
     // fingerprinted and verified; until then an existing file of that name stays as it was.

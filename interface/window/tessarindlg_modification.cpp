@@ -13,9 +13,7 @@
 #include "platform/systemreason.h"
 #include "platform/paths.h"
 #include "port/progressmodel.h"
-#include "window/orderedrows.h"
 #include "window/rowpreparation.h"
-#include "window/workerbindings.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
 #include "bindings/libraryhold.h"
@@ -117,30 +115,16 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         options[i] = dialog.list.Options(i);
         folderParts[i] = options[i].folderPart;
     }
-    // Rows are prepared on several threads and finished in row order. The entry index of a
-    // marked original is known once the archive is read under the lock.
-    CWorkerBindings workers(engine, std::min(ThreadsForRun(), rows));
-    std::vector<PreparedRow> prepared(static_cast<size_t>(rows));
-    const RowLabels labels{"Compressing..", "Encrypting..", true};
-    bool failed = false;
-    RunRowsInOrder(
-        rows, workers.Threads(),
-        [&](int row, int slot) {
-            prepared[row] = PrepareRow(workers, slot, row, row, originals[row], options[row], dialog.fullPaths, p, labels);
-        },
-        [&](int row) {
-            flags[row] = prepared[row].flags;
-            if (!AcceptPreparedRow(ui, prepared[row], "Couldn't add " + originals[row] + ":\nit could not be ", marked)) {
-                failed = true;
-                return false;
-            }
-            p.StepProcess();
-            p.StepFile();
-            p.StepProcess();
-            p.StepFile();
-            return true;
-        },
-        [&] { return p.Stopped(); });
+    // The entry index of a marked original is known once the archive is read under the lock.
+    const RowRun run{originals, options, 0, "Compressing..", "Encrypting..", true,
+                     [&](int row) { return "Couldn't add " + originals[row] + ":\nit could not be "; },
+                     [&] {
+                         p.StepProcess();
+                         p.StepFile();
+                         p.StepProcess();
+                         p.StepFile();
+                     }};
+    const bool failed = !PrepareRows(run, engine, ThreadsForRun(), ui, p, dialog.fullPaths, flags, marked);
     p.SetProcessPosition(70);
     p.SetFilePosition(0);
 

@@ -3,11 +3,10 @@
 // MD5(MD5(pass phrase)), wrapped key = 3DES-CBC (IV, K1, K2, K3 from the key material).
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <sstream>
 
 #include "bindings_fixture.h"
+#include "memory_maps.h"
 
 namespace bindings_test {
 namespace {
@@ -94,25 +93,6 @@ TEST_F(Keys, WipeSecretsClearsTheKeysAndThePassPhraseBuffer) {
                                Bytes(bindings.wrappedKeyToWrite, 32), Bytes(bindings.wrappedKeyRead, 32)})
         EXPECT_EQ(secret, std::string(32, '\0'));
     EXPECT_EQ(Bytes(bindings.computedPassPhraseFingerprint, 16), std::string(16, '\0'));
-}
-
-// The flags the kernel shows for the mapping holding address (from /proc/self/smaps).
-std::string VmFlagsOf(const void* address) {
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-    while (std::getline(smaps, line)) {
-        uintptr_t start = 0, end = 0;
-        char dash = 0;
-        std::istringstream head(line);
-        if (head >> std::hex >> start >> dash >> end && dash == '-') {
-            inside = at >= start && at < end;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0) return line;
-    }
-    return "";
 }
 
 // Keys and pass phrase sit in memory that core files leave out, in every copy too.

@@ -81,6 +81,16 @@ void MainWindowTest::ClickButton(int controlId) {
     ClickAt(id_, x, y);
 }
 
+void MainWindowTest::ClickTwoRows(int first, int second) {
+    int x = 0, y = 0;
+    CellCentre(first, COL_NAME, x, y);
+    ClickAt(id_, x, y);
+    CellCentre(second, COL_NAME, x, y);
+    Xdo({"keydown", "ctrl"});
+    ClickAt(id_, x, y);
+    Xdo({"keyup", "ctrl"});
+}
+
 void MainWindowTest::EnterNewArchiveDirectly(const std::string& name) {
     OnUi([&] {
         model_->ResetWindow();

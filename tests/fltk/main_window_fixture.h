@@ -35,6 +35,8 @@ protected:
     void CellCentre(int row, int column, int& x, int& y);
     void ButtonCentre(int controlId, int& x, int& y);
     void ClickButton(int controlId);
+    // Clicks the first row's name, then Ctrl-clicks the second's, as a person picks two rows.
+    void ClickTwoRows(int first, int second);
     // New, as the logic does it, confirmed without a dialog: NewArchive mode, named file.
     void EnterNewArchiveDirectly(const std::string& name);
 

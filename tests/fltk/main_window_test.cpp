@@ -223,12 +223,7 @@ TEST_F(MainWindowTest, DoubleClickTogglesOptionsAndDeleteRemovesSelectedRows) {
         }
         Screenshot("options_toggled");
 
-        CellCentre(0, COL_NAME, x, y);
-        ClickAt(Id(), x, y);
-        CellCentre(2, COL_NAME, x, y);
-        Xdo({"keydown", "ctrl"});
-        ClickAt(Id(), x, y);
-        Xdo({"keyup", "ctrl"});
+        ClickTwoRows(0, 2);
         ASSERT_TRUE(WaitUntil([&] { return Model().list.SelectedRows() == std::vector<int>{0, 2}; }));
         Keys(Id(), {"Delete"});
         ASSERT_TRUE(WaitUntil([&] { return Rows() == 2; }));

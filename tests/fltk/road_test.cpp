@@ -190,13 +190,7 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
     const std::string keptFirst = Cell(1, COL_NAME), keptSecond = Cell(3, COL_NAME), keptThird = Cell(4, COL_NAME);
     PlayPerson([&] {
         // Select the first and third rows and Remove them from the archive.
-        int x = 0, y = 0;
-        CellCentre(0, COL_NAME, x, y);
-        ClickAt(Id(), x, y);
-        CellCentre(2, COL_NAME, x, y);
-        Xdo({"keydown", "ctrl"});
-        ClickAt(Id(), x, y);
-        Xdo({"keyup", "ctrl"});
+        ClickTwoRows(0, 2);
         ASSERT_TRUE(WaitUntil([&] { return Model().list.SelectedRows() == std::vector<int>{0, 2}; }));
         Screenshot("road_13_two_selected");
         ClickButton(ID_BUTTON_REMOVE);

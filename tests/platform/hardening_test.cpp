@@ -10,15 +10,14 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/files.h"
 #include "platform/hardening.h"
 #include "platform/library.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
+#include "memory_maps.h"
 
 namespace {
 
@@ -55,25 +54,6 @@ TEST(Hardening, ModesFollowTheUmaskTheSystemReports) {
                   0)
             << std::oct << mask;
     }
-}
-
-// The flags the kernel shows for the mapping that holds address, from /proc/self/smaps.
-std::string VmFlagsOf(const void* address) {
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
-    while (std::getline(smaps, line)) {
-        uintptr_t start = 0, end = 0;
-        char dash = 0;
-        std::istringstream head(line);
-        if (head >> std::hex >> start >> dash >> end && dash == '-') {
-            inside = at >= start && at < end;
-            continue;
-        }
-        if (inside && line.rfind("VmFlags:", 0) == 0) return line;
-    }
-    return "";
 }
 
 TEST(Hardening, SecretPagesAreLeftOutOfCoreFilesAndWiped) {
