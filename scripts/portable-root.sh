@@ -27,7 +27,15 @@ marker=$root/.sealvane-root
 cannot() { echo "portable build skipped: $*" >&2; exit 3; }
 
 ready() { [ -f "$marker" ] && [ "$(cat "$marker")" = "$recipe" ]; }
-if ready; then echo "$root"; exit 0; fi
+# A root is of use only where this process may enter it (private mounts and chroot).
+usable() {
+  local why
+  why=$("$(dirname "$0")/in-portable-root.sh" "$root" -- true 2>&1) \
+    || cannot "cannot enter the Debian 11 root at $root: ${why:-no reason given}"
+  echo "$root"
+  exit 0
+}
+if ready; then usable; fi
 [ "${1:-}" = --check ] && cannot "no Debian 11 root at $root (scripts/portable-root.sh makes it)"
 
 [ "$(id -u)" -eq 0 ] || cannot "making the Debian 11 root needs root rights"
@@ -52,7 +60,7 @@ wget -q --spider --timeout=20 --tries=2 "$mirror/dists/$suite/Release" \
 mkdir -p "$(dirname "$root")"
 exec 9>"$root.lock"
 flock 9
-if ready; then echo "$root"; exit 0; fi
+if ready; then usable; fi
 
 work=$root.new
 rm -rf "$work"
@@ -69,4 +77,4 @@ in_root() { "$(dirname "$0")/in-portable-root.sh" "$work" --env DEBIAN_FRONTEND=
 rm -rf "$root"
 mv "$work" "$root"
 printf '%s\n' "$recipe" > "$marker"
-echo "$root"
+usable
