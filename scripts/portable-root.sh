@@ -10,7 +10,8 @@
 # any work tree, and is made again only when the package list below changes.
 set -euo pipefail
 
-root=${SEALVANE_PORTABLE_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel-sealvane/debian11-amd64}
+cache=${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}
+root=${SEALVANE_PORTABLE_ROOT:-${cache:-/var/cache}/quorvel-sealvane/debian11-amd64}
 suite=bullseye
 
 # What the build in the root needs, and what the self-decryptor needs to run there.
@@ -49,7 +50,7 @@ mirror=$(
     cat /etc/apt/sources.list.d/*.sources 2>/dev/null | sed -n 's/^URIs:[[:space:]]*//p' | tr ' ' '\n'
     cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null \
       | sed -n 's/^deb[[:space:]]\+\(\[[^]]*\][[:space:]]\+\)\?\([^[:space:]]\+\).*/\2/p'
-  } | grep -E '^https?://' | grep -E '/debian/?$' | head -1
+  } | grep -E '^https?://' | grep -E '/debian/?$' | head -1 || true
 )
 [ -n "$mirror" ] || cannot "no Debian package source in /etc/apt/sources.list*"
 mirror=${mirror%/}
