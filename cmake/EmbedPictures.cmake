@@ -53,7 +53,9 @@ function(sealvane_embed_pictures target folder)
   endforeach()
 
   set(manifest_file ${out_dir}/manifest.txt)
-  file(CONFIGURE OUTPUT ${manifest_file} CONTENT "${manifest}")
+  # Rewritten only when different (CMake 3.18's file(CONFIGURE) loses the line breaks).
+  file(WRITE ${manifest_file}.tmp "${manifest}")
+  configure_file(${manifest_file}.tmp ${manifest_file} COPYONLY)
   set(source ${out_dir}/pictures_${id}.cpp)
   add_custom_command(OUTPUT ${source}
     COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest_file} -DOUTPUT=${source} -DID=${id}
@@ -104,6 +106,7 @@ const PictureSetRegistration kRegistration(kPictures, sizeof kPictures / sizeof 
 
 extern \"C\" const int sealvane_pictures_${ID} = 1;
 ")
-file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+# Rewritten only when different, so that an unchanged picture set compiles nothing again.
+configure_file(${OUTPUT}.tmp ${OUTPUT} COPYONLY)
 file(REMOVE ${OUTPUT}.tmp)
 endif()

@@ -12,6 +12,7 @@ packages=(
   libpng-dev libjpeg-dev librsvg2-bin xdotool imagemagick x11-utils
   desktop-file-utils shared-mime-info xdg-utils strace openbox
   clang libclang-rt-dev
+  debootstrap wget
 )
 
 missing=()
