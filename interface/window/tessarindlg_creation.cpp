@@ -13,6 +13,7 @@
 #include "archive/archivelock.h"
 #include "archive/entryname.h"
 #include "bindings/changemessages.h"
+#include "platform/destroyfile.h"
 #include "platform/files.h"
 #include "platform/systemreason.h"
 #include "platform/paths.h"
@@ -389,27 +390,9 @@ bool CTessarinDlg::BuildArchive(const std::string& outputPath) {
 }
 
 bool CTessarinDlg::DestroyOriginal(const std::string& path) {
-    // Overwrite the bytes where they lie and flush them before the file is cut and deleted,
-    // so that the blocks freed do not still hold the plaintext. A symbolic link is not
-    // followed: what it points to was never chosen for destruction.
-    bool done = false;
-    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st;
-        done = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        static const char zeros[64 * 1024] = {};
-        for (off_t at = 0; done && at < st.st_size;) {
-            const size_t chunk = static_cast<size_t>(std::min<off_t>(st.st_size - at, sizeof zeros));
-            const ssize_t n = pwrite(fd, zeros, chunk, at);
-            if (n <= 0) done = false;
-            else at += n;
-        }
-        done = done && fsync(fd) == 0 && ftruncate(fd, 0) == 0 && ftruncate(fd, 1000) == 0 &&
-               ftruncate(fd, 0) == 0 && ftruncate(fd, 1000) == 0;
-        done = close(fd) == 0 && done;
-    }
-    done = done && unlink(path.c_str()) == 0;
-    if (!done)
-        ui.MessageBox("Error Occured:Couldn't delete " + path, "Error", MsgButtons::Ok, MsgIcon::None);
-    return done;
+    // The file as it is now, never through a link; holes of a sparse file stay holes.
+    const plat::DestroyResult result = plat::DestroyFileByIdentity(path, plat::IdentityOfPath(path));
+    const std::string text = DestroyOutcomeText(path, result);
+    if (!text.empty()) ui.MessageBox(text, "Error", MsgButtons::Ok, MsgIcon::None);
+    return result.outcome == plat::DestroyOutcome::Destroyed || result.outcome == plat::DestroyOutcome::OtherLinksRemain;
 }
