@@ -97,20 +97,32 @@ bool IsTemporaryArchiveName(const std::string& fileName) {
     return fileName[randomStart - 1] == '.' && IsRandomPart(fileName.substr(randomStart, RANDOM_LENGTH));
 }
 
-int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath) {
-    const std::string prefix = FolderOf(targetPath) + "." + BaseFor(targetPath) + ".";
+int CreateTemporaryArchiveAt(int folderFd, const std::string& targetPath, std::string* temporaryPath) {
+    const std::string prefix = "." + BaseFor(targetPath) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = prefix + archive_io::RandomName(RANDOM_LENGTH) + TEMPORARY_SUFFIX;
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const std::string name = prefix + archive_io::RandomName(RANDOM_LENGTH) + TEMPORARY_SUFFIX;
+        const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                S_IRUSR | S_IWUSR);
         if (fd >= 0) {
-            *temporaryPath = candidate;
-            RunTemporaryArchiveHook(TemporaryArchiveStep::Created, candidate);
+            *temporaryPath = FolderOf(targetPath) + name;
+            RunTemporaryArchiveHook(TemporaryArchiveStep::Created, *temporaryPath);
             return fd;
         }
         if (errno != EEXIST) return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath) {
+    const std::string folder = FolderOf(targetPath).empty() ? "." : FolderOf(targetPath);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return -1;
+    const int fd = CreateTemporaryArchiveAt(folderFd, targetPath, temporaryPath);
+    const int error = errno;
+    ::close(folderFd);
+    errno = error;
+    return fd;
 }
 
 namespace {

@@ -31,6 +31,8 @@ bool IsTemporaryArchiveName(const std::string& fileName);
 // "<folder>/.<key>.<8 random characters>.arctmp". Returns the open
 // descriptor and the path, or -1 (errno says why).
 int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath);
+// The same in the open folder folderFd, which is the folder of targetPath.
+int CreateTemporaryArchiveAt(int folderFd, const std::string& targetPath, std::string* temporaryPath);
 
 // Test point: where another program could swap the temporary archive's name. The hook
 // (none in the programs) is called with the temporary path right after the file is made

@@ -13,6 +13,10 @@ std::string ArchiveChangedText(const std::string& archivePath) {
     return archivePath + " was changed by another program since it was opened; open it again";
 }
 
+std::string WithFileReason(const std::string& text, const std::string& file, int error) {
+    return error == 0 ? text : text + "\n" + plat::WithSystemReason(file, error);
+}
+
 std::string LockFailureText(const std::string& archivePath, const std::string& lockPath, int error) {
     const std::string text = "Couldn't lock " + archivePath + " for the change:\n";
     if (error == 0) return text + lockPath + " is not a regular file";

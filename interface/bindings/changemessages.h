@@ -11,6 +11,8 @@ class CPayloadArchive;
 std::string ArchiveBusyText(const std::string& archivePath);
 // "<archive> was changed by another program since it was opened; open it again"
 std::string ArchiveChangedText(const std::string& archivePath);
+// text, then "\n<file>: <reason>" when a system call failed (error not 0).
+std::string WithFileReason(const std::string& text, const std::string& file, int error);
 // "Couldn't lock <archive> for the change:\n<lock file>: <reason>", or "...<lock file> is
 // not a regular file" when something else has the lock's name (error 0).
 std::string LockFailureText(const std::string& archivePath, const std::string& lockPath, int error);
