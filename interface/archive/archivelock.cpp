@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "archive/selfextractor_io.h"
@@ -20,6 +22,7 @@ constexpr char LOCK_SUFFIX[] = ".lock";
 constexpr char TEMPORARY_SUFFIX[] = ".arctmp";
 constexpr size_t RANDOM_LENGTH = 8;
 constexpr size_t LONGEST_BASE = 64;  // keeps the temporary name within NAME_MAX
+constexpr char HASH_MARK = '~';
 constexpr int MOST_LINKS_FOLLOWED = 40;
 constexpr int POLL_MILLISECONDS = 50;
 
@@ -32,11 +35,17 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string BaseFor(const std::string& targetPath) {
-    std::string base = plat::FileNameOf(targetPath);
-    if (base.size() > LONGEST_BASE) base.resize(LONGEST_BASE);
-    return base;
+// 64-bit FNV-1a: stable across programs and runs, so every program finds the same key.
+uint64_t NameHash(const std::string& text) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }
+
+std::string BaseFor(const std::string& targetPath) { return ArchiveNameKey(plat::FileNameOf(targetPath)); }
 
 bool IsRandomPart(const std::string& text) {
     if (text.size() != RANDOM_LENGTH) return false;
@@ -61,8 +70,18 @@ std::string ResolveArchiveTarget(const std::string& archivePath) {
     return path;
 }
 
+std::string ArchiveNameKey(const std::string& fileName) {
+    if (fileName.size() <= LONGEST_BASE) return fileName;
+    size_t cut = LONGEST_BASE;
+    // Never inside a character: back to the start of a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80) --cut;
+    char hash[17];
+    snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(NameHash(fileName)));
+    return fileName.substr(0, cut) + HASH_MARK + hash;
+}
+
 std::string ArchiveLockPath(const std::string& targetPath) {
-    return FolderOf(targetPath) + "." + plat::FileNameOf(targetPath) + LOCK_SUFFIX;
+    return FolderOf(targetPath) + "." + BaseFor(targetPath) + LOCK_SUFFIX;
 }
 
 bool IsArchiveLockFileName(const std::string& fileName) {
@@ -78,19 +97,42 @@ bool IsTemporaryArchiveName(const std::string& fileName) {
     return fileName[randomStart - 1] == '.' && IsRandomPart(fileName.substr(randomStart, RANDOM_LENGTH));
 }
 
-int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath) {
-    const std::string prefix = FolderOf(targetPath) + "." + BaseFor(targetPath) + ".";
+int CreateTemporaryArchiveAt(int folderFd, const std::string& targetPath, std::string* temporaryPath) {
+    const std::string prefix = "." + BaseFor(targetPath) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = prefix + archive_io::RandomName(RANDOM_LENGTH) + TEMPORARY_SUFFIX;
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const std::string name = prefix + archive_io::RandomName(RANDOM_LENGTH) + TEMPORARY_SUFFIX;
+        const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                S_IRUSR | S_IWUSR);
         if (fd >= 0) {
-            *temporaryPath = candidate;
+            *temporaryPath = FolderOf(targetPath) + name;
+            RunTemporaryArchiveHook(TemporaryArchiveStep::Created, *temporaryPath);
             return fd;
         }
         if (errno != EEXIST) return -1;
     }
     errno = EEXIST;
     return -1;
+}
+
+int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath) {
+    const std::string folder = FolderOf(targetPath).empty() ? "." : FolderOf(targetPath);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return -1;
+    const int fd = CreateTemporaryArchiveAt(folderFd, targetPath, temporaryPath);
+    const int error = errno;
+    ::close(folderFd);
+    errno = error;
+    return fd;
+}
+
+namespace {
+std::atomic<TemporaryArchiveHook> temporaryArchiveHook{nullptr};
+}  // namespace
+
+void SetTemporaryArchiveHook(TemporaryArchiveHook hook) { temporaryArchiveHook.store(hook); }
+
+void RunTemporaryArchiveHook(TemporaryArchiveStep step, const std::string& temporaryPath) {
+    if (const TemporaryArchiveHook hook = temporaryArchiveHook.load()) hook(step, temporaryPath);
 }
 
 CArchiveChangeLock::~CArchiveChangeLock() { Release(); }
@@ -103,11 +145,22 @@ CArchiveChangeLock::Result CArchiveChangeLock::Acquire(const std::string& archiv
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     for (;;) {
         // Readable by whoever may change the archive, so their programs can lock it too.
-        const int fd = ::open(lockPath_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+        // Never blocks on the open: a FIFO or device at the name is refused, not waited on.
+        const int fd = ::open(lockPath_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                               static_cast<mode_t>(plat::DefaultFileMode()));
         if (fd < 0) {
             error_ = errno;
+            return error_ == ELOOP || error_ == EISDIR ? Result::Unusable : Result::Failed;
+        }
+        struct stat opened;
+        if (fstat(fd, &opened) != 0) {
+            error_ = errno;
+            ::close(fd);
             return Result::Failed;
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return Result::Unusable;
         }
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // The holder before us may have removed the file it locked: the lock counts only

@@ -13,7 +13,13 @@
 // archive is created there.
 std::string ResolveArchiveTarget(const std::string& archivePath);
 
-// "<folder>/.<name>.lock" beside the target.
+// What the lock and the temporary archives of an archive are named after: its file name
+// when it has at most 64 bytes, else its first 64 bytes (cut at a character's start), '~'
+// and 16 hex digits of a hash of the whole name. Unique per archive name, and short
+// enough that every name made from it fits the file system.
+std::string ArchiveNameKey(const std::string& fileName);
+
+// "<folder>/.<key>.lock" beside the target.
 std::string ArchiveLockPath(const std::string& targetPath);
 
 // True for the names ArchiveLockPath and CreateTemporaryArchive give for some archive
@@ -22,16 +28,28 @@ bool IsArchiveLockFileName(const std::string& fileName);
 bool IsTemporaryArchiveName(const std::string& fileName);
 
 // A new, empty, owner-only file beside the target under a recognisable temporary name
-// "<folder>/.<name>.<8 random characters>.arctmp" (the name cut to fit). Returns the open
+// "<folder>/.<key>.<8 random characters>.arctmp". Returns the open
 // descriptor and the path, or -1 (errno says why).
 int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath);
+// The same in the open folder folderFd, which is the folder of targetPath.
+int CreateTemporaryArchiveAt(int folderFd, const std::string& targetPath, std::string* temporaryPath);
+
+// Test point: where another program could swap the temporary archive's name. The hook
+// (none in the programs) is called with the temporary path right after the file is made
+// and right before it is renamed into place.
+enum class TemporaryArchiveStep { Created, BeforeRename };
+using TemporaryArchiveHook = void (*)(TemporaryArchiveStep step, const std::string& temporaryPath);
+void SetTemporaryArchiveHook(TemporaryArchiveHook hook);
+void RunTemporaryArchiveHook(TemporaryArchiveStep step, const std::string& temporaryPath);
 
 class CArchiveChangeLock {
 public:
     enum class Result {
         Locked,
         Busy,    // another program held the lock for the whole wait
-        Failed,  // the lock file could not be made or opened (Error() says why)
+        Failed,    // the lock file could not be made or opened (Error() says why)
+        Unusable,  // something other than a regular file has the lock's name (a FIFO, a
+                   // device, a folder, a link): refused, never opened for waiting
     };
 
     CArchiveChangeLock() = default;

@@ -12,6 +12,11 @@
 #include "archive/sefileinfo.h"
 #include "platform/fileidentity.h"
 
+class CTemporaryArchive;
+namespace archive_io {
+class StdioFile;
+}
+
 constexpr int ARCHIVE_CANNOT_OPEN = 1000;          // the archive cannot be opened
 constexpr int ARCHIVE_WRONG_MAGIC = 1001;          // not an archive
 constexpr int ARCHIVE_SUCCESS = 1002;
@@ -63,6 +68,13 @@ public:
     int CreateSelfDecryptingFile(const std::string& stubPath, const std::string& targetPath,
                                  const uint8_t passPhraseFingerprint[16],
                                  const uint8_t wrappedSessionKey[32]);
+    // The same two, written into a new temporary archive through its descriptor: the stub
+    // copied in, mode, data, directory and trailer, without opening anything by its name.
+    int CreateArchiveFile(CTemporaryArchive& out, const uint8_t passPhraseFingerprint[16],
+                          const uint8_t wrappedSessionKey[32]);
+    int CreateSelfDecryptingFile(const std::string& stubPath, CTemporaryArchive& out,
+                                 const uint8_t passPhraseFingerprint[16],
+                                 const uint8_t wrappedSessionKey[32]);
 
     // ARCHIVE_WRONG_MAGIC also for a file under 26 bytes (not an archive). ARCHIVE_FILE_ERROR,
     // with the table left empty, for a trailer cut short, a count above 256, a name length
@@ -111,12 +123,18 @@ public:
     // entry would remain, or the new file cannot be written.
     bool RemoveEntries(const std::string& path, const int positions[], int count,
                        std::string* newArchivePath);
+    // The same, into `into`, created here beside the archive's target and written through
+    // its descriptor; the caller seals it and puts it in place. Removed again on failure.
+    bool RemoveEntries(const std::string& path, const int positions[], int count, CTemporaryArchive& into);
     // With the working files appended as new entries named entryNames[i], flags[i]. 0, or ARCHIVE_FILE_ERROR when the archive cannot be read,
     // a working file cannot be read, the table would pass 256 entries, or a write fails;
     // LastWriteRefusal() and RefusedEntry() tell when a size or name limit was the reason.
     int AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
                       const std::vector<std::string>& entryNames, const uint32_t flags[],
                       std::string* newArchivePath);
+    int AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
+                      const std::vector<std::string>& entryNames, const uint32_t flags[],
+                      CTemporaryArchive& into);
 
     // Makes a folder path end in the platform's folder separator. An empty path stays
     // empty (a lone separator would name the root folder).
@@ -164,6 +182,8 @@ private:
     std::string outputPath_;  // the file the current write goes to, for LastFailedPath
 
     void StartWriting();
+    // WriteArchive into out, then closes it; ARCHIVE_SUCCESS or the failure.
+    int WriteAndClose(archive_io::StdioFile& out, const uint8_t passPhraseFingerprint[16], const uint8_t wrappedSessionKey[32]);
     // Keeps the first failure's errno and file; returns result.
     int Failed(int result, int error, const std::string& path);
 

@@ -2,6 +2,7 @@
 // to a new file beside the old one, which stays untouched; the caller appends the file
 // fingerprint and renames the new file into place.
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,19 +13,21 @@
 #include "archive/archivelock.h"
 #include "archive/selfextractor.h"
 #include "archive/selfextractor_io.h"
+#include "archive/temporaryarchive.h"
 
 namespace {
 
 constexpr int SPECIAL_ENTRIES = 2;
 
-// The archive being rewritten, open for reading, and the new file beside it. The new file
-// is removed unless Finish succeeds.
+// The archive being rewritten, open for reading, and the new file beside it, written
+// through its descriptor. The new file is removed unless Finish succeeds.
 class Rewrite {
 public:
+    explicit Rewrite(CTemporaryArchive& into) : into_(into) {}
     ~Rewrite() {
-        if (!finished_ && !newPath_.empty()) {
+        if (!finished_) {
             out_.Close();
-            unlink(newPath_.c_str());
+            into_.Discard();
         }
     }
 
@@ -35,8 +38,8 @@ public:
         mode_ = st.st_mode & 07777;
         // Beside the archive a symbolic link names, so the rename replaces the archive
         // and leaves the link as it is.
-        const int fd = CreateTemporaryArchive(ResolveArchiveTarget(path), &newPath_);
-        return out_.AdoptDescriptor(fd, "wb");
+        if (!into_.Create(ResolveArchiveTarget(path))) return false;
+        return out_.AdoptDescriptor(fcntl(into_.Descriptor(), F_DUPFD_CLOEXEC, 0), "wb");
     }
 
     FILE* In() const { return in_.Get(); }
@@ -49,19 +52,18 @@ public:
     }
 
     // Flushes the new file to disk with the old file's permissions.
-    bool Finish(std::string* newArchivePath) {
-        FILE* out = out_.Get();
-        if (fflush(out) != 0 || fchmod(fileno(out), mode_) != 0 || fsync(fileno(out)) != 0) return false;
+    bool Finish() {
+        if (fflush(out_.Get()) != 0 || fchmod(into_.Descriptor(), mode_) != 0 || fsync(into_.Descriptor()) != 0)
+            return false;
         if (!out_.Close()) return false;
         finished_ = true;
-        *newArchivePath = newPath_;
         return true;
     }
 
 private:
+    CTemporaryArchive& into_;
     archive_io::StdioFile in_;
     archive_io::StdioFile out_;
-    std::string newPath_;
     mode_t mode_ = 0600;
     bool finished_ = false;
 };
@@ -95,8 +97,22 @@ void PlaceDirectory(PayloadEntry* entries, int count, uint32_t* directoryLength)
 
 bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions[], int count,
                                     std::string* newArchivePath) {
-    if (!newArchivePath || (count > 0 && !positions)) return false;
-    if (ReadDirectory(path) != ARCHIVE_SUCCESS || !DataIsContiguous(entries_, entryCount_)) return false;
+    if (!newArchivePath) return false;
+    CTemporaryArchive into;
+    if (!RemoveEntries(path, positions, count, into)) return false;
+    *newArchivePath = into.Keep();
+    return true;
+}
+
+bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions[], int count,
+                                    CTemporaryArchive& into) {
+    StartWriting();
+    if (count > 0 && !positions) return false;
+    if (ReadDirectory(path) != ARCHIVE_SUCCESS) {
+        Failed(0, readError_, path);
+        return false;
+    }
+    if (!DataIsContiguous(entries_, entryCount_)) return false;
 
     // Row positions to entry indexes, ascending, each once.
     const int first = IsSelfDecryptingPath(path) ? SPECIAL_ENTRIES : 0;
@@ -109,14 +125,18 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
     }
     if (removed.empty() || static_cast<int>(removed.size()) == entryCount_) return false;
 
-    StartWriting();
-    Rewrite rewrite;
+    Rewrite rewrite(into);
     if (!rewrite.Begin(path)) {
         Failed(0, errno, path);
         return false;
     }
+    // A failed copy names the file whose read or write failed.
+    auto copyFailed = [&] {
+        Failed(0, errno, ferror(rewrite.In()) ? path : into.Path());
+        return false;
+    };
     // Everything before the first entry's data: the stub of a self-decrypting executable.
-    if (!rewrite.CopyRange(0, entries_[0].dataOffset)) return false;
+    if (!rewrite.CopyRange(0, entries_[0].dataOffset)) return copyFailed();
 
     std::vector<PayloadEntry> kept;
     uint64_t offset = entries_[0].dataOffset;
@@ -124,7 +144,7 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
         if (std::binary_search(removed.begin(), removed.end(), index)) continue;
         PayloadEntry entry = entries_[index];
         const uint64_t from = entry.dataOffset;
-        if (!rewrite.CopyRange(from, from + entry.storedSize)) return false;
+        if (!rewrite.CopyRange(from, from + entry.storedSize)) return copyFailed();
         entry.dataOffset = static_cast<uint32_t>(offset);  // the new file is shorter than the old
         entry.sourcePath.clear();
         offset += entry.storedSize;
@@ -133,8 +153,8 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
     const int keptCount = static_cast<int>(kept.size());
     if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), kept.data(), keptCount, passPhraseFingerprint_,
                                   wrappedSessionKey_) ||
-        !rewrite.Finish(newArchivePath)) {
-        Failed(0, errno, path);
+        !rewrite.Finish()) {
+        Failed(0, errno, into.Path());
         return false;
     }
 
@@ -148,13 +168,22 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
 int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
                                    const std::vector<std::string>& entryNames, const uint32_t flags[],
                                    std::string* newArchivePath) {
-    writeRefusal_ = WriteRefusal::None;
-    refusedEntry_ = -1;
+    if (!newArchivePath) return ARCHIVE_FILE_ERROR;
+    CTemporaryArchive into;
+    const int result = AppendEntries(path, workingPaths, entryNames, flags, into);
+    if (result == 0) *newArchivePath = into.Keep();
+    return result;
+}
+
+int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
+                                   const std::vector<std::string>& entryNames, const uint32_t flags[],
+                                   CTemporaryArchive& into) {
+    StartWriting();
     const int added = static_cast<int>(workingPaths.size());
-    if (!newArchivePath || entryNames.size() != workingPaths.size() || (added > 0 && !flags))
+    if (entryNames.size() != workingPaths.size() || (added > 0 && !flags))
         return ARCHIVE_FILE_ERROR;
-    if (ReadDirectory(path) != ARCHIVE_SUCCESS || !DataIsContiguous(entries_, entryCount_))
-        return ARCHIVE_FILE_ERROR;
+    if (ReadDirectory(path) != ARCHIVE_SUCCESS) return Failed(ARCHIVE_FILE_ERROR, readError_, path);
+    if (!DataIsContiguous(entries_, entryCount_)) return ARCHIVE_FILE_ERROR;
     const int oldCount = entryCount_;
     if (added > MAX_ENTRIES - oldCount) return ARCHIVE_FILE_ERROR;
 
@@ -162,8 +191,7 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
         ResetEntries();
         return ARCHIVE_FILE_ERROR;
     };
-    StartWriting();
-    Rewrite rewrite;
+    Rewrite rewrite(into);
     if (!rewrite.Begin(path)) return Failed(fail(), errno, path);
 
     // The new entries, measured before anything is written.
@@ -185,7 +213,7 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
     // byte is written. The table stays as filled, so GetEntry(RefusedEntry()) names the file.
     if (!LayoutFits(entries_[0].dataOffset)) return ARCHIVE_FILE_ERROR;
 
-    if (!rewrite.CopyRange(0, oldDataEnd)) return fail();
+    if (!rewrite.CopyRange(0, oldDataEnd)) return Failed(fail(), errno, ferror(rewrite.In()) ? path : into.Path());
     uint64_t offset = oldDataEnd;
     for (int i = 0; i < added; ++i) {
         PayloadEntry& entry = entries_[oldCount + i];
@@ -195,13 +223,13 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
         if (!source.Open(entry.sourcePath, "rb")) return Failed(fail(), errno, entry.sourcePath);
         if (archive_io::StreamLength(source.Get()) != static_cast<int64_t>(entry.storedSize) ||
             !archive_io::CopyBytes(source.Get(), rewrite.Out(), entry.storedSize))
-            return Failed(fail(), errno, ferror(source.Get()) ? entry.sourcePath : path);
+            return Failed(fail(), errno, ferror(source.Get()) ? entry.sourcePath : into.Path());
         offset += entry.storedSize;
     }
     if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), entries_, entryCount_, passPhraseFingerprint_,
                                   wrappedSessionKey_) ||
-        !rewrite.Finish(newArchivePath))
-        return Failed(fail(), errno, path);
+        !rewrite.Finish())
+        return Failed(fail(), errno, into.Path());
     PlaceDirectory(entries_, entryCount_, &directoryLength_);
     return 0;
 }

@@ -1,12 +1,14 @@
 // The writing side of the archive class: entry data, directory and trailer.
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/files.h"
 #include "archive/selfextractor.h"
 #include "archive/selfextractor_io.h"
 #include "archive/shellfileop.h"
+#include "archive/temporaryarchive.h"
 
 namespace {
 
@@ -14,6 +16,11 @@ namespace {
 // fingerprint the caller appends afterwards.
 constexpr uint64_t TAIL_AFTER_DIRECTORY = 4 + FINGERPRINT_LENGTH + WRAPPED_KEY_LENGTH + MAGIC_LENGTH;
 constexpr uint64_t RECORD_FIXED_LENGTH = 16;
+
+// A stream on a copy of the descriptor: closing it leaves the caller's descriptor open.
+bool OpenOnDescriptor(archive_io::StdioFile& file, int fd, const char* mode) {
+    return fd >= 0 && file.AdoptDescriptor(fcntl(fd, F_DUPFD_CLOEXEC, 0), mode);
+}
 
 }  // namespace
 
@@ -98,10 +105,30 @@ int CPayloadArchive::CreateArchiveFile(const std::string& path,
     outputPath_ = path;
     archive_io::StdioFile out;
     if (!out.Open(path, "wb")) return Failed(ARCHIVE_FILE_ERROR, errno, path);
+    return WriteAndClose(out, passPhraseFingerprint, wrappedSessionKey);
+}
+
+int CPayloadArchive::WriteAndClose(archive_io::StdioFile& out, const uint8_t passPhraseFingerprint[16],
+                                   const uint8_t wrappedSessionKey[32]) {
     const int written = WriteArchive(out.Get(), passPhraseFingerprint, wrappedSessionKey);
+    const int error = errno;
     const bool closed = out.Close();
-    if (written != 0) return written;
-    return closed ? ARCHIVE_SUCCESS : Failed(ARCHIVE_FILE_ERROR, errno, path);
+    if (written != 0) {
+        errno = error;
+        return written;
+    }
+    return closed ? ARCHIVE_SUCCESS : Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);
+}
+
+int CPayloadArchive::CreateArchiveFile(CTemporaryArchive& out, const uint8_t passPhraseFingerprint[16],
+                                       const uint8_t wrappedSessionKey[32]) {
+    StartWriting();
+    if (entryCount_ == 0) return ARCHIVE_NO_ENTRIES;
+    if (!LayoutFits(0)) return ARCHIVE_FILE_ERROR;
+    outputPath_ = out.Path();
+    archive_io::StdioFile file;
+    if (!OpenOnDescriptor(file, out.Descriptor(), "wb")) return Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);
+    return WriteAndClose(file, passPhraseFingerprint, wrappedSessionKey);
 }
 
 int CPayloadArchive::CreateSelfDecryptingFile(const std::string& stubPath,
@@ -128,8 +155,29 @@ int CPayloadArchive::CreateSelfDecryptingFile(const std::string& stubPath,
     // A program file: runnable by those the umask lets run it, not the stub's mode.
     if (fchmod(fileno(out.Get()), static_cast<mode_t>(plat::DefaultExecutableMode())) != 0)
         return Failed(ARCHIVE_FILE_ERROR, errno, targetPath);
-    const int written = WriteArchive(out.Get(), passPhraseFingerprint, wrappedSessionKey);
-    const bool closed = out.Close();
-    if (written != 0) return written;
-    return closed ? ARCHIVE_SUCCESS : Failed(ARCHIVE_FILE_ERROR, errno, targetPath);
+    return WriteAndClose(out, passPhraseFingerprint, wrappedSessionKey);
+}
+
+int CPayloadArchive::CreateSelfDecryptingFile(const std::string& stubPath, CTemporaryArchive& out,
+                                              const uint8_t passPhraseFingerprint[16],
+                                              const uint8_t wrappedSessionKey[32]) {
+    StartWriting();
+    if (entryCount_ == 0) return ARCHIVE_NO_ENTRIES;
+    if (!plat::FileExists(stubPath)) return Failed(ARCHIVE_STUB_COPY_FAILED, ENOENT, stubPath);
+    if (!LayoutFits(plat::FileSize(stubPath))) return ARCHIVE_FILE_ERROR;  // before the copy
+
+    CShellFileOp copy;
+    copy.SetFlags(CShellFileOp::FOF_SILENT | CShellFileOp::FOF_NOCONFIRMATION |
+                  CShellFileOp::FOF_FILESONLY);
+    copy.AddPath(CShellFileOp::SOURCE_LIST, stubPath);
+    const int copied = copy.CopyInto(out.Descriptor());
+    if (copied != 0) return Failed(ARCHIVE_STUB_COPY_FAILED, copied > 0 ? copied : EINVAL, out.Path());
+
+    outputPath_ = out.Path();
+    // A program file: runnable by those the umask lets run it, not the stub's mode.
+    if (fchmod(out.Descriptor(), static_cast<mode_t>(plat::DefaultExecutableMode())) != 0)
+        return Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);
+    archive_io::StdioFile file;
+    if (!OpenOnDescriptor(file, out.Descriptor(), "r+b")) return Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);
+    return WriteAndClose(file, passPhraseFingerprint, wrappedSessionKey);
 }

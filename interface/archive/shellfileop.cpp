@@ -60,6 +60,22 @@ int CopyOneFile(const std::string& source, const std::string& target) {
     return copied.error ? copied.error : EIO;
 }
 
+int CopyBytesInto(int in, int out) {
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t written = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return written == 0 ? EIO : errno;
+            done += written;
+        }
+    }
+}
+
 }  // namespace
 
 CShellFileOp::CShellFileOp() = default;
@@ -117,4 +133,19 @@ int CShellFileOp::Copy() {
         }
     }
     return 0;
+}
+
+int CShellFileOp::CopyInto(int targetFd) {
+    request_.aborted = 0;
+    request_.operation = FO_COPY;
+    request_.sourceList = sources_.empty() ? nullptr : sources_.data();
+    request_.destinationList = nullptr;
+    const std::vector<std::string> sources = PathsOf(sources_);
+    if (sources.size() != 1 || targetFd < 0) return RESULT_BAD_REQUEST;
+    Descriptor in(::open(sources[0].c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    int error = in.Get() < 0 ? errno : fstat(in.Get(), &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    if (error == 0) error = CopyBytesInto(in.Get(), targetFd);
+    if (error) request_.aborted = 1;
+    return error;
 }

@@ -44,6 +44,10 @@ public:
     // RESULT_BAD_REQUEST. Each target is written under a fresh name beside it and renamed
     // into place, so a failed copy leaves an existing target as it was.
     int Copy();
+    // Copies the one source into the open file targetFd from its current position on (a
+    // file the caller made and keeps; nothing is opened by the destination's name). 0, an
+    // error number, or RESULT_BAD_REQUEST when the source list holds not exactly one path.
+    int CopyInto(int targetFd);
 
     const Request& GetRequest() const { return request_; }
     // The list as kept: paths, each followed by a zero byte, then one more zero byte.

@@ -13,6 +13,16 @@ std::string ArchiveChangedText(const std::string& archivePath) {
     return archivePath + " was changed by another program since it was opened; open it again";
 }
 
+std::string WithFileReason(const std::string& text, const std::string& file, int error) {
+    return error == 0 ? text : text + "\n" + plat::WithSystemReason(file, error);
+}
+
+std::string LockFailureText(const std::string& archivePath, const std::string& lockPath, int error) {
+    const std::string text = "Couldn't lock " + archivePath + " for the change:\n";
+    if (error == 0) return text + lockPath + " is not a regular file";
+    return text + plat::WithSystemReason(lockPath, error);
+}
+
 std::string UnreadableArchiveText(const std::string& archivePath, int error) {
     return plat::WithSystemReason("Couldn't read " + archivePath, error);
 }
@@ -39,5 +49,7 @@ std::string DestroyOutcomeText(const std::string& path, const plat::DestroyResul
         case DestroyOutcome::Missing:
         case DestroyOutcome::Failed: break;
     }
-    return plat::WithSystemReason("Error Occured:Couldn't delete " + path, result.error);
+    const std::string text = plat::WithSystemReason("Error Occured:Couldn't delete " + path, result.error);
+    if (!result.altered) return text;
+    return text + "\nThe file left under that name is no longer the original; its data is safe in the archive.";
 }

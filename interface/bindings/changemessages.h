@@ -11,6 +11,11 @@ class CPayloadArchive;
 std::string ArchiveBusyText(const std::string& archivePath);
 // "<archive> was changed by another program since it was opened; open it again"
 std::string ArchiveChangedText(const std::string& archivePath);
+// text, then "\n<file>: <reason>" when a system call failed (error not 0).
+std::string WithFileReason(const std::string& text, const std::string& file, int error);
+// "Couldn't lock <archive> for the change:\n<lock file>: <reason>", or "...<lock file> is
+// not a regular file" when something else has the lock's name (error 0).
+std::string LockFailureText(const std::string& archivePath, const std::string& lockPath, int error);
 // "Couldn't read <archive>: <reason>" for an archive that cannot be opened or read.
 std::string UnreadableArchiveText(const std::string& archivePath, int error);
 // After a writer of the archive class failed: "Couldn't create <archive>" followed by the
@@ -19,5 +24,6 @@ std::string UnreadableArchiveText(const std::string& archivePath, int error);
 std::string ArchiveWriteFailureText(const std::string& archivePath, const CPayloadArchive& archive);
 
 // What to tell about one original after DestroyFileByIdentity; "" when it was destroyed.
-// Failed keeps the fixed text "Error Occured:Couldn't delete <path>" with the reason after it.
+// Failed keeps the fixed text "Error Occured:Couldn't delete <path>" with the reason after it,
+// and, when the destruction had begun, that the file left is no longer the original.
 std::string DestroyOutcomeText(const std::string& path, const plat::DestroyResult& result);

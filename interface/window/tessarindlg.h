@@ -22,6 +22,7 @@
 
 class CAddFileDlg;
 class CArchiveChangeLock;
+class CTemporaryArchive;
 class CProgressModel;
 class WorkFolderProgress;
 
@@ -192,9 +193,9 @@ public:
     void StartCreation();
     void CreationWorker();
     // Fills the archive object from the rows and writes the archive, without its file
-    // fingerprint, to outputPath; newArchivePath decides whether it is a self-decrypting
+    // fingerprint, into output; newArchivePath decides whether it is a self-decrypting
     // executable. False (after its message) when any row or library could not be stored.
-    bool BuildArchive(const std::string& outputPath);
+    bool BuildArchive(CTemporaryArchive& output);
     // Overwrites the file's bytes and flushes them to disk, then cuts and deletes it.
     bool DestroyOriginal(const std::string& path);
 
@@ -241,8 +242,9 @@ public:
     std::string ProgramFolder() const;
     // Appends the file fingerprint to a freshly written archive, flushes it to disk and
     // reads it back: the directory must be the one just written and the fingerprint must
-    // match the bytes. False otherwise (failing bindings report themselves).
-    bool SealArchive(const std::string& path);
+    // match the bytes. All through the new archive's descriptor. False otherwise (failing
+    // bindings report themselves; *systemError: errno of a failed system call, else 0).
+    bool SealArchive(CTemporaryArchive& written, int* systemError);
     // Takes the change lock of the archive at path and checks under it that the archive
     // on disk is still the one read (whenRead; unknown: there was none). opened: the
     // archive open in the window, which is then marked for reopening. False after its
@@ -272,8 +274,9 @@ public:
 
     // ResetWindow and the archive buttons as after a failed opening.
     void CloseArchive();
-    // Renames a sealed new archive over path and flushes the folder. False after a message.
-    bool PutArchiveInPlace(const std::string& newPath, const std::string& path);
+    // Renames a sealed new archive over its target (path, for the message) and flushes the
+    // folder. False after a message.
+    bool PutArchiveInPlace(CTemporaryArchive& written, const std::string& path);
     // Refuses, with a message naming the file, files that would take the archive (already
     // existingBytes long) to 2^31 bytes or beyond, whatever compression and encryption
     // make of them. True when refused.

@@ -24,8 +24,9 @@ bool CTessarinDlg::BeginArchiveChange(CArchiveChangeLock& lock, const std::strin
             ui.MessageBox(ArchiveBusyText(path), ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
             return false;
         case CArchiveChangeLock::Result::Failed:
-            ui.MessageBox(plat::WithSystemReason("Couldn't lock " + path + " for the change", lock.Error()),
-                          ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+        case CArchiveChangeLock::Result::Unusable:
+            ui.MessageBox(LockFailureText(path, lock.LockPath(), lock.Error()), ERROR_CAPTION, MsgButtons::Ok,
+                          MsgIcon::Stop);
             return false;
     }
     // Temporary archives of changes that were killed go now, under the lock.

@@ -13,11 +13,13 @@
 #include "archive/archivelock.h"
 #include "archive/entryname.h"
 #include "bindings/changemessages.h"
+#include "platform/destroyfile.h"
 #include "platform/files.h"
 #include "platform/systemreason.h"
 #include "platform/paths.h"
 #include "port/progressmodel.h"
 #include "archive/selfextractor_io.h"
+#include "archive/temporaryarchive.h"
 #include "window/orderedrows.h"
 #include "window/rowpreparation.h"
 #include "window/tessarindlg.h"
@@ -38,19 +40,6 @@ int64_t MostStoredBytes(int64_t fileSize) { return fileSize + fileSize / 1024 + 
 // Directory record (16 bytes and a name of up to 1000), counted per file.
 constexpr int64_t MOST_RECORD_BYTES = 16 + MAX_NAME_LENGTH;
 constexpr int64_t TAIL_BYTES = TRAILER_LENGTH;
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind(plat::kFolderSeparator);
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-bool FlushFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool flushed = fsync(fd) == 0;
-    close(fd);
-    return flushed;
-}
 
 class ProgressClearing : public WorkFolderProgress {
 public:
@@ -137,49 +126,59 @@ bool CTessarinDlg::RefuseOversizedFiles(const std::vector<std::string>& files, i
     return false;
 }
 
-bool CTessarinDlg::SealArchive(const std::string& path) {
+bool CTessarinDlg::SealArchive(CTemporaryArchive& written, int* systemError) {
+    *systemError = 0;
     // What was just written, to compare with what is read back.
-    std::vector<PayloadEntry> written;
-    for (int i = 0; i < archive.GetEntryCount(); ++i) written.push_back(archive.GetEntry(i));
+    std::vector<PayloadEntry> entries;
+    for (int i = 0; i < archive.GetEntryCount(); ++i) entries.push_back(archive.GetEntry(i));
 
+    // Every read reaches the new archive through its descriptor, never by its name.
+    const std::string reading = written.ReadPath();
     // A second set of bindings, so that the window's paths stay as they are.
     CEngineBindings sealer(ui, BindingFlavour::MainProgram, engine.LibraryPath(""));
-    sealer.createdArchivePath = path;
+    sealer.createdArchivePath = reading;
     if (sealer.ComputeArchiveFingerprint(1) != 0) return false;
     std::memcpy(engine.computedFileFingerprint, sealer.computedFileFingerprint, FINGERPRINT_LENGTH);
 
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    bool appended = fd >= 0;
-    if (appended) {
-        appended = write(fd, sealer.computedFileFingerprint, FINGERPRINT_LENGTH) ==
-                       static_cast<ssize_t>(FINGERPRINT_LENGTH) &&
-                   fsync(fd) == 0;
-        appended = close(fd) == 0 && appended;
+    const int fd = written.Descriptor();
+    struct stat st;
+    const bool appended = fstat(fd, &st) == 0 &&
+                          pwrite(fd, sealer.computedFileFingerprint, FINGERPRINT_LENGTH, st.st_size) ==
+                              static_cast<ssize_t>(FINGERPRINT_LENGTH) &&
+                          fsync(fd) == 0;
+    if (!appended) {
+        *systemError = errno != 0 ? errno : EIO;
+        return false;
     }
-    if (!appended) return false;
 
     // Read back: the same directory, and a fingerprint that matches the bytes on disk.
-    bool same = archive.ReadDirectory(path) == ARCHIVE_SUCCESS &&
-                archive.GetEntryCount() == static_cast<int>(written.size());
-    for (size_t i = 0; same && i < written.size(); ++i) {
-        const PayloadEntry read = archive.GetEntry(static_cast<int>(i));
-        same = read.name == written[i].name && read.storedSize == written[i].storedSize &&
-               read.dataOffset == written[i].dataOffset && read.flags == written[i].flags;
+    const int read = archive.ReadDirectory(reading);
+    if (read != ARCHIVE_SUCCESS) *systemError = archive.ReadError();
+    bool same = read == ARCHIVE_SUCCESS && archive.GetEntryCount() == static_cast<int>(entries.size());
+    for (size_t i = 0; same && i < entries.size(); ++i) {
+        const PayloadEntry back = archive.GetEntry(static_cast<int>(i));
+        same = back.name == entries[i].name && back.storedSize == entries[i].storedSize &&
+               back.dataOffset == entries[i].dataOffset && back.flags == entries[i].flags;
     }
     if (!same) return false;
-    sealer.openedArchivePath = path;
+    sealer.openedArchivePath = reading;
     std::memcpy(sealer.storedFileFingerprint, archive.StoredFileFingerprint(), FINGERPRINT_LENGTH);
     return sealer.VerifyArchiveFingerprint() == 0;
 }
 
-bool CTessarinDlg::PutArchiveInPlace(const std::string& newPath, const std::string& path) {
-    if (!plat::ReplaceFile(newPath, path)) {
-        ui.MessageBox(plat::WithSystemReason("Couldn't create " + path, errno), ERROR_CAPTION, MsgButtons::Ok,
-                      MsgIcon::None);
-        return false;
-    }
-    FlushFolder(FolderOf(path));
-    return true;
+bool CTessarinDlg::PutArchiveInPlace(CTemporaryArchive& written, const std::string& path) {
+    if (written.PutInPlace()) return true;
+    const int error = errno;
+    std::string text = "Couldn't create " + path;
+    if (!written.NameWasSwapped())
+        text = plat::WithSystemReason(text, error);
+    else if (written.Placed())
+        text += ":\nanother file took its name as the new archive was renamed there";
+    else
+        text += ":\n" + written.Path() + " was replaced by another file before it could be renamed; " + path +
+                " was left as it was";
+    ui.MessageBox(text, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::None);
+    return false;
 }
 
 // ---- creation ----
@@ -268,7 +267,7 @@ void CTessarinDlg::CreationWorker() {
     // The archive is written beside its final place and renamed there once it is complete,
     // fingerprinted and verified; until then an existing file of that name stays as it was.
     CArchiveChangeLock lock;
-    std::string written;
+    CTemporaryArchive written;
     bool inPlace = false;
     if (!failed && engine.WrapSessionKey(1) != 0) failed = true;
     if (!failed) {
@@ -282,11 +281,10 @@ void CTessarinDlg::CreationWorker() {
     if (!failed && !p.Stopped() && !BeginArchiveChange(lock, newArchivePath, newArchiveIdentity_, false))
         failed = true;
     if (!failed && !p.Stopped()) {
-        const int fd = CreateTemporaryArchive(lock.TargetPath(), &written);
+        const bool made = written.Create(lock.TargetPath());
         const int error = errno;
-        if (fd >= 0) close(fd);
-        failed = fd < 0 || !BuildArchive(written);
-        if (fd < 0)
+        failed = !made || !BuildArchive(written);
+        if (!made)
             ui.MessageBox(plat::WithSystemReason("Couldn't create " + newArchivePath, error), ERROR_CAPTION,
                           MsgButtons::Ok, MsgIcon::None);
         p.SetProcessPosition(85);
@@ -295,15 +293,16 @@ void CTessarinDlg::CreationWorker() {
         p.SetFileLabel("Finding File Finger Print...");
     }
     if (!failed && !p.Stopped()) {
-        failed = !SealArchive(written);
-        if (failed) ui.MessageBox(INVALID_ARCHIVE_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        int error = 0;
+        failed = !SealArchive(written, &error);
+        if (failed) ui.MessageBox(WithFileReason(INVALID_ARCHIVE_TEXT, written.Path(), error), "", MsgButtons::Ok, MsgIcon::None);
         p.SetProcessPosition(90);
         p.StepFile();
     }
     if (!failed && !p.Stopped()) {
-        // Archive files get the usual permissions; a self-decrypting executable keeps the
-        // stub's, which the copy gave it.
-        if (!EndsInExe(newArchivePath)) plat::GiveDefaultFileMode(written);
+        // Archive files get the usual permissions; a self-decrypting executable has those of
+        // a new program, which its writer gave it.
+        if (!EndsInExe(newArchivePath)) fchmod(written.Descriptor(), static_cast<mode_t>(plat::DefaultFileMode()));
         failed = !PutArchiveInPlace(written, lock.TargetPath());
         inPlace = !failed;
     }
@@ -313,8 +312,9 @@ void CTessarinDlg::CreationWorker() {
         p.SetFilePosition(0);
         p.SetFileStep(50 / std::max(rows, 1));
         p.SetProcessLabel("Deleting Files");
-        DestroyArchivedOriginals(marked, lock.TargetPath(), &p);
-        openedArchiveIdentity = plat::IdentityOfPath(lock.TargetPath());
+        // Read back through the descriptor: the very archive that was put in place.
+        DestroyArchivedOriginals(marked, written.ReadPath(), &p);
+        openedArchiveIdentity = plat::IdentityOfDescriptor(written.Descriptor());
         lock.Release();
         p.SetProcessPosition(90);
         p.SetProcessLabel("Removing temp files");
@@ -333,7 +333,7 @@ void CTessarinDlg::CreationWorker() {
     } else {
         const bool canceled = !failed;
         ClearWorkFolder(workFolder);
-        if (!written.empty()) unlink(written.c_str());
+        written.Discard();
         sourcePaths = companionPaths;
         archive.ResetEntries();
         p.MarkFinished();
@@ -343,7 +343,7 @@ void CTessarinDlg::CreationWorker() {
     busy.store(0);
 }
 
-bool CTessarinDlg::BuildArchive(const std::string& outputPath) {
+bool CTessarinDlg::BuildArchive(CTemporaryArchive& output) {
     const std::string programFolder = ProgramFolder();
     const bool selfDecrypting = EndsInExe(newArchivePath);
     archive.ResetEntries();
@@ -365,10 +365,10 @@ bool CTessarinDlg::BuildArchive(const std::string& outputPath) {
     int result = ARCHIVE_SOURCE_OPEN_FAILED;
     if (missing.empty()) {
         result = selfDecrypting
-                     ? archive.CreateSelfDecryptingFile(programFolder + STUB_FILE_NAME, outputPath,
+                     ? archive.CreateSelfDecryptingFile(programFolder + STUB_FILE_NAME, output,
                                                         engine.computedPassPhraseFingerprint,
                                                         engine.wrappedKeyToWrite)
-                     : archive.CreateArchiveFile(outputPath, engine.computedPassPhraseFingerprint,
+                     : archive.CreateArchiveFile(output, engine.computedPassPhraseFingerprint,
                                                  engine.wrappedKeyToWrite);
     }
     if (result == ARCHIVE_SUCCESS) return true;
@@ -389,27 +389,9 @@ bool CTessarinDlg::BuildArchive(const std::string& outputPath) {
 }
 
 bool CTessarinDlg::DestroyOriginal(const std::string& path) {
-    // Overwrite the bytes where they lie and flush them before the file is cut and deleted,
-    // so that the blocks freed do not still hold the plaintext. A symbolic link is not
-    // followed: what it points to was never chosen for destruction.
-    bool done = false;
-    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st;
-        done = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        static const char zeros[64 * 1024] = {};
-        for (off_t at = 0; done && at < st.st_size;) {
-            const size_t chunk = static_cast<size_t>(std::min<off_t>(st.st_size - at, sizeof zeros));
-            const ssize_t n = pwrite(fd, zeros, chunk, at);
-            if (n <= 0) done = false;
-            else at += n;
-        }
-        done = done && fsync(fd) == 0 && ftruncate(fd, 0) == 0 && ftruncate(fd, 1000) == 0 &&
-               ftruncate(fd, 0) == 0 && ftruncate(fd, 1000) == 0;
-        done = close(fd) == 0 && done;
-    }
-    done = done && unlink(path.c_str()) == 0;
-    if (!done)
-        ui.MessageBox("Error Occured:Couldn't delete " + path, "Error", MsgButtons::Ok, MsgIcon::None);
-    return done;
+    // The file as it is now, never through a link; holes of a sparse file stay holes.
+    const plat::DestroyResult result = plat::DestroyFileByIdentity(path, plat::IdentityOfPath(path));
+    const std::string text = DestroyOutcomeText(path, result);
+    if (!text.empty()) ui.MessageBox(text, "Error", MsgButtons::Ok, MsgIcon::None);
+    return result.outcome == plat::DestroyOutcome::Destroyed || result.outcome == plat::DestroyOutcome::OtherLinksRemain;
 }

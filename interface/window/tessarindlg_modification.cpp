@@ -8,6 +8,8 @@
 
 #include "archive/archivelock.h"
 #include "archive/entryname.h"
+#include "archive/temporaryarchive.h"
+#include "bindings/changemessages.h"
 #include "window/addfiledlg.h"
 #include "platform/files.h"
 #include "platform/systemreason.h"
@@ -23,10 +25,6 @@ namespace {
 
 constexpr char ERROR_CAPTION[] = "Error Occured";
 constexpr char WRITE_FAILED_TEXT[] = "Internal Error:Couldn't write file";
-
-void RemoveFile(const std::string& path) {
-    if (!path.empty()) unlink(path.c_str());
-}
 
 }  // namespace
 
@@ -45,24 +43,25 @@ void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions)
         OfferReopen();
         return;
     }
-    std::string written;
+    CTemporaryArchive written;
     if (!archive.RemoveEntries(path, ascendingPositions.data(), static_cast<int>(ascendingPositions.size()),
-                               &written)) {
-        ui.MessageBox("Couldn't remove the file(s): " + path + " could not be rewritten and was left unchanged.",
+                               written)) {
+        ui.MessageBox(WithFileReason("Couldn't remove the file(s): " + path +
+                                         " could not be rewritten and was left unchanged.",
+                                     archive.LastFailedPath(), archive.LastSystemError()),
                       ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
         return;
     }
-    if (!SealArchive(written)) {
-        RemoveFile(written);
-        ui.MessageBox("Couldn't write File finger print:The archive " + path + " was left unchanged.", "",
-                      MsgButtons::Ok, MsgIcon::None);
+    int error = 0;
+    if (!SealArchive(written, &error)) {
+        written.Discard();
+        ui.MessageBox(WithFileReason("Couldn't write File finger print:The archive " + path + " was left unchanged.",
+                                     written.Path(), error),
+                      "", MsgButtons::Ok, MsgIcon::None);
         return;
     }
-    if (!PutArchiveInPlace(written, lock.TargetPath())) {
-        RemoveFile(written);
-        return;
-    }
-    openedArchiveIdentity = plat::IdentityOfPath(lock.TargetPath());
+    if (!PutArchiveInPlace(written, lock.TargetPath())) return;
+    openedArchiveIdentity = plat::IdentityOfDescriptor(written.Descriptor());
     lock.Release();
     int removed = 0;
     for (const int position : ascendingPositions) list.DeleteRow(position - removed++);
@@ -150,8 +149,8 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     std::vector<std::string> entryNames(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i)
         entryNames[i] = folderParts[i] + StoredFileName(FileNamePart(originals[i]), flags[i]);
-    std::string written;
-    const int appended = archive.AppendEntries(path, working, entryNames, flags.data(), &written);
+    CTemporaryArchive written;
+    const int appended = archive.AppendEntries(path, working, entryNames, flags.data(), written);
     if (appended != 0) {
         ui.MessageBox(archive.LastSystemError() != 0
                           ? std::string(WRITE_FAILED_TEXT) + ":\n" +
@@ -172,9 +171,11 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     }
     // The new entries are the last ones of the new archive.
     const int firstNew = archive.GetEntryCount() - rows;
-    if (!SealArchive(written) || !PutArchiveInPlace(written, lock.TargetPath())) {
-        RemoveFile(written);
-        ui.MessageBox(WRITE_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+    int error = 0;
+    const bool sealed = SealArchive(written, &error);
+    if (!sealed) ui.MessageBox(WithFileReason(WRITE_FAILED_TEXT, written.Path(), error), "", MsgButtons::Ok, MsgIcon::None);
+    if (!sealed || !PutArchiveInPlace(written, lock.TargetPath())) {
+        written.Discard();
         archive.ResetEntries();
         finish();
         return;
@@ -190,8 +191,9 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     }
     // The archive holding them is complete, verified and in place; the lock is still held.
     for (ArchivedOriginal& original : marked) original.entryIndex += firstNew;
-    DestroyArchivedOriginals(marked, lock.TargetPath(), nullptr);
-    openedArchiveIdentity = plat::IdentityOfPath(lock.TargetPath());
+    // Read back through the descriptor: the very archive that was put in place.
+    DestroyArchivedOriginals(marked, written.ReadPath(), nullptr);
+    openedArchiveIdentity = plat::IdentityOfDescriptor(written.Descriptor());
     lock.Release();
 
     archive.ResetEntries();

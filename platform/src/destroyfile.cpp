@@ -13,7 +13,7 @@
 namespace plat {
 namespace {
 
-DestroyResult Result(DestroyOutcome outcome, int error = 0) { return DestroyResult{outcome, error}; }
+DestroyResult Result(DestroyOutcome outcome, int error = 0) { return DestroyResult{outcome, error, false}; }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -23,10 +23,10 @@ bool NameStillNames(int folder, const std::string& name, const struct stat& open
     return fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, opened);
 }
 
-bool Overwrite(int fd, off_t size) {
+bool ZeroRange(int fd, off_t from, off_t to) {
     static const char zeros[64 * 1024] = {};
-    for (off_t at = 0; at < size;) {
-        const size_t chunk = static_cast<size_t>(std::min<off_t>(size - at, sizeof zeros));
+    for (off_t at = from; at < to;) {
+        const size_t chunk = static_cast<size_t>(std::min<off_t>(to - at, sizeof zeros));
         const ssize_t n = pwrite(fd, zeros, chunk, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -35,8 +35,30 @@ bool Overwrite(int fd, off_t size) {
         }
         at += n;
     }
-    return fsync(fd) == 0 && ftruncate(fd, 0) == 0 && ftruncate(fd, 1000) == 0 && ftruncate(fd, 0) == 0 &&
-           ftruncate(fd, 1000) == 0 && fsync(fd) == 0;
+    return true;
+}
+
+// Zeros over the parts of the file that hold data; holes stay holes, so a sparse file
+// needs no more space than it has. Where the file system cannot tell, the whole length.
+bool ZeroAllocatedParts(int fd, off_t size) {
+    for (off_t at = 0; at < size;) {
+        const off_t data = lseek(fd, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) return true;  // only a hole is left
+            return errno == EINVAL && at == 0 ? ZeroRange(fd, 0, size) : false;
+        }
+        off_t hole = lseek(fd, data, SEEK_HOLE);
+        if (hole < 0) return false;
+        hole = std::min(hole, size);
+        if (!ZeroRange(fd, data, hole)) return false;
+        at = hole;
+    }
+    return true;
+}
+
+bool Overwrite(int fd, off_t size) {
+    return ZeroAllocatedParts(fd, size) && fsync(fd) == 0 && ftruncate(fd, 0) == 0 && ftruncate(fd, 1000) == 0 &&
+           ftruncate(fd, 0) == 0 && ftruncate(fd, 1000) == 0 && fsync(fd) == 0;
 }
 
 }  // namespace
@@ -78,10 +100,12 @@ DestroyResult DestroyFileByIdentity(const std::string& path, const FileIdentity&
     if (fstat(writer.get(), &writing) != 0) return Result(DestroyOutcome::Failed, errno);
     if (!SameFile(writing, opened)) return Result(DestroyOutcome::Changed);  // swapped between the opens
 
-    if (!Overwrite(writer.get(), writing.st_size)) return Result(DestroyOutcome::Failed, errno);
-    if (!writer.Close()) return Result(DestroyOutcome::Failed, errno);
+    // From here a failure leaves a file under the name that is no longer the original.
+    auto alteredFailure = [](int error) { return DestroyResult{DestroyOutcome::Failed, error, true}; };
+    if (!Overwrite(writer.get(), writing.st_size)) return alteredFailure(errno);
+    if (!writer.Close()) return alteredFailure(errno);
     if (!NameStillNames(folder.get(), name, opened)) return Result(DestroyOutcome::Changed);
-    if (unlinkat(folder.get(), name.c_str(), 0) != 0) return Result(DestroyOutcome::Failed, errno);
+    if (unlinkat(folder.get(), name.c_str(), 0) != 0) return alteredFailure(errno);
     return Result(DestroyOutcome::Destroyed);
 }
 

@@ -82,6 +82,8 @@ bool RemoveFolderTree(const std::string& path) {
     return rmdir(target.c_str()) == 0 && emptied;
 }
 
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 bool ReplaceFile(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0;
 }

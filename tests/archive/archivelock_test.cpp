@@ -1,11 +1,13 @@
 // The change lock beside an archive, the identity check under it, and the temporary
 // archives a killed change leaves behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -122,6 +124,89 @@ TEST(ArchiveLock, ArchiveIsStillTheOneThatWasRead) {
     EXPECT_TRUE(fresh.ArchiveIsStill(plat::FileIdentity()));
     ASSERT_TRUE(WriteFile(scratch / "new.enc", "made meanwhile"));
     EXPECT_FALSE(fresh.ArchiveIsStill(plat::FileIdentity()));
+}
+
+// Something other than a regular file at the lock's name is refused at once and left there.
+TEST(ArchiveLock, ALockNameHoldingAnythingButARegularFileIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        int (*make)(const std::string& lockPath, const std::string& scratch);
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& lock, const std::string&) { return mkfifo(lock.c_str(), 0600); }},
+        {"folder", [](const std::string& lock, const std::string&) { return mkdir(lock.c_str(), 0700); }},
+        {"link", [](const std::string& lock, const std::string& scratch) {
+             return symlink((scratch + "elsewhere").c_str(), lock.c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder scratch;
+        const std::string lockPath = scratch / ".a.enc.lock";
+        ASSERT_EQ(c.make(lockPath, scratch / ""), 0);
+        CArchiveChangeLock lock;
+        auto acquiring = std::async(std::launch::async, [&] { return lock.Acquire(scratch / "a.enc", 200); });
+        if (acquiring.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "Acquire blocked on the " << c.what;
+            // A writer lets a reader blocked on the FIFO's open go.
+            const int writer = open(lockPath.c_str(), O_WRONLY | O_NONBLOCK);
+            acquiring.wait();
+            if (writer >= 0) close(writer);
+            continue;
+        }
+        EXPECT_EQ(acquiring.get(), Result::Unusable);
+        EXPECT_FALSE(lock.Held());
+        EXPECT_EQ(lock.LockPath(), lockPath);
+        struct stat st;
+        EXPECT_EQ(lstat(lockPath.c_str(), &st), 0) << "the refused name was removed";
+        EXPECT_FALSE(PathExists(scratch / "elsewhere")) << "the link was followed";
+    }
+}
+
+// Names longer than the cut: each archive its own lock and its own temporary archives,
+// up to the longest name the file system takes.
+TEST(ArchiveNames, LongNamesSharingTheirStartKeepTheirLocksAndTemporariesApart) {
+    const ScratchFolder scratch;
+    const std::string start(64, 's');
+    const std::string first = scratch / (start + "-first.enc");
+    const std::string second = scratch / (start + "-second.enc");
+    std::string firstTemporary, secondTemporary;
+    for (auto [target, made] : {std::pair<std::string, std::string*>{first, &firstTemporary}, {second, &secondTemporary}}) {
+        const int fd = CreateTemporaryArchive(target, made);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        EXPECT_TRUE(IsTemporaryArchiveName(plat::FileNameOf(*made))) << *made;
+    }
+    EXPECT_NE(ArchiveLockPath(first), ArchiveLockPath(second));
+    EXPECT_TRUE(IsArchiveLockFileName(plat::FileNameOf(ArchiveLockPath(first))));
+    // Short names keep the lock name every running program already uses.
+    EXPECT_EQ(ArchiveLockPath(scratch / std::string(64, 'k')), scratch / ("." + std::string(64, 'k') + ".lock"));
+
+    CArchiveChangeLock lock;
+    ASSERT_EQ(lock.Acquire(first), Result::Locked);
+    EXPECT_EQ(lock.SweepTemporaryArchives(), 1);
+    EXPECT_FALSE(PathExists(firstTemporary));
+    EXPECT_TRUE(PathExists(secondTemporary)) << "a change of one archive swept the other's live temporary";
+    CArchiveChangeLock other;
+    EXPECT_EQ(other.Acquire(second, 100), Result::Locked);
+
+    // A multi-byte character at the cut is kept whole.
+    const std::string accented = "\xc3\xa9";
+    const std::string key = ArchiveNameKey(std::string(63, 'a') + accented + "tail.enc");
+    EXPECT_EQ(key.compare(0, 64, std::string(63, 'a') + "~"), 0) << key;
+
+    for (const size_t length : {250u, 253u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string archive = scratch / std::string(length, 'L');
+        CArchiveChangeLock longLock;
+        ASSERT_EQ(longLock.Acquire(archive), Result::Locked) << strerror(longLock.Error());
+        EXPECT_TRUE(PathExists(longLock.LockPath()));
+        std::string made;
+        const int fd = CreateTemporaryArchive(archive, &made);
+        ASSERT_GE(fd, 0) << strerror(errno);
+        close(fd);
+        EXPECT_EQ(longLock.SweepTemporaryArchives(), 1);
+    }
 }
 
 TEST(TemporaryArchives, NamesAreRecognisedAndOthersAreNot) {

@@ -1,9 +1,14 @@
 // The one-file copy the builder uses for the stub: zero-separated path lists, the copy
 // replacing its target without asking and keeping the source's permission bits.
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "archive_bytes.h"
 #include "platform/files.h"
@@ -108,6 +113,46 @@ TEST(ShellFileOp, SeveralSourcesIntoOneFolder) {
     op.AddPath(1, temp / "into");
     EXPECT_EQ(op.Copy(), 0);
     EXPECT_EQ(TreeWithContents(temp / "into"), (std::vector<std::string>{"one 1", "two 22"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Into a file the caller holds open: the bytes land after what it already holds, through the
+// descriptor, whatever has become of its name.
+TEST(ShellFileOp, CopyIntoAnOpenDescriptor) {
+    const ScratchFolder scratch;
+    ASSERT_TRUE(WriteFile(scratch / "stub", "stub bytes"));
+    const std::string target = scratch / "target";
+    const int fd = open(target.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "head:", 5), 5);
+    ASSERT_EQ(rename(target.c_str(), (scratch / "moved").c_str()), 0);
+
+    CShellFileOp copy;
+    copy.AddPath(CShellFileOp::SOURCE_LIST, scratch / "stub");
+    EXPECT_EQ(copy.CopyInto(fd), 0);
+    EXPECT_EQ(copy.GetRequest().aborted, 0);
+    EXPECT_EQ(ReadFile(scratch / "moved"), "head:stub bytes");
+    EXPECT_FALSE(PathExists(target));
+
+    const struct {
+        std::vector<std::string> sources;
+        int expected;
+    } refused[] = {
+        {{}, CShellFileOp::RESULT_BAD_REQUEST},
+        {{scratch / "stub", scratch / "stub"}, CShellFileOp::RESULT_BAD_REQUEST},
+        {{scratch / "missing"}, ENOENT},
+        {{scratch / ""}, EINVAL},  // a folder is not a stub
+    };
+    for (const auto& c : refused) {
+        CShellFileOp other;
+        for (const std::string& source : c.sources) other.AddPath(CShellFileOp::SOURCE_LIST, source);
+        EXPECT_EQ(other.CopyInto(fd), c.expected) << ::testing::PrintToString(c.sources);
+    }
+    EXPECT_EQ(ReadFile(scratch / "moved"), "head:stub bytes");
+    close(fd);
 }
 
 }  // namespace

@@ -263,3 +263,34 @@ TEST_F(KilledRun, LeavesTheOldOrTheNewArchiveAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two archives whose names share their first 64 characters, changed at the same time: each
+// run keeps its own lock and its own temporary archive, so neither sweeps the other's.
+TEST_F(SealvaneTest, ArchivesWhoseLongNamesStartAlikeAreChangedTogether) {
+    const std::string start(64, 'p');
+    const std::string names[2] = {start + "-one.enc", start + "-two.enc"};
+    Write("base.txt", TextBytes(100000));
+    for (const std::string& name : names) CreateArchive(name, {"base.txt"});
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ProcessResult results[2];
+        std::thread runs[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string input = "in" + std::to_string(i) + "-" + std::to_string(round) + ".bin";
+            Write(input, PatternBytes(3 * 1024 * 1024, static_cast<unsigned>(round * 2 + i)));
+            runs[i] = std::thread([&, i, input] {
+                results[i] = Run({"add", "--passphrase-file", PassFile(), names[i], input});
+            });
+        }
+        for (std::thread& run : runs) run.join();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(results[i].exitCode, 0) << results[i].err;
+            EXPECT_EQ(Run({"verify", names[i]}).exitCode, 0);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace

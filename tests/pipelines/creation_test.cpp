@@ -1,9 +1,12 @@
 // Creation: what is stored, when originals go, and how a run that cannot finish ends.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
 
 #include <ostream>
 
@@ -68,6 +71,41 @@ TEST_F(CreationTest, AnOriginalThatCannotBeDestroyedStaysWithItsMessage) {
               std::vector<std::string>{link + " is not a regular file; it was not deleted"});
     EXPECT_EQ(ReadFile(target), "target");
     ExpectValidArchive(Root() + "l.enc");
+}
+
+TEST_F(CreationTest, ALockNameHoldingAFifoEndsTheRunAtOnceWithItsName) {
+    const std::string fifo = Root() + ".f.enc.lock";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EnterNew("f.enc");
+    AddFile(Source("f.txt", "content"));
+    auto creating = std::async(std::launch::async, [&] { return Create(PASS_PHRASE); });
+    if (creating.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the run blocked on the FIFO";
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets a blocked open go
+        creating.wait();
+        if (writer >= 0) close(writer);
+        return;
+    }
+    EXPECT_FALSE(creating.get());
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Couldn't lock " + Root() + "f.enc for the change:\n" + fifo +
+                                                       " is not a regular file"});
+    EXPECT_FALSE(PathExists(Root() + "f.enc"));
+    EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
+}
+
+TEST_F(CreationTest, ArchiveNamesUpToTheLongestTheFileSystemTakesAreMadeAndChanged) {
+    for (const size_t length : {250u, 255u}) {
+        SCOPED_TRACE(length);
+        W().OnClose();
+        const std::string name = std::string(length - 4, 'n') + ".enc";
+        EnterNew(name);
+        AddFile(Source("long-" + std::to_string(length) + ".txt", "long name"));
+        ASSERT_TRUE(Create(PASS_PHRASE)) << ::testing::PrintToString(TakeMessages());
+        AddToOpened({Source("more-" + std::to_string(length) + ".txt", "more")}, {RowSpec{}});
+        EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+        EXPECT_EQ(Entries(Root() + name).size(), 2u);
+        ExpectValidArchive(Root() + name);
+    }
 }
 
 TEST_F(CreationTest, PlainRowIsStoredFromItsOriginalUntouched) {

@@ -214,6 +214,7 @@ void PrintTo(const HalfWayFailure& value, std::ostream* out) { *out << value.nam
 
 class FailureHalfWay : public ModificationTest, public ::testing::WithParamInterface<HalfWayFailure> {
 public:
+    std::string RootFolder() const { return Root(); }
     void AddUnderLimit(const std::string& added) {
         // The working file fits below the limit; the new archive does not.
         FileSizeLimit limit(101 * 1024);
@@ -254,11 +255,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          return std::string("Internal Error:Couldn't write file:\n");
                                      }},
                       HalfWayFailure{"Remove",
-                                     [](ModificationTest&, CTessarinDlg& window, const std::string&) {
+                                     [](ModificationTest& test, CTessarinDlg& window, const std::string&) {
                                          FileSizeLimit limit(1000);
                                          window.RemoveFromArchive({0});
+                                         // ... followed by the new file beside it and "File too large".
                                          return "Couldn't remove the file(s): " + window.openedArchivePath +
-                                                " could not be rewritten and was left unchanged.";
+                                                " could not be rewritten and was left unchanged.\n" +
+                                                static_cast<FailureHalfWay&>(test).RootFolder() + ".old.enc.";
                                      }}),
     [](const ::testing::TestParamInfo<HalfWayFailure>& info) { return info.param.name; });
 

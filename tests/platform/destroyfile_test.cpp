@@ -1,10 +1,16 @@
 // Destroying an original by identity: only the very file that was archived is ever wiped,
 // and only when nothing else still needs its data.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include <ostream>
 
 #include "platform/destroyfile.h"
@@ -109,6 +115,65 @@ TEST(DestroyByIdentityWipe, OverwritesTheDataBeforeRemovingIt) {
     fclose(watcher);
     left.resize(got);
     EXPECT_EQ(left, std::string(1000, '\0'));
+}
+
+// A file of `size` bytes holding data only in the given ranges (the rest holes), or false
+// when the file system does not keep holes.
+bool MakeSparseFile(const std::string& path, off_t size, const std::vector<std::pair<off_t, off_t>>& data) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ftruncate(fd, size) != 0) return false;
+    const std::string chunk(64 * 1024, 'd');
+    for (const auto& [from, to] : data)
+        for (off_t at = from; at < to; at += static_cast<off_t>(chunk.size()))
+            if (pwrite(fd, chunk.data(), static_cast<size_t>(std::min<off_t>(to - at, chunk.size())), at) <= 0)
+                return false;
+    struct stat st;
+    const bool sparse = fstat(fd, &st) == 0 && st.st_blocks * 512 < size / 2;
+    return close(fd) == 0 && sparse;
+}
+
+// Destroys in a child whose writes may not reach past `writeLimit` bytes (as on a file
+// system with that little room); the child's exit code is the outcome, 100 + it when the
+// result says the file was altered.
+int DestroyWithWriteLimit(const std::string& path, rlim_t writeLimit) {
+    const plat::FileIdentity archived = plat::IdentityOfPath(path);
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {writeLimit, writeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+        const plat::DestroyResult result = plat::DestroyFileByIdentity(path, archived);
+        _exit(static_cast<int>(result.outcome) + (result.altered ? 100 : 0));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(DestroyByIdentityWipe, OverwritesOnlyWhereASparseFileHoldsData) {
+    const ScratchFolder scratch;
+    const std::string path = scratch / "sparse.img";
+    constexpr off_t MB = 1024 * 1024;
+    if (!MakeSparseFile(path, 200 * MB, {{0, MB}, {4 * MB, 4 * MB + 4096}}))
+        GTEST_SKIP() << "the scratch file system keeps no holes";
+    // Room for the data, not for the 200 MB its holes would take as zeros.
+    EXPECT_EQ(DestroyWithWriteLimit(path, 8 * MB), static_cast<int>(DestroyOutcome::Destroyed));
+    EXPECT_FALSE(PathExists(path));
+}
+
+TEST(DestroyByIdentityWipe, AFailureAfterTheOverwriteBeganSaysTheFileWasAltered) {
+    const ScratchFolder scratch;
+    const std::string path = scratch / "big.bin";
+    ASSERT_TRUE(WriteFile(path, std::string(3 * 1024 * 1024, 'b')));
+    // The overwrite stops at the limit: the file stays, half wiped, and the result says so.
+    EXPECT_EQ(DestroyWithWriteLimit(path, 1024 * 1024), 100 + static_cast<int>(DestroyOutcome::Failed));
+    EXPECT_TRUE(PathExists(path));
+    // A refusal before anything was written is not an alteration.
+    ASSERT_TRUE(WriteFile(scratch / "kept.txt", kContent));
+    const plat::DestroyResult refused =
+        plat::DestroyFileByIdentity(scratch / "kept.txt", plat::IdentityOfPath(scratch / "other.txt"));
+    EXPECT_EQ(refused.outcome, DestroyOutcome::Changed);
+    EXPECT_FALSE(refused.altered);
 }
 
 }  // namespace

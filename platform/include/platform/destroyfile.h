@@ -21,14 +21,17 @@ enum class DestroyOutcome {
 struct DestroyResult {
     DestroyOutcome outcome = DestroyOutcome::Failed;
     int error = 0;  // errno of the failed call, for Failed (and Missing)
+    // Failed after the overwrite began: what is left under the name is no longer the original.
+    bool altered = false;
 };
 
 // Opens the file's folder, then the file below it without following a link; checks that
 // the descriptor's identity is `archived` (all four values), that the user owns it and how
-// many links it has. Then, through the descriptor: overwrite with zeros, flush, set the
+// many links it has. Then, through the descriptor: overwrite with zeros the parts that
+// hold data (holes of a sparse file stay holes), flush, set the
 // length to 0, 1000, 0 and 1000; and remove the name through the folder's descriptor,
 // after checking it still names that file. A Failed result before the overwrite leaves the
-// file as it was; after it, the file may be wiped but still present.
+// file as it was; after it (altered), the file may be wiped but still present.
 DestroyResult DestroyFileByIdentity(const std::string& path, const FileIdentity& archived);
 
 }  // namespace plat

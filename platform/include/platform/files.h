@@ -18,6 +18,11 @@ bool CreateFolderTree(const std::string& path);
 // A missing folder is success.
 bool RemoveFolderTree(const std::string& path);
 
+// A path that opens the file an open descriptor refers to, whatever has happened to its
+// name since ("/proc/self/fd/<n>"): for readers that take a path, such as the engine's
+// digest, to read the very file a descriptor was made for.
+std::string DescriptorPath(int fd);
+
 // Renames within one file system, replacing the target atomically.
 bool ReplaceFile(const std::string& from, const std::string& to);
 
