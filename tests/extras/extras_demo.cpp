@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/workfolder.h"
 #include "extras/extras.h"
 #include "extras/extrashost.h"
 #include "extras/helpwindow.h"
@@ -153,14 +154,18 @@ int main(int argc, char** argv) {
     if (mode == "scan") {
         VirusScanRequest request;
         request.programFolder = options.programFolder;
-        request.workFolder = plat::CreateUniqueTempFolder(plat::TempFolder(), "vas");
+        std::string workFolder;
+        request.workFolder = [&] {
+            if (workFolder.empty()) MakeWorkFolder(host, workFolder);
+            return workFolder;
+        };
         std::vector<std::string> files(argv + i + 1, argv + argc);
         request.rowsSelected = !files.empty();
         request.collectFiles = [files] { return files; };
         std::atomic<int> busy{0};
         request.busy = &busy;
         const VirusScanOutcome outcome = RunVirusScanCommand(host, request);
-        plat::RemoveFolderTree(request.workFolder);
+        if (!workFolder.empty()) ClearWorkFolder(workFolder);
         Log("scan outcome " + std::to_string(static_cast<int>(outcome)));
         return 0;
     }

@@ -273,14 +273,21 @@ SCRIPT
   ;;
 
 oskrel)
-  # Our Oskrel.exe, with a clamscan that finds something, then with none installed.
-  mkdir -p "$scratch/clam" "$scratch/empty"
+  # Our Oskrel.exe with a clamscan that finds something, with none installed, and with
+  # one that has no signature files (it checks nothing and says why on its error output).
+  mkdir -p "$scratch/clam" "$scratch/empty" "$scratch/nodb"
   cat >"$scratch/clam/clamscan" <<'SCRIPT'
 #!/bin/sh
 for a in "$@"; do case "$a" in --*) ;; *) echo "$a: Eicar-Test-Signature FOUND" ;; esac; done
 exit 1
 SCRIPT
-  chmod 755 "$scratch/clam/clamscan"
+  cat >"$scratch/nodb/clamscan" <<'SCRIPT'
+#!/bin/sh
+echo "LibClamAV Error: cli_loaddbdir(): No supported database files found in /var/lib/clamav" >&2
+echo "ERROR: Can't open file or directory" >&2
+exit 2
+SCRIPT
+  chmod 755 "$scratch/clam/clamscan" "$scratch/nodb/clamscan"
   printf 'x' >"$scratch/eicar.com"
   PATH="$scratch/clam" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
   id="$(window '^Quorvel Anti-Virus Kit$')"
@@ -291,14 +298,18 @@ SCRIPT
   finished
   logged "scan outcome 4"
 
-  PATH="$scratch/empty" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
-  id="$(window '^Quorvel Anti-Virus Kit$')"
-  shot "$id" oskrel_no_clamav
-  close_with_default "$id" '^Quorvel Anti-Virus Kit$'
-  done_id="$(window '^Scanning completed.$')"
-  close_with_default "$done_id" '^Scanning completed.$'
-  finished
-  logged "scan outcome 4"
+  # Nothing checked: a warning with the scanner's reason, never "Scanning completed.".
+  for setup in empty:oskrel_no_clamav nodb:oskrel_no_signatures; do
+    : >"$log"
+    PATH="$scratch/${setup%%:*}" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
+    box="$(window '^Quorvel Sealvane 1.0$')"
+    absent '^Quorvel Anti-Virus Kit$'
+    shot "$box" "${setup#*:}"
+    close_with_default "$box" '^Quorvel Sealvane 1.0$'
+    finished
+    logged "scan outcome 6"
+    absent '^Scanning completed.$'
+  done
   ;;
 
 halbrin)
