@@ -10,8 +10,13 @@
 #include "extras/tipmodel.h"
 #include "extras/virusinfodlg.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "views/messagebox.h"
+#include "views/uithread.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -67,8 +72,21 @@ std::vector<std::string> RunStartUpScreens(int argc, const char* const* argv) {
 void RunTipOfTheDay(const StartUpOptions& options) { ShowTip(options, true); }
 
 void RunAboutBox(UiHost& ui, const std::string& webPageAddress) {
-    CAboutDlg about([&ui, webPageAddress] { ui.OpenDocument(DesktopAddress(webPageAddress)); });
+    CAboutDlg about([&ui, webPageAddress] {
+        const std::string address = DesktopAddress(webPageAddress);
+        if (!ui.OpenDocument(address))
+            ui.MessageBox("Couldn't open " + address, "", MsgButtons::Ok, MsgIcon::Exclamation);
+    });
     about.DoModal();
+}
+
+bool OpenOnDesktop(const std::string& pathOrAddress) {
+    return plat::OpenWithDesktop(pathOrAddress, [](int milliseconds) {
+        if (OnUiThread())
+            Fl::wait(milliseconds / 1000.0);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    });
 }
 
 VirusScanOutcome RunVirusScanCommand(UiHost& ui, VirusScanRequest request) {

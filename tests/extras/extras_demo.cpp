@@ -5,7 +5,7 @@
 //   MODE: startup ARGS...  the start-up screens, then a stand-in main window
 //         splash SECONDS   the splash alone, shown that long
 //         tip              Help -> Tip of the Day
-//         about            the About box ("More Info>>" writes the address to the log)
+//         about            the About box ("More Info>>" runs the xdg-open on PATH)
 //         help FILE        the help window on FILE, until it is closed
 //         help-links FILE  checks that every link of FILE leads to a place in the view
 //         scan FILE...     Check For Virus on the files, the scanner beside F
@@ -46,16 +46,8 @@ void Log(const std::string& line) {
     }
 }
 
-// Documents and addresses are written to the log instead of being opened.
-class RecordingHost : public FltkHost<UiHost> {
-public:
-    bool OpenDocument(const std::string& pathOrAddress) override {
-        Log("open " + pathOrAddress);
-        return true;
-    }
-};
-
-using DemoHost = ExtrasHost<RecordingHost>;
+// Documents and addresses go to the xdg-open found on PATH (the tests put a stand-in there).
+using DemoHost = ExtrasHost<FltkHost<UiHost>>;
 
 int StandInMainWindow(const std::vector<std::string>& arguments) {
     Fl_Double_Window window(520, 200, TITLE_AT_CREATION);

@@ -201,12 +201,35 @@ startup)
   ;;
 
 about)
-  start --log "$log" about
+  # A stand-in opener on PATH: logs what it is given, exits with the code in its exit file
+  # (3: nothing on this desktop can open the address).
+  mkdir -p "$scratch/opener"
+  cat >"$scratch/opener/xdg-open" <<SCRIPT
+#!/bin/sh
+echo "open \$*" >>"$log"
+exit \$(cat "$scratch/opener/exit")
+SCRIPT
+  chmod 755 "$scratch/opener/xdg-open"
+  PATH="$scratch/opener:$PATH" start --log "$log" about
   id="$(window '^About Quorvel Sealvane1.0-Beta$')"
   shot "$id" about
   eval "$(xdotool getwindowgeometry --shell "$id")"
   # "More Info>>" sits left of OK in the bottom row.
-  click "$id" $((WIDTH - 14 - 92 - 8 - 54)) $((HEIGHT - 14 - 15))
+  more_info=($((WIDTH - 14 - 92 - 8 - 54)) $((HEIGHT - 14 - 15)))
+
+  echo 3 >"$scratch/opener/exit"
+  click "$id" "${more_info[@]}"
+  logged "open https://www.quorvel.example/crypto/"
+  box="$(window '^Quorvel Sealvane 1.0$')"
+  shot "$box" about_cannot_open
+  close_with_default "$box" '^Quorvel Sealvane 1.0$'
+  window '^About Quorvel Sealvane1.0-Beta$' >/dev/null  # the box stays open
+
+  # Opened: nothing to say. (A message box now would take the Enter below, and the About
+  # box would not close.)
+  : >"$log"
+  echo 0 >"$scratch/opener/exit"
+  click "$id" "${more_info[@]}"
   logged "open https://www.quorvel.example/crypto/"
   close_with_default "$id" '^About Quorvel Sealvane1.0-Beta$'
   finished
