@@ -338,7 +338,11 @@ SCRIPT
 halbrin)
   # The real program: splash, tip, main window; then with an archive to open.
   export XDG_CONFIG_HOME="$scratch/config"
-  "$bin/Halbrin10" >>"$scratch/demo.out" 2>&1 &
+  # An opener that finds nothing to open the address with, as on a bare desktop.
+  mkdir -p "$scratch/opener"
+  printf '#!/bin/sh\necho "open $*" >>"%s"\nexit 3\n' "$log" >"$scratch/opener/xdg-open"
+  chmod 755 "$scratch/opener/xdg-open"
+  PATH="$scratch/opener:$PATH" "$bin/Halbrin10" >>"$scratch/demo.out" 2>&1 &
   pids+=($!)
   window '^Quorvel Sealvane$' >/dev/null
   id="$(window '^Tip of the Day$')"
@@ -346,6 +350,16 @@ halbrin)
   keys "$id" Return
   main="$(window '^Quorvel Sealvane1.0-Beta$')"
   shot "$main" halbrin_main
+  # Help -> About -> "More Info>>": the failure is told.
+  keys "$main" alt+h a
+  about="$(window '^About Quorvel Sealvane1.0-Beta$')"
+  eval "$(xdotool getwindowgeometry --shell "$about")"
+  click "$about" $((WIDTH - 14 - 92 - 8 - 54)) $((HEIGHT - 14 - 15))
+  logged "open https://www.quorvel.example/crypto/"
+  box="$(window '^Quorvel Sealvane 1.0$')"
+  shot "$box" halbrin_cannot_open
+  keys "$box" Return
+  close_with_default "$about" '^About Quorvel Sealvane1.0-Beta$'
   keys "$main" Escape
   finished
   grep -qx 'StartUp=0' "$XDG_CONFIG_HOME/Halbrin10.ini" || fail "the tip's choice was not stored"
