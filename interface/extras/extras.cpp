@@ -29,6 +29,14 @@ public:
     }
 };
 
+// Waits about that long; on the UI thread the windows keep being drawn and answering.
+void KeepWindowsAlive(int milliseconds) {
+    if (OnUiThread())
+        Fl::wait(milliseconds / 1000.0);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 plat::Profile ProfileOf(const StartUpOptions& options) {
     return options.profilePath.empty() ? plat::Profile::ForThisProgram() : plat::Profile(options.profilePath);
 }
@@ -80,14 +88,7 @@ void RunAboutBox(UiHost& ui, const std::string& webPageAddress) {
     about.DoModal();
 }
 
-bool OpenOnDesktop(const std::string& pathOrAddress) {
-    return plat::OpenWithDesktop(pathOrAddress, [](int milliseconds) {
-        if (OnUiThread())
-            Fl::wait(milliseconds / 1000.0);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    });
-}
+bool OpenOnDesktop(const std::string& pathOrAddress) { return plat::OpenWithDesktop(pathOrAddress, KeepWindowsAlive); }
 
 VirusScanOutcome RunVirusScanCommand(UiHost& ui, VirusScanRequest request) {
     // The window stays usable while the scanner runs; a second scan waits its turn.
@@ -100,8 +101,7 @@ VirusScanOutcome RunVirusScanCommand(UiHost& ui, VirusScanRequest request) {
     if (request.scannerName.empty()) request.scannerName = SCANNER_PROGRAM_NAME;
     if (request.programFolder.empty()) request.programFolder = plat::OwnFolder();
     VirusScanHooks hooks;
-    // Keep painting and answering events while the scanner runs.
-    hooks.pause = [](int milliseconds) { Fl::wait(milliseconds / 1000.0); };
+    hooks.pause = KeepWindowsAlive;
     hooks.showCompleted = [&ui] {
         CVirusInfoDlg dialog(ui);
         dialog.DoModal();
