@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The extras' windows as a person meets them: real windows in the X server the test runs
-# under (xvfb-run), driven with xdotool, each one saved as a screenshot.
+# under (xvfb-run) with openbox managing them, driven with xdotool's key and mouse events,
+# each one saved as a screenshot. Every wait is for a condition, never a fixed time.
 # Usage: gui_test.sh CASE DEMO BIN_DIR SCREENSHOT_DIR
 #   CASE: splash | startup | about | help | scan | oskrel | halbrin (the real Halbrin10)
 set -euo pipefail
