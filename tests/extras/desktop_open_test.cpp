@@ -17,13 +17,14 @@ namespace {
 
 class DesktopOpenTest : public ::testing::Test {
 protected:
-    // A stand-in opener on PATH: records its arguments, waits (5 s at most) for the go
-    // file when asked to, and exits with `code`.
+    // A stand-in opener on PATH: records its arguments, waits (30 s at most, then exits
+    // with 9) for the go file when asked to, and exits with `code`.
     void InstallOpener(int code, bool waitForGo = false) {
         const std::string opener = scratch / "bin/xdg-open";
         WriteFile(opener, "#!/bin/sh\n"
                           "printf '%s\\n' \"$@\" > '" + (scratch / "seen") + "'\n" +
-                          (waitForGo ? "for i in $(seq 500); do [ -e '" + (scratch / "go") + "' ] && break; sleep 0.01; done\n"
+                          (waitForGo ? "for i in $(seq 3000); do [ -e '" + (scratch / "go") + "' ] && break; sleep 0.01; done\n"
+                                       "[ -e '" + (scratch / "go") + "' ] || exit 9\n"
                                      : std::string()) +
                           "exit " + std::to_string(code) + "\n");
         chmod(opener.c_str(), 0755);
