@@ -10,8 +10,13 @@
 #include "extras/tipmodel.h"
 #include "extras/virusinfodlg.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "views/messagebox.h"
+#include "views/uithread.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -23,6 +28,14 @@ public:
         return ShowMessageBox(text, caption.empty() ? "Quorvel Sealvane" : caption, buttons, icon);
     }
 };
+
+// Waits about that long; on the UI thread the windows keep being drawn and answering.
+void KeepWindowsAlive(int milliseconds) {
+    if (OnUiThread())
+        Fl::wait(milliseconds / 1000.0);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 plat::Profile ProfileOf(const StartUpOptions& options) {
     return options.profilePath.empty() ? plat::Profile::ForThisProgram() : plat::Profile(options.profilePath);
@@ -67,9 +80,15 @@ std::vector<std::string> RunStartUpScreens(int argc, const char* const* argv) {
 void RunTipOfTheDay(const StartUpOptions& options) { ShowTip(options, true); }
 
 void RunAboutBox(UiHost& ui, const std::string& webPageAddress) {
-    CAboutDlg about([&ui, webPageAddress] { ui.OpenDocument(DesktopAddress(webPageAddress)); });
+    CAboutDlg about([&ui, webPageAddress] {
+        const std::string address = DesktopAddress(webPageAddress);
+        if (!ui.OpenDocument(address))
+            ui.MessageBox("Couldn't open " + address, "", MsgButtons::Ok, MsgIcon::Exclamation);
+    });
     about.DoModal();
 }
+
+bool OpenOnDesktop(const std::string& pathOrAddress) { return plat::OpenWithDesktop(pathOrAddress, KeepWindowsAlive); }
 
 VirusScanOutcome RunVirusScanCommand(UiHost& ui, VirusScanRequest request) {
     // The window stays usable while the scanner runs; a second scan waits its turn.
@@ -82,8 +101,7 @@ VirusScanOutcome RunVirusScanCommand(UiHost& ui, VirusScanRequest request) {
     if (request.scannerName.empty()) request.scannerName = SCANNER_PROGRAM_NAME;
     if (request.programFolder.empty()) request.programFolder = plat::OwnFolder();
     VirusScanHooks hooks;
-    // Keep painting and answering events while the scanner runs.
-    hooks.pause = [](int milliseconds) { Fl::wait(milliseconds / 1000.0); };
+    hooks.pause = KeepWindowsAlive;
     hooks.showCompleted = [&ui] {
         CVirusInfoDlg dialog(ui);
         dialog.DoModal();

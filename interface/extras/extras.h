@@ -26,8 +26,13 @@ void RunTipOfTheDay(const StartUpOptions& options = StartUpOptions());
 void ShowHelpWindow(const std::string& helpFile);
 
 // The About box; "More Info>>" opens webPageAddress through ui.OpenDocument (an address
-// without a scheme gets "https://").
+// without a scheme gets "https://") and says "Couldn't open <address>" when nothing could.
 void RunAboutBox(UiHost& ui, const std::string& webPageAddress);
+
+// Opens a document or address with the desktop's opener and waits for its verdict: false
+// when nothing could open it. The program's windows keep being drawn and answering while
+// it waits (on the UI thread the wait pumps FLTK's events).
+bool OpenOnDesktop(const std::string& pathOrAddress);
 
 // Check For Virus: RunVirusScan with the window kept painted while the scanner runs and
 // CVirusInfoDlg at its end. An empty scannerName or programFolder in the request means

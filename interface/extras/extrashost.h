@@ -1,6 +1,7 @@
 #pragma once
 // Adds the extras to a program's UiHost: help window, tip of the day and About box, and
-// web addresses kept without a scheme opened as web pages. The main program uses
+// documents and addresses opened with the desktop's opener, waiting for its verdict (web
+// addresses kept without a scheme opened as web pages). The main program uses
 // ExtrasHost<FltkHost<WindowHost>>.
 #include <string>
 
@@ -27,8 +28,9 @@ public:
     void ShowAbout() override {
         RunOnUiThread([&] { RunAboutBox(*this, webPageAddress_); });
     }
+    // False when nothing could open it; the windows stay alive while the opener decides.
     bool OpenDocument(const std::string& pathOrAddress) override {
-        return Base::OpenDocument(DesktopAddress(pathOrAddress));
+        return OpenOnDesktop(DesktopAddress(pathOrAddress));
     }
 
 private:

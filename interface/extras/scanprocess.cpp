@@ -1,9 +1,7 @@
 #include "extras/scanprocess.h"
 
-#include <errno.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/paths.h"
@@ -39,14 +37,4 @@ std::string FindProgram(const std::string& name, const std::string& programFolde
         if (IsExecutableFile(candidate)) return candidate;
     }
     return std::string();
-}
-
-bool ProcessEnded(pid_t process) {
-    int status = 0;
-    pid_t result;
-    do {
-        result = waitpid(process, &status, WNOHANG);
-    } while (result < 0 && errno == EINTR);
-    // An error means there is no such child (any more): nothing left to wait for.
-    return result != 0;
 }

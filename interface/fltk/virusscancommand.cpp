@@ -1,6 +1,7 @@
 #include "virusscancommand.h"
 
 #include "archive/entryname.h"
+#include "bindings/workfolder.h"
 #include "extras/extras.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -13,7 +14,8 @@ void RunVirusScanOfSelection(CTessarinDlg& model) {
     std::string scanFolder;
 
     VirusScanRequest request;
-    request.workFolder = model.workFolder;
+    // An operation may have cleared the work folder: made again private and marked as ours.
+    request.workFolder = [&model] { return model.EnsureWorkFolder() ? model.workFolder : std::string(); };
     request.rowsSelected = model.list.FirstSelected() >= 0;
     request.removeFilesAfterScan = fromArchive;
     request.busy = &model.busy;
@@ -26,7 +28,9 @@ void RunVirusScanOfSelection(CTessarinDlg& model) {
             return files;
         }
         scanFolder = plat::CreateUniqueTempFolder(plat::TempFolder(), "vas");
-        if (scanFolder.empty() || model.ExtractSelected(scanFolder, false) != 0) return files;
+        // Marked as ours: a later start sweeps it when this program dies during the scan.
+        if (scanFolder.empty() || !MarkWorkFolderAlive(scanFolder) || model.ExtractSelected(scanFolder, false) != 0)
+            return files;
         for (const int row : selected) {
             std::string folder = model.list.GetCell(row, COL_PATH).text;
             const std::string name = model.list.GetCell(row, COL_NAME).text;
@@ -39,5 +43,5 @@ void RunVirusScanOfSelection(CTessarinDlg& model) {
         return files;
     };
     RunVirusScanCommand(model.ui, request);
-    if (!scanFolder.empty()) plat::RemoveFolderTree(scanFolder);
+    if (!scanFolder.empty()) ClearWorkFolder(scanFolder);
 }

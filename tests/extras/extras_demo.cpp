@@ -5,7 +5,7 @@
 //   MODE: startup ARGS...  the start-up screens, then a stand-in main window
 //         splash SECONDS   the splash alone, shown that long
 //         tip              Help -> Tip of the Day
-//         about            the About box ("More Info>>" writes the address to the log)
+//         about            the About box ("More Info>>" runs the xdg-open on PATH)
 //         help FILE        the help window on FILE, until it is closed
 //         help-links FILE  checks that every link of FILE leads to a place in the view
 //         scan FILE...     Check For Virus on the files, the scanner beside F
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/workfolder.h"
 #include "extras/extras.h"
 #include "extras/extrashost.h"
 #include "extras/helpwindow.h"
@@ -45,16 +46,8 @@ void Log(const std::string& line) {
     }
 }
 
-// Documents and addresses are written to the log instead of being opened.
-class RecordingHost : public FltkHost<UiHost> {
-public:
-    bool OpenDocument(const std::string& pathOrAddress) override {
-        Log("open " + pathOrAddress);
-        return true;
-    }
-};
-
-using DemoHost = ExtrasHost<RecordingHost>;
+// Documents and addresses go to the xdg-open found on PATH (the tests put a stand-in there).
+using DemoHost = ExtrasHost<FltkHost<UiHost>>;
 
 int StandInMainWindow(const std::vector<std::string>& arguments) {
     Fl_Double_Window window(520, 200, TITLE_AT_CREATION);
@@ -153,14 +146,18 @@ int main(int argc, char** argv) {
     if (mode == "scan") {
         VirusScanRequest request;
         request.programFolder = options.programFolder;
-        request.workFolder = plat::CreateUniqueTempFolder(plat::TempFolder(), "vas");
+        std::string workFolder;
+        request.workFolder = [&] {
+            if (workFolder.empty()) MakeWorkFolder(host, workFolder);
+            return workFolder;
+        };
         std::vector<std::string> files(argv + i + 1, argv + argc);
         request.rowsSelected = !files.empty();
         request.collectFiles = [files] { return files; };
         std::atomic<int> busy{0};
         request.busy = &busy;
         const VirusScanOutcome outcome = RunVirusScanCommand(host, request);
-        plat::RemoveFolderTree(request.workFolder);
+        if (!workFolder.empty()) ClearWorkFolder(workFolder);
         Log("scan outcome " + std::to_string(static_cast<int>(outcome)));
         return 0;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The extras' windows as a person meets them: real windows in the X server the test runs
-# under (xvfb-run), driven with xdotool, each one saved as a screenshot.
+# under (xvfb-run) with openbox managing them, driven with xdotool's key and mouse events,
+# each one saved as a screenshot. Every wait is for a condition, never a fixed time.
 # Usage: gui_test.sh CASE DEMO BIN_DIR SCREENSHOT_DIR
 #   CASE: splash | startup | about | help | scan | oskrel | halbrin (the real Halbrin10)
 set -euo pipefail
@@ -10,80 +11,97 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/extras_gui.XXXXXX")"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 log="$scratch/log"
 : >"$log"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# The id of the visible window whose title matches the pattern, waiting up to a minute.
-window() {
-  local id
-  for _ in $(seq 1200); do
-    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
+fail() {
+  echo "FAIL: $*" >&2
+  echo "windows shown:" >&2
+  xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do
+    echo "  $w $(xdotool getwindowname "$w" 2>/dev/null)" >&2
   done
-  fail "no window titled $1"
+  echo "program output:" >&2
+  sed 's/^/  /' "$scratch/demo.out" >&2 2>/dev/null || true
+  exit 1
+}
+
+# poll SECONDS COMMAND...: runs the command every 0.1 s until it succeeds.
+poll() {
+  local tenths=$(($1 * 10)); shift
+  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# A window manager, as on a desktop: dialogs stack and take the focus. It also stays
+# connected for the whole test, so the X server never resets itself between two programs
+# (a server whose last client leaves resets, and drops whoever connects meanwhile).
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+openbox --sm-disable >"$scratch/openbox.out" 2>&1 &
+wm_pid=$!
+poll 30 wm_running || fail "openbox did not start: $(cat "$scratch/openbox.out")"
+
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+# The id of the visible window whose title matches the pattern (waits up to a minute).
+window() {
+  local id="" want="$1"
+  poll 60 eval 'id="$(visible "$want")"; [ -n "$id" ]' || fail "no window titled $want"
+  echo "$id"
 }
 # Waits until no visible window's title matches the pattern.
 gone() {
-  for _ in $(seq 600); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "window $1 did not close"
+  local want="$1"
+  poll 60 eval '[ -z "$(visible "$want")" ]' || fail "window $want did not close"
 }
-absent() {
-  ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || fail "window $1 is shown"
-}
+absent() { [ -z "$(visible "$1")" ] || fail "window $1 is shown"; }
 # Waits until the log holds the line.
 logged() {
-  for _ in $(seq 600); do
-    grep -qxF -- "$1" "$log" && return 0
-    sleep 0.1
-  done
-  fail "the log never said '$1': $(cat "$log")"
+  poll 60 grep -qxF -- "$1" "$log" || fail "the log never said '$1': $(cat "$log")"
 }
-# Saves the window as build/screenshots/extras_<name>.png once it has been painted.
+# Waits until the window shows a finished drawing: two captures a moment apart alike, and
+# more than one colour in them.
+painted() {
+  local id="$1" a="$scratch/paint_a.png" b="$scratch/paint_b.png"
+  drawn() {
+    import -window "$id" "$b" 2>/dev/null || return 1
+    local same=1
+    [ -s "$a" ] && [ "$(compare -metric AE "$a" "$b" null: 2>&1 || true)" = "0" ] || same=0
+    mv "$b" "$a"
+    [ "$same" = 1 ] && [ "$(convert "$a" -format '%k' info:)" -gt 1 ]
+  }
+  rm -f "$a"
+  poll 30 drawn || fail "window $id was never fully drawn"
+}
+# Saves the window as build/screenshots/extras_<name>.png once it is drawn.
 shot() {
   local id="$1" name="$2" file="$shots/extras_$2.png"
-  # Without a window manager nothing keeps a dialog above the one it was opened from.
-  xdotool windowraise "$id" 2>/dev/null || true
-  sleep 0.4
-  import -window "$id" "$file"
-  [ -s "$file" ] || fail "no screenshot $name"
+  painted "$id"
+  cp "$scratch/paint_a.png" "$file"
   echo "screenshot $file"
 }
+# Real key presses to the window, once the window manager has given it the focus.
 keys() {
   local id="$1"; shift
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null || true
+  focused() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] && return 0
+    xdotool windowactivate "$id" 2>/dev/null
+    return 1
+  }
+  poll 30 focused || fail "window $id never got the focus"
   xdotool key --clearmodifiers "$@"
 }
-click() {  # window x y (inside the window)
+click() {  # window x y (inside the window), once it is drawn
+  painted "$1"
   xdotool mousemove --window "$1" "$2" "$3" click 1
 }
-# Clicks the default button of the window titled like the pattern until the window has
-# closed (a click that comes before the window listens is lost).
+# Presses Enter, the default button of every dialog here, and waits until the window
+# titled like the pattern has closed.
 close_with_default() {
-  local id="$1" pattern="$2"
-  for _ in $(seq 10); do
-    click_default "$id"
-    for _ in $(seq 30); do
-      xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
-      sleep 0.1
-    done
-  done
-  fail "window $pattern did not close"
-}
-# Clicks the default button, the last one of the bottom row of every dialog here.
-click_default() {
-  local WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  sleep 0.3  # mapped is not yet painted and listening
-  click "$1" $((WIDTH - 14 - 46)) $((HEIGHT - 14 - 15))
+  keys "$1" Return
+  gone "$2"
 }
 start() {
   "$demo" "$@" >>"$scratch/demo.out" 2>&1 &
@@ -92,14 +110,8 @@ start() {
 # Waits for the last started demo to end; fails when it ends with an error.
 finished() {
   local pid="${pids[-1]}"
-  for _ in $(seq 600); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid" || fail "the demo ended with an error: $(cat "$scratch/demo.out")"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the demo did not end"
+  poll 60 eval '! kill -0 "$pid" 2>/dev/null' || fail "the demo did not end"
+  wait "$pid" || fail "the demo ended with an error"
 }
 # True when the two screenshots show the same pixels below the help window's button bar.
 same_view() {
@@ -190,12 +202,35 @@ startup)
   ;;
 
 about)
-  start --log "$log" about
+  # A stand-in opener on PATH: logs what it is given, exits with the code in its exit file
+  # (3: nothing on this desktop can open the address).
+  mkdir -p "$scratch/opener"
+  cat >"$scratch/opener/xdg-open" <<SCRIPT
+#!/bin/sh
+echo "open \$*" >>"$log"
+exit \$(cat "$scratch/opener/exit")
+SCRIPT
+  chmod 755 "$scratch/opener/xdg-open"
+  PATH="$scratch/opener:$PATH" start --log "$log" about
   id="$(window '^About Quorvel Sealvane1.0-Beta$')"
   shot "$id" about
   eval "$(xdotool getwindowgeometry --shell "$id")"
   # "More Info>>" sits left of OK in the bottom row.
-  click "$id" $((WIDTH - 14 - 92 - 8 - 54)) $((HEIGHT - 14 - 15))
+  more_info=($((WIDTH - 14 - 92 - 8 - 54)) $((HEIGHT - 14 - 15)))
+
+  echo 3 >"$scratch/opener/exit"
+  click "$id" "${more_info[@]}"
+  logged "open https://www.quorvel.example/crypto/"
+  box="$(window '^Quorvel Sealvane 1.0$')"
+  shot "$box" about_cannot_open
+  close_with_default "$box" '^Quorvel Sealvane 1.0$'
+  window '^About Quorvel Sealvane1.0-Beta$' >/dev/null  # the box stays open
+
+  # Opened: nothing to say. (A message box now would take the Enter below, and the About
+  # box would not close.)
+  : >"$log"
+  echo 0 >"$scratch/opener/exit"
+  click "$id" "${more_info[@]}"
   logged "open https://www.quorvel.example/crypto/"
   close_with_default "$id" '^About Quorvel Sealvane1.0-Beta$'
   finished
@@ -242,10 +277,11 @@ SCRIPT
   keys "$id" Escape
   box="$(window '^Quorvel Sealvane 1.0$')"
   shot "$box" scan_virus_info
+  close_with_default "$box" '^Quorvel Sealvane 1.0$'
   window '^Scanning completed.$' >/dev/null  # Escape did not close it
-  # Under Xvfb, without a window manager, FLTK keeps the first of two nested modal
-  # windows in front and takes no input in the message box; the demo is ended here.
-  kill "${pids[-1]}"
+  close_with_default "$id" '^Scanning completed.$'
+  finished
+  logged "scan outcome 4"
   printf '%s\n' "$scratch/a b.txt" "$scratch/c.txt" /wz >"$scratch/expected"
   grep -lxF /wz "$scratch"/runs/run.* >/dev/null || fail "no scan run"
   cmp -s "$scratch/expected" "$(grep -lxF /wz "$scratch"/runs/run.*)" || fail "scan arguments differ"
@@ -261,14 +297,21 @@ SCRIPT
   ;;
 
 oskrel)
-  # Our Oskrel.exe, with a clamscan that finds something, then with none installed.
-  mkdir -p "$scratch/clam" "$scratch/empty"
+  # Our Oskrel.exe with a clamscan that finds something, with none installed, and with
+  # one that has no signature files (it checks nothing and says why on its error output).
+  mkdir -p "$scratch/clam" "$scratch/empty" "$scratch/nodb"
   cat >"$scratch/clam/clamscan" <<'SCRIPT'
 #!/bin/sh
 for a in "$@"; do case "$a" in --*) ;; *) echo "$a: Eicar-Test-Signature FOUND" ;; esac; done
 exit 1
 SCRIPT
-  chmod 755 "$scratch/clam/clamscan"
+  cat >"$scratch/nodb/clamscan" <<'SCRIPT'
+#!/bin/sh
+echo "LibClamAV Error: cli_loaddbdir(): No supported database files found in /var/lib/clamav" >&2
+echo "ERROR: Can't open file or directory" >&2
+exit 2
+SCRIPT
+  chmod 755 "$scratch/clam/clamscan" "$scratch/nodb/clamscan"
   printf 'x' >"$scratch/eicar.com"
   PATH="$scratch/clam" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
   id="$(window '^Quorvel Anti-Virus Kit$')"
@@ -279,25 +322,28 @@ SCRIPT
   finished
   logged "scan outcome 4"
 
-  PATH="$scratch/empty" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
-  id="$(window '^Quorvel Anti-Virus Kit$')"
-  shot "$id" oskrel_no_clamav
-  close_with_default "$id" '^Quorvel Anti-Virus Kit$'
-  # The completed dialog follows; a repeated click above may already have closed it.
-  for _ in $(seq 200); do
-    done_id="$(xdotool search --onlyvisible --name '^Scanning completed.$' 2>/dev/null | head -1)" || true
-    [ -n "$done_id" ] && { close_with_default "$done_id" '^Scanning completed.$'; break; }
-    kill -0 "${pids[-1]}" 2>/dev/null || break
-    sleep 0.05
+  # Nothing checked: a warning with the scanner's reason, never "Scanning completed.".
+  for setup in empty:oskrel_no_clamav nodb:oskrel_no_signatures; do
+    : >"$log"
+    PATH="$scratch/${setup%%:*}" start --folder "$bin" --log "$log" scan "$scratch/eicar.com"
+    box="$(window '^Quorvel Sealvane 1.0$')"
+    absent '^Quorvel Anti-Virus Kit$'
+    shot "$box" "${setup#*:}"
+    close_with_default "$box" '^Quorvel Sealvane 1.0$'
+    finished
+    logged "scan outcome 6"
+    absent '^Scanning completed.$'
   done
-  finished
-  logged "scan outcome 4"
   ;;
 
 halbrin)
   # The real program: splash, tip, main window; then with an archive to open.
   export XDG_CONFIG_HOME="$scratch/config"
-  "$bin/Halbrin10" >>"$scratch/demo.out" 2>&1 &
+  # An opener that finds nothing to open the address with, as on a bare desktop.
+  mkdir -p "$scratch/opener"
+  printf '#!/bin/sh\necho "open $*" >>"%s"\nexit 3\n' "$log" >"$scratch/opener/xdg-open"
+  chmod 755 "$scratch/opener/xdg-open"
+  PATH="$scratch/opener:$PATH" "$bin/Halbrin10" >>"$scratch/demo.out" 2>&1 &
   pids+=($!)
   window '^Quorvel Sealvane$' >/dev/null
   id="$(window '^Tip of the Day$')"
@@ -305,6 +351,16 @@ halbrin)
   keys "$id" Return
   main="$(window '^Quorvel Sealvane1.0-Beta$')"
   shot "$main" halbrin_main
+  # Help -> About -> "More Info>>": the failure is told.
+  keys "$main" alt+h a
+  about="$(window '^About Quorvel Sealvane1.0-Beta$')"
+  eval "$(xdotool getwindowgeometry --shell "$about")"
+  click "$about" $((WIDTH - 14 - 92 - 8 - 54)) $((HEIGHT - 14 - 15))
+  logged "open https://www.quorvel.example/crypto/"
+  box="$(window '^Quorvel Sealvane 1.0$')"
+  shot "$box" halbrin_cannot_open
+  keys "$box" Return
+  close_with_default "$about" '^About Quorvel Sealvane1.0-Beta$'
   keys "$main" Escape
   finished
   grep -qx 'StartUp=0' "$XDG_CONFIG_HOME/Halbrin10.ini" || fail "the tip's choice was not stored"

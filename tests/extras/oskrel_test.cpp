@@ -18,11 +18,12 @@ const std::string kOskrel = std::string(SEALVANE_BIN_DIR) + "/Oskrel.exe";
 
 class OskrelTest : public ::testing::Test {
 protected:
-    // A clamscan that records its arguments, prints `output` and exits with `code`.
-    void InstallClamscan(const std::string& output, int code) {
+    // A clamscan that records its arguments, prints `output` (and `errorOutput` on its
+    // standard error) and exits with `code`.
+    void InstallClamscan(const std::string& output, int code, const std::string& errorOutput = "") {
         const std::string script = scratch / "bin/clamscan";
         WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (scratch / "bin/args") + "'\n"
-                          "printf '" + output + "'\nexit " + std::to_string(code) + "\n");
+                          "printf '" + output + "'\nprintf '" + errorOutput + "' >&2\nexit " + std::to_string(code) + "\n");
         chmod(script.c_str(), 0755);
     }
     Arguments ClamscanArgs() const {
@@ -62,15 +63,24 @@ TEST_F(OskrelTest, ReportsWhatClamscanFoundWithItsExitCode) {
         std::string output;
         int code;
         std::vector<std::string> inReport;
+        std::string errorOutput;
     };
     const Case cases[] = {
         {"infected", "/x/eicar.com: Eicar-Test-Signature FOUND\\n", 1,
-         {"Viruses were found in 1 of the 1 file(s)", "  /x/eicar.com\n      Eicar-Test-Signature\n", "Do not open"}},
-        {"error", "WARNING: /x/gone: Can\\047t access file\\n", 2, {"problems", "WARNING: /x/gone"}},
-        {"silent error", "", 2, {"problems"}},
+         {"Viruses were found in 1 of the 1 file(s)", "  /x/eicar.com\n      Eicar-Test-Signature\n", "Do not open"}, ""},
+        {"error", "WARNING: /x/gone: Can\\047t access file\\n", 2, {"problems", "WARNING: /x/gone"}, ""},
+        {"silent error", "", 2, {"problems"}, ""},
+        // Its library's errors come on its standard error; they are the reason.
+        {"no signatures",
+         "",
+         2,
+         {"no virus signatures", "  sudo freshclam\n", "LibClamAV Error: cli_loaddbdir(): No supported database files found",
+          "ERROR: Can\047t open file or directory"},
+         "LibClamAV Error: cli_loaddbdir(): No supported database files found in /var/lib/clamav\\n"
+         "ERROR: Can\\047t open file or directory\\n"},
     };
     for (const Case& c : cases) {
-        InstallClamscan(c.output, c.code);
+        InstallClamscan(c.output, c.code, c.errorOutput);
         EXPECT_EQ(Run({"/x/eicar.com", "/wz"}), c.code) << c.what;
         for (const std::string& text : c.inReport) EXPECT_NE(errors.find(text), std::string::npos) << c.what << ": " << errors;
     }

@@ -9,15 +9,22 @@
 
 #include "test_files.h"
 
-StandInScanner::StandInScanner(const std::string& folder, const std::string& name)
+StandInScanner::StandInScanner(const std::string& folder, const std::string& name, int exitCode,
+                               const std::string& errorText)
     : folder_(folder), path_(folder + "/" + name) {
+    std::string quoted = "'";
+    for (const char c : errorText) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    const std::string ending =
+        exitCode < 0 ? "kill -" + std::to_string(-exitCode) + " $$\n" : "exit " + std::to_string(exitCode) + "\n";
     WriteFile(path_,
               "#!/bin/sh\n"
               "runs=\"$(dirname \"$0\")/runs\"\n"
               "mkdir -p \"$runs\"\n"
               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$runs/.run.$$\"\n"
               "mv \"$runs/.run.$$\" \"$runs/run.$$\"\n"
-              "exit 3\n");
+              "printf '%s' " + quoted + " >&2\n" +
+              ending);
     chmod(path_.c_str(), 0755);
 }
 

@@ -24,7 +24,10 @@ class VirusScanTest : public ::testing::Test {
 protected:
     VirusScanRequest Request(std::vector<std::string> files) {
         VirusScanRequest request;
-        request.workFolder = scratch / "work/";
+        request.workFolder = [this] {
+            mkdir((scratch / "work").c_str(), 0700);
+            return scratch / "work/";
+        };
         request.scannerName = SCANNER_PROGRAM_NAME;
         request.programFolder = scratch / "program/";
         request.rowsSelected = !files.empty();
@@ -90,10 +93,66 @@ TEST_F(VirusScanTest, SelectedFilesAreScannedOneArgumentEachAndWaitedFor) {
     EXPECT_EQ(ReadFile(probeRun[0]), probeRun[0]);
 
     EXPECT_EQ(collected, 1);
-    EXPECT_EQ(completedShown, 1);  // whatever the scanner's exit code (3)
+    EXPECT_EQ(completedShown, 1);
     EXPECT_EQ(busySeen, 1);
     EXPECT_EQ(busy.load(), 0);
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+// Only a scanner that says it checked everything earns "Scanning completed."; otherwise
+// the person is warned with the scanner's own reason.
+TEST_F(VirusScanTest, AScannerThatDidNotCheckEverythingIsNeverTakenForAllClear) {
+    struct Case {
+        int exitCode;  // negative: killed by that signal
+        std::string errors;
+        VirusScanOutcome outcome;
+        std::string inWarning;  // "" when no warning is due
+    } cases[] = {
+        {0, "", VirusScanOutcome::Completed, ""},
+        {1, "a.txt: Eicar FOUND\n", VirusScanOutcome::Completed, ""},
+        {2, "LibClamAV Error: cli_loaddbdir(): No supported database files found\nrun freshclam\n\n",
+         VirusScanOutcome::NotAllChecked,
+         "The selected files were not all checked for viruses.\n\n"
+         "LibClamAV Error: cli_loaddbdir(): No supported database files found\nrun freshclam"},
+        {3, "", VirusScanOutcome::NotAllChecked,
+         "The selected files were not all checked for viruses.\n\nThe virus scanner ended with code 3."},
+        {-9, "", VirusScanOutcome::NotAllChecked,
+         "The selected files were not all checked for viruses.\n\nThe virus scanner stopped before it had finished."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        ScriptedUiHost host;
+        completedShown = 0;
+        StandInScanner scanner(scratch / "program", SCANNER_PROGRAM_NAME, c.exitCode, c.errors);
+        EXPECT_EQ(RunVirusScan(host, Request({scratch / "a.txt"}), Hooks()), c.outcome);
+        EXPECT_EQ(completedShown, c.inWarning.empty() ? 1 : 0);
+        if (c.inWarning.empty()) {
+            EXPECT_TRUE(host.Messages().empty());
+        } else {
+            EXPECT_EQ(host.MessageTexts(), Arguments{c.inWarning});
+        }
+    }
+    // The scanner's error output went into an unnamed file: nothing is left beside the probe.
+    for (const auto& entry : std::filesystem::directory_iterator(scratch / "work"))
+        EXPECT_EQ(entry.path().filename().string().rfind(SCAN_PROBE_PREFIX, 0), 0u) << entry.path();
+}
+
+TEST(NotAllCheckedText, KeepsTheFirstLinesOfALongReason) {
+    std::string errors;
+    for (int i = 1; i <= 30; ++i) errors += "line " + std::to_string(i) + "\n";
+    const std::string text = NotAllCheckedText(2, errors);
+    EXPECT_NE(text.find("line 20"), std::string::npos);
+    EXPECT_EQ(text.find("line 21"), std::string::npos);
+    EXPECT_EQ(text.back(), '0');
+}
+
+TEST_F(VirusScanTest, WithoutAWorkFolderTheCommandEndsSilently) {
+    StandInScanner scanner(scratch / "program", SCANNER_PROGRAM_NAME);
+    VirusScanRequest request = Request({"/etc/hostname"});
+    request.workFolder = [] { return std::string(); };
+    EXPECT_EQ(RunVirusScan(ui, request, Hooks()), VirusScanOutcome::ProbeNotWritten);
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_TRUE(scanner.Runs().empty());
 }
 
 TEST_F(VirusScanTest, WithoutSelectionOnlyTheProbeRuns) {

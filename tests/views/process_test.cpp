@@ -1,6 +1,8 @@
 // Starting programs with an argument vector, and the desktop opener.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -76,7 +78,47 @@ TEST(DesktopOpenerMissing, ReportsThatNothingCouldOpen) {
     ScratchFolder empty;
     setenv("PATH", empty.Path().c_str(), 1);
     EXPECT_FALSE(plat::OpenWithDesktop("/tmp"));
+    EXPECT_FALSE(plat::OpenWithDesktop("/tmp", [](int) {}));
     setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST(Process, EndedIsSeenWithoutWaitingAndStandardErrorCanBeKept) {
+    ScratchFolder scratch;
+    const std::string errors = scratch.Path() + "errors";
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string go = scratch.Path() + "go";
+    const plat::ProcessId process = plat::StartProcess(
+        {"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; echo reason >&2; exit 5", go}, fd);
+    close(fd);
+    ASSERT_GT(process, 0);
+    int exitCode = 99;
+    EXPECT_FALSE(plat::ProcessEnded(process, exitCode)) << "it waits for the go file";
+    ASSERT_TRUE(WriteFile(go, ""));
+    EXPECT_EQ(plat::WaitForProcess(process, [](int ms) { EXPECT_EQ(ms, 100); }), 5);
+    EXPECT_EQ(ReadFile(errors), "reason\n");
+    EXPECT_TRUE(plat::ProcessEnded(process, exitCode)) << "reaped: nothing left to wait for";
+    EXPECT_EQ(exitCode, -1);
+}
+
+// The waiting opener: its exit code is the verdict, and the caller's pump runs meanwhile.
+TEST_F(DesktopOpener, WaitingForTheVerdictReportsWhatTheOpenerSaid) {
+    const std::string opener = scratch_.Path() + "xdg-open";
+    const std::string go = scratch_.Path() + "go";
+    for (const int code : {0, 2, 3, 4}) {
+        SCOPED_TRACE(code);
+        std::remove(go.c_str());
+        // Ends only once the pump has run: the call must have waited for it.
+        ASSERT_TRUE(WriteFile(opener, "#!/bin/sh\nwhile [ ! -e '" + go + "' ]; do sleep 0.01; done\nexit " +
+                                          std::to_string(code) + "\n"));
+        int pumped = 0;
+        const bool opened = plat::OpenWithDesktop("/home/u/a.pdf", [&](int) {
+            if (++pumped == 2) WriteFile(go, "");
+        });
+        EXPECT_EQ(opened, code == 0);
+        EXPECT_GE(pumped, 2);
+    }
+    EXPECT_FALSE(plat::OpenWithDesktop("", [](int) {}));
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ ClamscanResult RunClamscan(const std::string& clamscan, const std::vector<std::s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    // Its library's errors (a missing signature database among them) come on stderr.
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     pid_t process = -1;
     const int failed = posix_spawn(&process, clamscan.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

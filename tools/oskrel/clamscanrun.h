@@ -6,7 +6,7 @@
 struct ClamscanResult {
     int exitCode = 2;                  // clamscan's: 0 clean, 1 infected, 2 errors; -1 not run
     std::vector<std::string> infected;  // "<path>: <signature> FOUND" lines
-    std::vector<std::string> other;     // warnings and errors it printed
+    std::vector<std::string> other;     // warnings and errors it printed, on either output
 };
 
 // The arguments given to clamscan: report only infected files, no summary, into folders,
@@ -14,5 +14,6 @@ struct ClamscanResult {
 // reads as an option.
 std::vector<std::string> ClamscanArguments(const std::vector<std::string>& paths);
 
-// Runs clamscan (its full path) and collects what it printed.
+// Runs clamscan (its full path) and collects what it printed on its standard output and
+// standard error.
 ClamscanResult RunClamscan(const std::string& clamscan, const std::vector<std::string>& paths);

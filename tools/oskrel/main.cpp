@@ -1,8 +1,9 @@
 // Oskrel.exe: the scanner adapter the main program starts for Check For Virus. It checks
-// the paths it is given with ClamAV's clamscan and says what it found; it exits with
-// clamscan's code (0 clean, 1 infected, 2 trouble or no scanner installed).
+// the paths it is given with ClamAV's clamscan and says what it found on standard error;
+// it exits with clamscan's code (0 clean, 1 infected, 2 not everything checked or no
+// scanner installed). Why files went unchecked is for the caller to show.
 //
-//   Oskrel.exe PATH... [/wz]   scan; with /wz the findings are also shown in a window
+//   Oskrel.exe PATH... [/wz]   scan; with /wz viruses found are also shown in a window
 //   Oskrel.exe PROBE           the main program's first, unwaited start: a file holding
 //                              its own path; only checks that a scanner is installed
 #include <stdlib.h>
@@ -66,14 +67,15 @@ int main(int argc, char** argv) {
     const std::string clamscan = FindProgram("clamscan", "");
     if (paths.size() == 1 && !inWindow && IsProbeFile(paths[0])) return clamscan.empty() ? 2 : 0;
     if (clamscan.empty()) {
-        Tell(NoScannerText(), inWindow, MsgIcon::Exclamation);
+        fputs(NoScannerText().c_str(), stderr);
         return 2;
     }
 
     const ClamscanResult result = RunClamscan(clamscan, paths);
     const std::string report = ScanReportText(result, paths.size());
     if (!report.empty()) {
-        Tell(report, inWindow, result.infected.empty() ? MsgIcon::Exclamation : MsgIcon::Stop);
+        // A window for viruses found; trouble alone is the caller's to show.
+        Tell(report, inWindow && !result.infected.empty(), MsgIcon::Stop);
         // The window lists only the first findings; standard error gets every line.
         if (result.infected.size() + result.other.size() > 15)
             for (const auto* lines : {&result.infected, &result.other})

@@ -23,6 +23,13 @@ std::string Listed(const std::vector<std::string>& lines, bool findings = false)
     return text;
 }
 
+// clamscan without its signature files checks nothing; its library says so.
+bool DatabaseMissing(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (line.find("No supported database files found") != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string NoScannerText() {
@@ -41,6 +48,13 @@ std::string ScanReportText(const ClamscanResult& result, size_t pathCount) {
         text += "Viruses were found in " + std::to_string(result.infected.size()) + " of the " +
                 std::to_string(pathCount) + " file(s) checked:\n" + Listed(result.infected, true);
         text += "Do not open these files. Delete them, or restore them from a clean copy.\n";
+    }
+    if (DatabaseMissing(result.other)) {
+        if (!text.empty()) text += "\n";
+        text += "ClamAV has no virus signatures yet, so the files were not checked.\n"
+                "Fetch current signatures with\n"
+                "  sudo freshclam\n"
+                "and scan again.\n";
     }
     if (result.exitCode >= 2 || !result.other.empty()) {
         if (!text.empty()) text += "\n";
