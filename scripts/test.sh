@@ -6,4 +6,4 @@ build="${BUILD_DIR:-$root/build}"
 "$root/scripts/build.sh"
 cd "$build"
 # GUI tests need an X server: run the suite under a virtual one.
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j 2
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j 2
