@@ -2,6 +2,7 @@
 // phrase (up to three attempts), the session key and the file list.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,7 @@ namespace {
 constexpr char NOT_AN_ARCHIVE_TEXT[] = "Not a valid Encrypted File";
 constexpr char NO_FILES_TEXT[] = "Archive contains No files Inside";
 constexpr char CORRUPTED_TEXT[] = "Corrupted File..";
+constexpr char READ_FAILED_TEXT[] = "Internal Error..";
 constexpr int PASS_PHRASE_ATTEMPTS = 3;
 
 const char* AlgorithmText(uint32_t flags) {
@@ -102,11 +104,14 @@ void CTessarinDlg::OpenCurrentArchive() {
 std::string CTessarinDlg::ReadingPath() const { return readingPath_.empty() ? openedArchivePath : readingPath_; }
 
 bool CTessarinDlg::CheckArchiveFile() {
-    FILE* file = std::fopen(ReadingPath().c_str(), "rb");
-    if (!file) {
-        ui.MessageBox("Internal Error..", "", MsgButtons::Ok, MsgIcon::None);
+    // A file that cannot be read is not damaged: the message says which file and why.
+    auto unreadable = [this](int error) {
+        ui.MessageBox(std::string(READ_FAILED_TEXT) + "\n" + UnreadableArchiveText(openedArchivePath, error), "",
+                      MsgButtons::Ok, MsgIcon::None);
         return false;
-    }
+    };
+    FILE* file = std::fopen(ReadingPath().c_str(), "rb");
+    if (!file) return unreadable(errno);
     struct stat st;
     const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
     const long long length = regular ? static_cast<long long>(st.st_size) : 0;
@@ -116,16 +121,15 @@ bool CTessarinDlg::CheckArchiveFile() {
         return false;
     }
     char magic[MAGIC_LENGTH];
+    errno = 0;
     const bool read =
         fseeko(file, static_cast<off_t>(length - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
         std::fread(engine.storedFileFingerprint, 1, FINGERPRINT_LENGTH, file) == FINGERPRINT_LENGTH &&
         fseeko(file, static_cast<off_t>(length - MAGIC_LENGTH - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
         std::fread(magic, 1, MAGIC_LENGTH, file) == MAGIC_LENGTH;
+    const int readError = errno;
     std::fclose(file);
-    if (!read) {
-        ui.MessageBox("Internal Error..", "", MsgButtons::Ok, MsgIcon::None);
-        return false;
-    }
+    if (!read) return unreadable(readError);
     if (std::memcmp(magic, ARCHIVE_MAGIC, MAGIC_LENGTH) != 0) {
         ui.MessageBox(NOT_AN_ARCHIVE_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         return false;
