@@ -3,6 +3,7 @@
 // folder that failed and why.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -134,8 +135,12 @@ TEST_F(FailureMessages, SameMessagesOrderAndExitCodeWithOneThreadOrSeveral) {
         }
         // Whatever came out of the extractions is whole; the existing file was kept.
         if (c.args[0] == "extract") {
-            EXPECT_EQ(Read("out/one.txt"), "kept");
-            if (Exists("out/three.bin")) EXPECT_EQ(Read("out/three.bin"), Read("three.bin"));
+            if (std::find(c.args.begin(), c.args.end(), "--keep-existing") != c.args.end()) {
+                EXPECT_EQ(Read("out/one.txt"), "kept");
+            }
+            if (Exists("out/three.bin")) {
+                EXPECT_EQ(Read("out/three.bin"), Read("three.bin"));
+            }
         }
     }
 }

@@ -69,7 +69,10 @@ TEST_F(PartialCopies, KillDuringTheCopyLeavesNothingInTheDestination) {
         }
         ::closedir(dir);
     };
-    const ProcessResult r = Run(spec);
+    // Run as a process of its own: the fixture's Run counts a kill as a failure.
+    spec.program = Program();
+    spec.workingFolder = Root();
+    const ProcessResult r = RunProcess(spec);
     ASSERT_TRUE(killed) << "the copy ended before it was seen: " << r.err;
     EXPECT_EQ(r.signal, SIGKILL);
     for (const std::string& name : Names("out")) {
