@@ -242,7 +242,9 @@ TEST_F(PipelineTest, SuccessTextOnlyWhenEverySelectedFileCameOut) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inTheWay);
         const std::string out = NewFolder(std::string("out") + c.inTheWay);
-        if (*c.inTheWay) ASSERT_TRUE(plat::CreateFolderTree(out + c.inTheWay));
+        if (*c.inTheWay) {
+            ASSERT_TRUE(plat::CreateFolderTree(out + c.inTheWay));
+        }
         ui_.Clear();
         ui_.QueueFolder(out);
         Select({0, 1});
