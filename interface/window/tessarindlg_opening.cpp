@@ -1,6 +1,8 @@
 // Opening an archive: the tail test, the integrity check on its own thread, the pass
 // phrase (up to three attempts), the session key and the file list.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -145,12 +147,40 @@ bool CTessarinDlg::CheckArchiveFile() {
     return checkPassed.load() == 1;
 }
 
+namespace {
+
+// Reads the whole file; the errno of the first read that fails, else 0.
+int FirstReadError(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    static thread_local char buffer[1 << 16];
+    int error = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) continue;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        break;
+    }
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
 void CTessarinDlg::IntegrityWorker() {
     // The bindings digest the file at the name they are given: the one being read.
     const std::string name = engine.openedArchivePath;
     engine.openedArchivePath = ReadingPath();
-    if (engine.VerifyArchiveFingerprint() != 0) checkPassed.store(0);
+    const int verified = engine.VerifyArchiveFingerprint();
     engine.openedArchivePath = name;
+    if (verified != 0) checkPassed.store(0);
+    // The engine says only that it could not digest the file: a file that cannot be read is
+    // not damaged, and the message says which file and why.
+    if (verified == -2) {
+        if (const int error = FirstReadError(ReadingPath()))
+            ui.MessageBox(UnreadableArchiveText(openedArchivePath, error), "", MsgButtons::Ok, MsgIcon::None);
+    }
     checkRunning.store(0);
 }
 

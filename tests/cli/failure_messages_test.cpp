@@ -53,7 +53,8 @@ protected:
         Write("added.enc", Read("base.enc"));
         ProcessSpec spec;
         spec.args = c.args;
-        spec.args.insert(spec.args.begin() + 1, {"--threads", std::to_string(threads)});
+        if (c.args[0] != "list" && c.args[0] != "verify")
+            spec.args.insert(spec.args.begin() + 1, {"--threads", std::to_string(threads)});
         for (auto& arg : spec.args)
             if (arg == "PW") arg = PassFile();
         for (const auto& [key, value] : c.environment)
@@ -99,6 +100,22 @@ std::vector<FailureCase> Cases() {
          {{"SEALVANE_FAULT", "read:1+:EIO"}, {"SEALVANE_FAULT_PATH", "/e1/"}},
          1,
          {"Error occured: Couldn't Extract file(s)", "mid.txt: Input/output error"}},
+        // An unreadable archive is named with the reason, at its tail or in its middle.
+        {"UnreadableArchiveTailInExtract",
+         extract,
+         {{"SEALVANE_FAULT", "read:1:EIO"}, {"SEALVANE_FAULT_PATH", "a.enc"}},
+         1,
+         {"Internal Error..", "Couldn't read ", "/a.enc: Input/output error"}},
+        {"UnreadableArchiveMiddleInVerify",
+         {"verify", "a.enc"},
+         {{"SEALVANE_FAULT", "read:5+:EIO"}, {"SEALVANE_FAULT_PATH", "a.enc"}},
+         1,
+         {"Internal Error:Couldn't digestFile", "Couldn't read ", "/a.enc: Input/output error"}},
+        {"UnreadableArchiveMiddleInList",
+         {"list", "--passphrase-file", "PW", "a.enc"},
+         {{"SEALVANE_FAULT", "read:5+:EIO"}, {"SEALVANE_FAULT_PATH", "a.enc"}},
+         1,
+         {"Internal Error:Couldn't digestFile", "Couldn't read ", "/a.enc: Input/output error"}},
         // one.txt exists (kept), mid.txt is a folder: the folder is named, nothing else.
         {"FolderInTheWayAndAnExistingFileKept", extract, {}, 1, {"A folder is in the way", "/out/mid.txt"}},
         {"FolderInTheWayOfNamedFiles",
