@@ -48,6 +48,11 @@ bool IsPartialCopyName(const std::string& name) {
            name.compare(name.size() - end - PART_RANDOM - mark, mark, PART_MARK) == 0;
 }
 
+void ForgetSweptFolders() {
+    std::lock_guard<std::mutex> lock(g_sweptMutex);
+    g_swept.clear();
+}
+
 int SweepPartialCopies(int folder) {
     struct stat self;
     if (fstat(folder, &self) != 0) return 0;

@@ -68,5 +68,8 @@ int CopyDescriptorContents(int from, int to);
 // ".<name>.sealvane-XXXXXXXX.part".
 bool IsPartialCopyName(const std::string& name);
 // Removes from the open folder the partial copies of this user that no live writer holds
-// (a killed extraction's); each folder once per process. Returns how many were removed.
+// (a killed extraction's); each folder once until ForgetSweptFolders. Returns how many were
+// removed.
 int SweepPartialCopies(int folder);
+// A new extraction run sweeps every folder it opens again.
+void ForgetSweptFolders();

@@ -125,6 +125,7 @@ void CTessarinDlg::ExtractAll() {
     progress = std::make_unique<CProgressModel>(&ui);
     engine.destinationFolder = folder;
     if (!EnsureWorkFolder()) return;
+    ForgetSweptFolders();
     busy.store(1);
     StartWorker([this] { ExtractionWorker(); });
 }
@@ -287,6 +288,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     }
     engine.destinationFolder = destination;
     if (!EnsureWorkFolder()) return -1;
+    ForgetSweptFolders();
     const bindings::LibraryHold hold(engine);
     // Rows name entries of the archive as it was read: another one is not extracted from.
     const PinnedArchive pinned(openedArchivePath);

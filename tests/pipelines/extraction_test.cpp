@@ -261,3 +261,25 @@ TEST_F(PipelineTest, SuccessTextOnlyWhenEverySelectedFileCameOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// A partial copy a killed run left is removed by each extraction into its folder, by the
+// second of one window as by the first.
+TEST_F(PipelineTest, EveryExtractionSweepsDeadPartialCopies) {
+    EnterNew("p.enc");
+    AddFile(Source("p.txt", "the text"));
+    ASSERT_TRUE(Create(PASS_PHRASE));
+    const std::string out = NewFolder("out");
+    const std::string leftover = out + ".p.txt.sealvane-Qw3rTy12.part";
+    ASSERT_TRUE(WriteFile(leftover, "half of it"));
+    ExtractAll(out);
+    EXPECT_FALSE(PathExists(leftover));
+    ASSERT_TRUE(WriteFile(leftover, "half of it"));
+    Select({0});
+    EXPECT_EQ(W().ExtractSelected(out, false), 0);
+    EXPECT_FALSE(PathExists(leftover));
+    EXPECT_EQ(ReadFile(out + "p.txt"), "the text");
+}
+
+}  // namespace
