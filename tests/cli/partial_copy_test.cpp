@@ -25,7 +25,8 @@ protected:
         mounted_ = true;
     }
     void TearDown() override {
-        if (mounted_) RunCommand({"umount", Path("other")});
+        // A killed program's files may still be closing: detached then, never left mounted.
+        if (mounted_ && RunCommand({"umount", Path("other")}) != 0) RunCommand({"umount", "-l", Path("other")});
     }
     // Extraction with the work folder on the other file system.
     ProcessSpec Extract(const std::string& archive) {
