@@ -2,6 +2,7 @@
 #include "cli_paths.h"
 #include "command_runner.h"
 #include "console_host.h"
+#include "interrupt.h"
 #include "platform/files.h"
 #include "run_outcome.h"
 #include "window/tessarindlg.h"
@@ -21,7 +22,13 @@ bool CommandRunner::Extract() {
     DialogAnswers answers;
     answers.folder = output;
     host_.Expect(std::move(answers));
+    // Named files are extracted on this thread without a progress window: Ctrl-C and an
+    // answer of end of input stop them before the next file.
+    host_.SetStopFlag(&window_.stopSelected);
+    SetInterruptTarget(&window_.stopSelected);
     window_.OnCreateAction();  // the Create button reads "Extract" on an opened archive
     window_.JoinWorker();
-    return !outcome_.Failed();
+    ClearInterruptTarget(&window_.stopSelected);
+    host_.SetStopFlag(nullptr);
+    return !outcome_.Failed() && !Interrupted();
 }

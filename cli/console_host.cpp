@@ -77,7 +77,9 @@ void ConsoleHost::Fail(const std::string& text) {
 MsgAnswer ConsoleHost::MessageBox(const std::string& text, const std::string& caption,
                                   MsgButtons buttons, MsgIcon icon) {
     (void)icon;
-    if (text == kOverwriteQuestion && buttons == MsgButtons::YesNo)
+    // The question may name the file on a line of its own after the fixed text.
+    if (buttons == MsgButtons::YesNo && text.compare(0, sizeof kOverwriteQuestion - 1, kOverwriteQuestion) == 0 &&
+        (text.size() == sizeof kOverwriteQuestion - 1 || text[sizeof kOverwriteQuestion - 1] == '\n'))
         return AnswerOverwrite(caption) ? MsgAnswer::Yes : MsgAnswer::No;
     // A run changes its archive once: it is not opened again after another program
     // changed it (the refusal was said already).
@@ -114,8 +116,20 @@ bool ConsoleHost::AskYesNo(const std::string& question) {
     std::string answer;
     const TerminalRead read = terminal_.ReadLine(question, answer);
     progressBar_.Resume(barShown);
-    if (read == TerminalRead::EndOfInput) outcome_.NoteCancelled();
+    if (read == TerminalRead::EndOfInput) CancelRun();
     return read == TerminalRead::Line && (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes");
+}
+
+void ConsoleHost::CancelRun() {
+    outcome_.NoteCancelled();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (progressCancel_) progressCancel_->store(1);
+    if (stopFlag_) stopFlag_->store(1);
+}
+
+void ConsoleHost::SetStopFlag(std::atomic<int>* flag) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopFlag_ = flag;
 }
 
 bool ConsoleHost::AnswerOverwrite(const std::string& fileName) {
@@ -185,6 +199,10 @@ std::string ConsoleHost::ChooseFolder(const std::string& caption, const std::str
 }
 
 void ConsoleHost::ShowProgress(CProgressModel& progress) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        progressCancel_ = &progress.cancelFlag;
+    }
     SetInterruptTarget(&progress.cancelFlag);
     progressBar_.Begin();
     UpdateProgress(progress, ProgressPart::Visibility);
@@ -200,6 +218,10 @@ void ConsoleHost::UpdateProgress(CProgressModel& progress, ProgressPart part) {
 }
 
 void ConsoleHost::CloseProgress(CProgressModel& progress) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (progressCancel_ == &progress.cancelFlag) progressCancel_ = nullptr;
+    }
     ClearInterruptTarget(&progress.cancelFlag);
     progressBar_.End();
 }

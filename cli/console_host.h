@@ -4,6 +4,7 @@
 // phrases come from the terminal, a file or a descriptor, the overwrite question follows
 // --overwrite/--keep-existing or asks on the terminal, and the progress window is a bar
 // on stderr.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -47,6 +48,9 @@ public:
     // The success texts the core showed, held back until the run is known to have
     // succeeded; the caller prints them then.
     void SaySuccessTexts();
+    // A flag raised, besides the progress window's cancel flag, when the person cancels
+    // at a question (end of input): the extraction of named files stops before the next.
+    void SetStopFlag(std::atomic<int>* flag);
 
     MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                          MsgIcon icon) override;
@@ -66,8 +70,10 @@ private:
     int TakePassPhrase(PassPhraseAnswer answer, std::string& passPhrase, int accepted);
     bool AnswerOverwrite(const std::string& fileName);
     // A yes/no question on the terminal; false without a terminal or on anything but yes.
-    // End of input at the prompt cancels the run (exit code 5, as the help says).
+    // End of input at the prompt cancels the run (exit code 5, as the help says): the
+    // operation stops before its next file, as after Ctrl-C.
     bool AskYesNo(const std::string& question);
+    void CancelRun();
 
     const CliRequest& request_;
     Terminal& terminal_;
@@ -81,5 +87,7 @@ private:
     bool passPhraseAsked_ = false;
     bool checkOnly_ = false;
     std::vector<std::string> successTexts_;
+    std::atomic<int>* progressCancel_ = nullptr;  // the progress window shown, if any
+    std::atomic<int>* stopFlag_ = nullptr;
     std::mutex terminalMutex_;  // one question on the terminal at a time
 };

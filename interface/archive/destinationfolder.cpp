@@ -1,9 +1,15 @@
 #include "archive/destinationfolder.h"
 
 #include <errno.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "archive/selfextractor_io.h"
 #include "platform/filedescriptor.h"
@@ -19,7 +25,67 @@ PlaceResult Outcome(PlaceOutcome outcome, const std::string& path = std::string(
     return result;
 }
 
+constexpr char PART_MARK[] = ".sealvane-";
+constexpr char PART_END[] = ".part";
+constexpr size_t PART_RANDOM = 8;
+
+// ".<name>.sealvane-XXXXXXXX.part": a copy being made, locked by its writer while it lives.
+std::string PartialCopyName(const std::string& fileName) {
+    const std::string base = fileName.size() > 64 ? fileName.substr(0, 64) : fileName;
+    return "." + base + PART_MARK + archive_io::RandomName(PART_RANDOM) + PART_END;
+}
+
+// Folders swept by this process already (device, inode).
+std::mutex g_sweptMutex;
+std::set<std::pair<dev_t, ino_t>> g_swept;
+
 }  // namespace
+
+bool IsPartialCopyName(const std::string& name) {
+    const size_t mark = sizeof PART_MARK - 1, end = sizeof PART_END - 1;
+    if (name.size() < 2 + mark + PART_RANDOM + end || name[0] != '.') return false;
+    return name.compare(name.size() - end, end, PART_END) == 0 &&
+           name.compare(name.size() - end - PART_RANDOM - mark, mark, PART_MARK) == 0;
+}
+
+void ForgetSweptFolders() {
+    std::lock_guard<std::mutex> lock(g_sweptMutex);
+    g_swept.clear();
+}
+
+int SweepPartialCopies(int folder) {
+    struct stat self;
+    if (fstat(folder, &self) != 0) return 0;
+    {
+        std::lock_guard<std::mutex> lock(g_sweptMutex);
+        if (!g_swept.insert({self.st_dev, self.st_ino}).second) return 0;
+    }
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0) ::close(listing);
+        return 0;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir))
+        if (IsPartialCopyName(entry->d_name)) names.push_back(entry->d_name);
+    closedir(dir);
+    int removed = 0;
+    for (const std::string& name : names) {
+        // Only this user's plain files, and only when no live writer holds them locked.
+        plat::FileDescriptor file(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+            st.st_nlink != 1 || flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        struct stat now;
+        // Still the file that was looked at.
+        if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev &&
+            now.st_ino == st.st_ino && unlinkat(folder, name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
 
 int CopyDescriptorContents(int from, int to) {
     for (;;) {
@@ -93,6 +159,8 @@ PlaceResult CDestinationFolder::Open(const std::string& destination, const std::
         path_ = here + "/";
     }
     fd_ = current;
+    // What a killed extraction left here goes before anything new is placed.
+    if (create) SweepPartialCopies(fd_);
     return Outcome(PlaceOutcome::Placed);
 }
 
@@ -106,24 +174,41 @@ PlaceResult CDestinationFolder::CopyIn(int from, const std::string& fileName, mo
     const std::string target = PathOf(fileName);
     if (fd_ < 0) return Outcome(PlaceOutcome::Failed, target, EBADF);
     if (StateOf(fileName) == NameState::Folder) return Outcome(PlaceOutcome::FolderInTheWay, target);
-    std::string base = fileName.size() > 64 ? fileName.substr(0, 64) : fileName;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = "." + base + "." + archive_io::RandomName(8) + ".part";
-        plat::FileDescriptor out(openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
-        if (out.get() < 0) {
-            if (errno == EEXIST) continue;
-            return Outcome(PlaceOutcome::Failed, target, errno);
-        }
-        int error = CopyDescriptorContents(from, out.get());
-        if (!error && fchmod(out.get(), mode) != 0) error = errno;
-        if (!out.Close() && !error) error = errno;
-        if (!error && renameat(fd_, temporary.c_str(), fd_, fileName.c_str()) != 0) error = errno;
-        if (!error) return Outcome(PlaceOutcome::Placed);
-        unlinkat(fd_, temporary.c_str(), 0);
-        if (error == EISDIR) return Outcome(PlaceOutcome::FolderInTheWay, target);
-        return Outcome(PlaceOutcome::Failed, target, error);
+    // The copy is made in a file without a name where the file system allows it, so that
+    // a kill leaves nothing; it gets a name only once whole. Elsewhere it is made under a
+    // recognisable hidden name, locked while it is written, that a later extraction into
+    // this folder removes when its writer is gone.
+    const int unnamedFd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const bool unnamed = unnamedFd >= 0;
+    if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        return Outcome(PlaceOutcome::Failed, target, errno);
+    std::string temporary;
+    int namedFd = -1;
+    for (int attempt = 0; !unnamed; ++attempt) {
+        temporary = PartialCopyName(fileName);
+        namedFd = openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (namedFd >= 0) break;
+        if (errno != EEXIST || attempt == 100) return Outcome(PlaceOutcome::Failed, target, errno);
     }
-    return Outcome(PlaceOutcome::Failed, target, EEXIST);
+    plat::FileDescriptor out(unnamed ? unnamedFd : namedFd);
+    flock(out.get(), LOCK_EX);
+    int error = CopyDescriptorContents(from, out.get());
+    if (!error && fchmod(out.get(), mode) != 0) error = errno;
+    if (unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+        for (int attempt = 0; !error; ++attempt) {
+            temporary = PartialCopyName(fileName);
+            if (linkat(AT_FDCWD, self.c_str(), fd_, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            if (errno != EEXIST || attempt == 100) error = errno;
+        }
+    }
+    const bool named = !unnamed || !error;
+    if (!error && renameat(fd_, temporary.c_str(), fd_, fileName.c_str()) != 0) error = errno;
+    if (!out.Close() && !error) error = errno;
+    if (!error) return Outcome(PlaceOutcome::Placed);
+    if (named) unlinkat(fd_, temporary.c_str(), 0);
+    if (error == EISDIR) return Outcome(PlaceOutcome::FolderInTheWay, target);
+    return Outcome(PlaceOutcome::Failed, target, error);
 }
 
 PlaceResult CDestinationFolder::Place(const std::string& finishedPath, const std::string& fileName, mode_t mode) const {

@@ -4,7 +4,9 @@
 // link (missing ones are made), a link met on the way is refused and named, and a finished
 // file is moved in from the private work folder by rename, or copied into a file created
 // exclusively through the folder's descriptor, never by reopening a name. A link at the
-// final name is replaced, never followed; a folder there is never written into.
+// final name is replaced, never followed; a folder there is never written into. A copy
+// is written unnamed (O_TMPFILE) where the file system allows, else under a recognisable
+// hidden name that the next opening of that folder sweeps away once its writer is gone.
 // The destination itself may be a link the person chose.
 #include <sys/types.h>
 
@@ -61,3 +63,13 @@ private:
 // Copies everything from one descriptor to another (copy_file_range, then plain reads and
 // writes). 0, or the errno of the failed call.
 int CopyDescriptorContents(int from, int to);
+
+// A hidden partial copy as CopyIn names it where a file system has no unnamed files:
+// ".<name>.sealvane-XXXXXXXX.part".
+bool IsPartialCopyName(const std::string& name);
+// Removes from the open folder the partial copies of this user that no live writer holds
+// (a killed extraction's); each folder once until ForgetSweptFolders. Returns how many were
+// removed.
+int SweepPartialCopies(int folder);
+// A new extraction run sweeps every folder it opens again.
+void ForgetSweptFolders();

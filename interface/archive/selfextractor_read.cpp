@@ -139,16 +139,21 @@ int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& 
     const std::string target = AppendBackslash(folder) + WorkingFileName(SplitEntryName(entry.name).fileName);
     std::string partial;
     StdioFile out;
-    if (!out.AdoptDescriptor(CreateFileBeside(target, 0666, &partial), "wb")) {
+    // On failure errno stays that of the failed call (0 when the stored data ended early).
+    auto fail = [&partial](int error) {
         if (!partial.empty()) unlink(partial.c_str());
+        errno = error;
         return ARCHIVE_FILE_ERROR;
-    }
+    };
+    if (!out.AdoptDescriptor(CreateFileBeside(target, 0666, &partial), "wb")) return fail(errno);
+    errno = 0;
     const bool copied = CopyBytes(archive, out.Get(), entry.storedSize);
-    const bool closed = out.Close();
-    if (!copied || !closed || rename(partial.c_str(), target.c_str()) != 0) {
-        unlink(partial.c_str());
-        return ARCHIVE_FILE_ERROR;
+    const int copyError = errno;
+    if (!copied) {
+        out.Close();
+        return fail(copyError);
     }
+    if (!out.Close() || rename(partial.c_str(), target.c_str()) != 0) return fail(errno);
     return ARCHIVE_SUCCESS;
 }
 

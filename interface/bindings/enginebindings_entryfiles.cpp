@@ -8,6 +8,8 @@
 
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
+#include "bindings/scopedworkingfolder.h"
+#include "bindings/workfolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
@@ -39,6 +41,14 @@ int EncryptionCode(uint32_t flags) {
     return 0;
 }
 
+// The reason a row's file could not be made: a write that found no room names the work
+// folder the person can free (the same text whichever row and thread met it), anything
+// else the file the call was about.
+std::string RowDetail(const std::string& path, const std::string& workFolder, int error) {
+    if (error == 0) return std::string();
+    return plat::WithSystemReason(IsFolderFullError(error) ? EnclosingWorkFolder(workFolder) : path, error);
+}
+
 bool ValidRow(const std::vector<std::string>& sourcePaths, int row) {
     return row >= 0 && static_cast<size_t>(row) < sourcePaths.size();
 }
@@ -57,6 +67,7 @@ bool AppendLittleEndian32(const std::string& path, uint32_t value) {
 
 int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
                                       std::vector<std::string>& sourcePaths, int row) {
+    ResetEntryFileReport();
     const int code = EncryptionCode(flags);
     if (code == 0 || !ValidRow(sourcePaths, row)) {
         ui_.MessageBox("Internal Error:Invalid Option", "", MsgButtons::Ok, MsgIcon::None);
@@ -80,22 +91,29 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
         // -3: the file could not be read; -4: the working file could not be written.
         const bindings::LastCall call = bindings::LastCallOnThisThread();
         std::string detail;
-        if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -3 || call.returned == -4))
-            detail = plat::WithSystemReason(call.returned == -3 ? path : folder, call.error);
+        if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -3 || call.returned == -4)) {
+            lastFileError_ = call.error;
+            lastFilePath_ = call.returned == -3 ? path : folder;
+            detail = RowDetail(lastFilePath_, folder, call.error);
+        }
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, outcome, detail);
     }
 
     // The entry file is the ciphertext followed by the plaintext length.
     errno = 0;
-    if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length)))
+    if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length))) {
+        lastFileError_ = errno;
+        lastFilePath_ = folder;
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed,
-                                       errno ? plat::WithSystemReason(folder, errno) : std::string());
+                                       RowDetail(folder, folder, lastFileError_));
+    }
     sourcePaths[static_cast<size_t>(row)] = output;
     return 0;
 }
 
 int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std::string>& sourcePaths,
                                        int row) {
+    ResetEntryFileReport();
     if (!ValidRow(sourcePaths, row)) {
         ui_.MessageBox("Internal Error:Invalid Option", "", MsgButtons::Ok, MsgIcon::None);
         return -1;
@@ -112,9 +130,12 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
         input = folder + LONG_NAME_INPUT;
         const std::string target = AbsolutePath(path);
         unlink(input.c_str());
-        if (symlink(target.c_str(), input.c_str()) != 0)
+        if (symlink(target.c_str(), input.c_str()) != 0) {
+            lastFileError_ = errno;
+            lastFilePath_ = folder;
             return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,
-                                           plat::WithSystemReason(folder, errno));
+                                           RowDetail(folder, folder, lastFileError_));
+        }
     }
     const Outcome outcome = CallExport<bindings::CompressFn>(
         LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, input.c_str(), folder.c_str(), 0);
@@ -123,8 +144,11 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
         // -1: cannot open (the file, or the working file); -3: a read or write failed.
         const bindings::LastCall call = bindings::LastCallOnThisThread();
         std::string detail;
-        if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -1 || call.returned == -3))
-            detail = plat::WithSystemReason(path, call.error);
+        if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -1 || call.returned == -3)) {
+            lastFileError_ = call.error;
+            lastFilePath_ = path;
+            detail = RowDetail(path, folder, call.error);
+        }
         return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, outcome, detail);
     }
     sourcePaths[static_cast<size_t>(row)] = folder + plat::FileNameOf(input) + COMPRESSED_SUFFIX;

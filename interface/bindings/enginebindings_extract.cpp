@@ -13,6 +13,8 @@
 #include "archive/sefileinfo.h"
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
+#include "bindings/scopedworkingfolder.h"
+#include "bindings/workfolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
@@ -45,6 +47,12 @@ std::string WithoutSuffix(const std::string& text, const std::string& suffix) {
 
 std::string Detail(const std::string& path, int error) {
     return error ? plat::WithSystemReason(path, error) : std::string();
+}
+
+// A write into the work folder that found no room names the work folder the person can
+// free, whichever working file it was: the same text for every entry and every thread.
+std::string WorkingDetail(const std::string& path, const std::string& work, int error) {
+    return IsFolderFullError(error) ? Detail(EnclosingWorkFolder(work), error) : Detail(path, error);
 }
 
 int RefuseUnsafeName(UiHost& ui, const std::string& entryName) {
@@ -207,26 +215,29 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         return kWorkingFileError;
     }
 
-    const std::string temporary = plat::CreateUniqueTempFile(work);
-    if (temporary.empty())
+    // Failures with a system reason are kept for the pipeline as well.
+    auto failed = [this](const std::string& path, int error) {
+        lastFileError_ = error;
+        lastFilePath_ = path;
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
-                                       Detail(work, errno));
+                                       WorkingDetail(path, workFolder, error));
+    };
+    const std::string temporary = plat::CreateUniqueTempFile(work);
+    if (temporary.empty()) return failed(work, errno);
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), temporary.c_str(),
         static_cast<const uint8_t*>(sessionKey), code);
     if (outcome != Outcome::Done) {
         const bindings::LastCall call = bindings::LastCallOnThisThread();
         std::remove(temporary.c_str());
-        std::string detail;
-        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoInput) detail = Detail(input, call.error);
-        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoOutput) detail = Detail(work, call.error);
-        return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, outcome, detail);
+        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoInput && call.error) return failed(input, call.error);
+        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoOutput && call.error) return failed(work, call.error);
+        return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, outcome);
     }
     if (!SetLength(temporary, plainLength)) {
         const int error = errno;
         std::remove(temporary.c_str());
-        return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
-                                       Detail(temporary, error));
+        return failed(temporary, error);
     }
 
     if (intoWorkFolder) {
@@ -234,8 +245,7 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         if (!plat::ReplaceFile(temporary, decrypted)) {
             const int error = errno;
             std::remove(temporary.c_str());
-            return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
-                                           Detail(decrypted, error));
+            return failed(decrypted, error);
         }
         return 0;
     }
@@ -253,10 +263,14 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
         LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), work.c_str(), 0);
     if (outcome != Outcome::Done) {
         const bindings::LastCall call = bindings::LastCallOnThisThread();
-        const bool ioFailure = outcome == Outcome::CallFailed &&
+        const bool ioFailure = outcome == Outcome::CallFailed && call.error != 0 &&
                                (call.returned == kCompressionCannotOpen || call.returned == kCompressionIo);
+        if (ioFailure) {
+            lastFileError_ = call.error;
+            lastFilePath_ = compressed;
+        }
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, outcome,
-                                       ioFailure ? Detail(compressed, call.error) : std::string());
+                                       ioFailure ? WorkingDetail(compressed, work, call.error) : std::string());
     }
     // The component names its output after its input, less ".gz".
     *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
@@ -295,8 +309,10 @@ int CEngineBindings::UncompressInWorkFolder(const std::string& entryName, uint32
     if (finished != target && !plat::ReplaceFile(finished, target)) {
         const int error = errno;
         std::remove(finished.c_str());
+        lastFileError_ = error;
+        lastFilePath_ = target;
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
-                                       Detail(target, error));
+                                       WorkingDetail(target, workFolder, error));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 
 #include "bindings/enginebindings.h"
@@ -20,3 +21,15 @@ ScopedWorkingFolder::ScopedWorkingFolder(CEngineBindings& engine, char tag, int 
 }
 
 ScopedWorkingFolder::~ScopedWorkingFolder() { engine_.workFolder = saved_; }
+
+std::string EnclosingWorkFolder(const std::string& folder) {
+    std::string path = plat::WithTrailingSeparator(folder);
+    const size_t end = path.size() - 1;
+    const size_t start = path.find_last_of(plat::kFolderSeparator, end - 1);
+    if (end == 0 || start == std::string::npos) return path;
+    // A working folder is named by one letter and the row or entry number.
+    const std::string last = path.substr(start + 1, end - start - 1);
+    bool working = last.size() >= 2 && std::islower(static_cast<unsigned char>(last[0]));
+    for (size_t i = 1; working && i < last.size(); ++i) working = std::isdigit(static_cast<unsigned char>(last[i])) != 0;
+    return working ? path.substr(0, start + 1) : path;
+}

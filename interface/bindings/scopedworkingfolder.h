@@ -25,3 +25,7 @@ private:
     std::string path_;
     bool ready_ = false;
 };
+
+// The work folder that holds a folder made by ScopedWorkingFolder (ending in the folder
+// separator); any other folder is returned as it is, with the separator.
+std::string EnclosingWorkFolder(const std::string& folder);

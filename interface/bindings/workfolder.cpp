@@ -2,6 +2,7 @@
 #include "bindings/workfolder_marks.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,3 +60,5 @@ bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
     if (gone) workfolder_marks::Forget(base);
     return gone;
 }
+
+bool IsFolderFullError(int error) { return error == ENOSPC || error == EDQUOT; }

@@ -29,6 +29,12 @@ public:
 // go of its marker. True when the folder is gone.
 bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress = nullptr);
 
+// The error of a write that found no room (no space, or the quota used up): the folder
+// written to must be freed, whichever file was being written.
+bool IsFolderFullError(int error);
+// Said when a creation or addition ends because the work folder is full.
+constexpr char WORK_FOLDER_FULL_TEXT[] = "The work folder is full; nothing was stored:";
+
 // ---- recognisable and alive ----
 // Every work folder holds a marker file (WORK_FOLDER_MARKER) that this process keeps
 // locked (flock) for as long as the folder is in use; the lock dies with the process.

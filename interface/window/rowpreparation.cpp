@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "bindings/scopedworkingfolder.h"
+#include "bindings/workfolder.h"
+#include "platform/systemreason.h"
 #include "port/progressmodel.h"
 #include "window/deferredmessages.h"
 #include "window/filebarwatch.h"
@@ -14,6 +16,7 @@ namespace {
 struct PreparedRow {
     enum class Failure { None, Compress, Encrypt, Internal };
     Failure failure = Failure::None;
+    int fileError = 0;  // errno behind a failed compression or encryption
     uint32_t flags = 0;
     bool marked = false;  // original holds the digest taken for Delete Original
     ArchivedOriginal original;
@@ -42,9 +45,10 @@ PreparedRow PrepareRow(const RowRun& run, CWorkerBindings& workers, int slot, in
             progress.SetFileLabel(shown);
             prepared.flags |= FLAG_COMPRESSED;
             CFileBarWatch bar(progress, workingPaths[row]);
-            if (engine.CompressEntryFile(workingPaths[row], workingPaths, row) != 0)
+            if (engine.CompressEntryFile(workingPaths[row], workingPaths, row) != 0) {
                 prepared.failure = PreparedRow::Failure::Compress;
-            else
+                prepared.fileError = engine.LastFileError();
+            } else
                 bar.Finish();
         }
         if (options.deleteOriginal) prepared.flags |= FLAG_DELETE_ORIGINAL;
@@ -57,9 +61,10 @@ PreparedRow PrepareRow(const RowRun& run, CWorkerBindings& workers, int slot, in
             } else {
                 prepared.flags |= algorithm;
                 CFileBarWatch bar(progress, workingPaths[row]);
-                if (engine.EncryptEntryFile(workingPaths[row], prepared.flags, workingPaths, row) != 0)
+                if (engine.EncryptEntryFile(workingPaths[row], prepared.flags, workingPaths, row) != 0) {
                     prepared.failure = PreparedRow::Failure::Encrypt;
-                else
+                    prepared.fileError = engine.LastFileError();
+                } else
                     bar.Finish();
             }
         }
@@ -69,9 +74,16 @@ PreparedRow PrepareRow(const RowRun& run, CWorkerBindings& workers, int slot, in
 }
 
 bool AcceptPreparedRow(UiHost& ui, const PreparedRow& row, const std::string& failurePrefix,
-                       std::vector<ArchivedOriginal>& marked) {
-    ShowMessages(row.messages, ui);
+                       const std::string& workFolder, std::vector<ArchivedOriginal>& marked) {
     if (row.marked) marked.push_back(row.original);
+    // A full work folder ends the run with one message, whichever row and step met it
+    // first (with several threads that differs from run to run).
+    if (row.failure != PreparedRow::Failure::None && IsFolderFullError(row.fileError)) {
+        ui.MessageBox(std::string(WORK_FOLDER_FULL_TEXT) + "\n" + plat::WithSystemReason(workFolder, row.fileError),
+                      "Error Occured", MsgButtons::Ok, MsgIcon::Stop);
+        return false;
+    }
+    ShowMessages(row.messages, ui);
     switch (row.failure) {
         case PreparedRow::Failure::None: return true;
         case PreparedRow::Failure::Internal: ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None); break;
@@ -98,7 +110,7 @@ bool PrepareRows(const RowRun& run, const CEngineBindings& engine, int threads, 
         [&](int row, int slot) { prepared[row] = PrepareRow(run, workers, slot, row, workingPaths, progress); },
         [&](int row) {
             flags[row] = prepared[row].flags;
-            if (!AcceptPreparedRow(ui, prepared[row], run.failurePrefix(row), marked)) {
+            if (!AcceptPreparedRow(ui, prepared[row], run.failurePrefix(row), engine.workFolder, marked)) {
                 failed = true;
                 return false;
             }

@@ -216,11 +216,14 @@ public:
     void ExtractionWorker();
     // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy, or
     // because another program changed the archive since it was opened).
-    int ExtractSelected(const std::string& folder, bool askBeforeOverwrite);
+    // everyEntryExtracted (when given): whether each selected entry reached the folder.
+    int ExtractSelected(const std::string& folder, bool askBeforeOverwrite, bool* everyEntryExtracted = nullptr);
+    std::atomic<int> stopSelected{0};  // raised: ExtractSelected stops before its next entry
     void ExtractProgressStep(const PayloadEntry& entry, CProgressModel& progress);
-    // Decrypts, uncompresses or places one entry whose stored bytes are in the work folder.
-    // A progress window given is looked at for Cancel between the steps.
-    void ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* progress = nullptr);
+    // Decrypts, uncompresses or places one entry whose stored bytes are in the work folder;
+    // true when its file reached the destination. A progress window given is looked at for
+    // Cancel between the steps.
+    bool ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* progress = nullptr);
     // Says what became of an entry the bindings kept (a folder in the way) or could not read
     // (-3, with the system's reason); the other results were shown where they happened.
     void ReportEntryOutcome(const PayloadEntry& entry, int result, CEngineBindings::Kept kept, int fileError);

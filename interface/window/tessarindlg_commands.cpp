@@ -126,7 +126,9 @@ void CTessarinDlg::OnCreateAction() {
         ExtractAll();
         return;
     }
-    if (ExtractSelected("", true) == 0)
+    // Said only when every selected file came out.
+    bool everyEntryExtracted = false;
+    if (ExtractSelected("", true, &everyEntryExtracted) == 0 && everyEntryExtracted)
         ui.MessageBox("file(s) exteracted successfully", "", MsgButtons::Ok, MsgIcon::None);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "archive/entryname.h"
@@ -38,13 +39,40 @@ void ReportUnsafeName(UiHost& ui, const std::string& name) {
 struct DecodedEntry {
     bool unsafeName = false;
     bool copied = false;
-    int result = 0;     // of the last binding call: 0 decoded, else its failure (shown)
-    int fileError = 0;  // with -3: why the working file could not be read
+    std::string copyDetail;  // why the copy failed: "path: reason", or "" without a reason
+    int copyError = 0;       // errno of a failed write of the copy into the work folder
+    int result = 0;          // of the last binding call: 0 decoded, else its failure (shown)
+    int fileError = 0;       // the system's reason behind a failed step (-3: not shown yet)
+
+    // The work folder had no room: the run ends with one message, whichever entry and
+    // thread met it first.
+    bool WorkFolderFull() const {
+        return (!copied && IsFolderFullError(copyError)) || (result != 0 && IsFolderFullError(fileError));
+    }
     std::vector<DeferredMessage> messages;
 };
 
+// Copies an entry's stored bytes from the open archive into the work folder. On failure
+// detail says what failed: the archive (shown by its own name) or the work folder.
+bool CopyEntry(const CPayloadArchive& archive, FILE* source, int index, const std::string& archiveName,
+               const std::string& workFolder, std::string* detail, int* writeError) {
+    clearerr(source);
+    errno = 0;
+    if (archive.CopyEntryData(source, index, workFolder) == ARCHIVE_SUCCESS) return true;
+    const int error = errno;
+    if (ferror(source)) {
+        *detail = plat::WithSystemReason(archiveName, error);
+    } else if (error != 0) {
+        *writeError = error;
+        *detail = plat::WithSystemReason(EnclosingWorkFolder(workFolder), error);
+    } else {
+        *detail = archiveName;  // its stored data ends early
+    }
+    return false;
+}
+
 DecodedEntry DecodeEntry(CEngineBindings& engine, const CPayloadArchive& archive, int index, archive_io::StdioFile& source,
-                         const std::string& archivePath, CProgressModel& p) {
+                         const std::string& archivePath, const std::string& archiveName, CProgressModel& p) {
     const PayloadEntry entry = archive.GetEntry(index);
     DecodedEntry decoded;
     if (!IsSafeEntryName(entry.name)) {
@@ -55,8 +83,12 @@ DecodedEntry DecodeEntry(CEngineBindings& engine, const CPayloadArchive& archive
     p.SetProcessLabel("Extracting Files...");
     p.SetFileLabel(NameWithoutSuffixes(entry.name, entry.flags));
     // Each thread reads through a file of its own: the threads never share a position.
-    decoded.copied = (source.Get() || source.Open(archivePath, "rb")) &&
-                     archive.CopyEntryData(source.Get(), index, engine.workFolder) == ARCHIVE_SUCCESS;
+    if (!source.Get() && !source.Open(archivePath, "rb")) {
+        decoded.copyDetail = plat::WithSystemReason(archiveName, errno);
+        return decoded;
+    }
+    decoded.copied =
+        CopyEntry(archive, source.Get(), index, archiveName, engine.workFolder, &decoded.copyDetail, &decoded.copyError);
     if (!decoded.copied || p.Stopped()) return decoded;
     // The working file each step reads, for the file bar.
     const std::string work = plat::WithTrailingSeparator(engine.workFolder);
@@ -74,6 +106,7 @@ DecodedEntry DecodeEntry(CEngineBindings& engine, const CPayloadArchive& archive
         p.SetProcessLabel("Uncompressing...");
         CFileBarWatch bar(p, work + WorkingFileName(stored));
         decoded.result = engine.UncompressInWorkFolder(entry.name, entry.flags);
+        decoded.fileError = engine.LastFileError();
         if (decoded.result == 0) bar.Finish();
     }
     return decoded;
@@ -92,6 +125,7 @@ void CTessarinDlg::ExtractAll() {
     progress = std::make_unique<CProgressModel>(&ui);
     engine.destinationFolder = folder;
     if (!EnsureWorkFolder()) return;
+    ForgetSweptFolders();
     busy.store(1);
     StartWorker([this] { ExtractionWorker(); });
 }
@@ -129,6 +163,8 @@ void CTessarinDlg::ExtractionWorker() {
         return;
     }
     bool failed = archive.ReadDirectory(pinned.Path()) != ARCHIVE_SUCCESS;
+    // What ended the run early: "path: reason" (the archive, or the full work folder).
+    std::string failure = failed && archive.ReadError() ? plat::WithSystemReason(openedArchivePath, archive.ReadError()) : "";
     const int count = failed ? 0 : archive.GetEntryCount();
     const int entries = std::max(count - first, 0);
     // Each entry is copied out and decoded in its own folder on one of several threads; the
@@ -139,7 +175,8 @@ void CTessarinDlg::ExtractionWorker() {
     RunRowsInOrder(
         entries, workers.Threads(),
         [&](int row, int slot) {
-            decoded[row] = DecodeEntry(workers.Engine(slot), archive, first + row, readers[slot], pinned.Path(), p);
+            decoded[row] = DecodeEntry(workers.Engine(slot), archive, first + row, readers[slot], pinned.Path(),
+                                       openedArchivePath, p);
             decoded[row].messages = workers.TakeMessages(slot);
         },
         [&](int row) {
@@ -151,16 +188,23 @@ void CTessarinDlg::ExtractionWorker() {
                 p.StepProcess();
                 return true;
             }
-            if (!done.copied) {
+            if (!done.copied || done.WorkFolderFull()) {
                 failed = true;
+                failure = done.WorkFolderFull() ? plat::WithSystemReason(workFolder, done.copied ? done.fileError : done.copyError)
+                                                : done.copyDetail;
                 return false;
             }
             ShowMessages(done.messages, ui);
             p.StepFile();
             if (done.result == 0) {
                 const ScopedWorkingFolder entryFolder(engine, 'e', index);
-                if (IsStoredPlain(entry.flags)) PlacePlainEntry(entry.name);
-                else ReportEntryOutcome(entry, engine.PlaceFinishedEntry(entry.name, entry.flags, true), engine.LastKept(), 0);
+                if (IsStoredPlain(entry.flags)) {
+                    PlacePlainEntry(entry.name);
+                } else {
+                    // Placed first: what was kept is known only afterwards.
+                    const int placed = engine.PlaceFinishedEntry(entry.name, entry.flags, true);
+                    ReportEntryOutcome(entry, placed, engine.LastKept(), 0);
+                }
             } else {
                 ReportEntryOutcome(entry, done.result, CEngineBindings::Kept::None, done.fileError);
             }
@@ -172,7 +216,8 @@ void CTessarinDlg::ExtractionWorker() {
         [&] { return p.Stopped(); });
     // A copy that failed ends the run.
     if (failed && !p.Stopped()) {
-        ui.MessageBox(EXTRACT_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        ui.MessageBox(failure.empty() ? std::string(EXTRACT_FAILED_TEXT) : std::string(EXTRACT_FAILED_TEXT) + "\n" + failure,
+                      "", MsgButtons::Ok, MsgIcon::None);
         ClearWorkFolder(workFolder);
         p.MarkFinished();
         p.Close();
@@ -198,23 +243,24 @@ void CTessarinDlg::ExtractionWorker() {
     busy.store(0);
 }
 
-void CTessarinDlg::ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* p) {
-    auto reportKept = [&](int result) { ReportEntryOutcome(entry, result, engine.LastKept(), engine.LastFileError()); };
-    bool decrypted = true;
-    if (entry.flags & FLAG_ALGORITHMS) {
-        const int result = engine.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags),
-                                                   (entry.flags & FLAG_COMPRESSED) != 0, askBeforeOverwrite);
-        reportKept(result);
-        decrypted = result == 0;
-    }
+bool CTessarinDlg::ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* p) {
+    auto reportKept = [&](int result) {
+        ReportEntryOutcome(entry, result, engine.LastKept(), engine.LastFileError());
+        return result == 0;
+    };
+    if (IsStoredPlain(entry.flags)) return PlacePlainEntry(entry.name) == 0;
+    bool done = true;
+    if (entry.flags & FLAG_ALGORITHMS)
+        done = reportKept(engine.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags),
+                                                  (entry.flags & FLAG_COMPRESSED) != 0, askBeforeOverwrite));
     if (p && (entry.flags & FLAG_COMPRESSED)) {
         p->SetProcessLabel("Uncompressing...");
-        if (p->Stopped()) return;
+        if (p->Stopped()) return false;
     }
     // A compressed entry whose decryption failed has no working file to uncompress.
-    if (decrypted && (entry.flags & FLAG_COMPRESSED))
-        reportKept(engine.UncompressEntryFile(entry.name, entry.flags, askBeforeOverwrite));
-    if (IsStoredPlain(entry.flags)) PlacePlainEntry(entry.name);
+    if (done && (entry.flags & FLAG_COMPRESSED))
+        done = reportKept(engine.UncompressEntryFile(entry.name, entry.flags, askBeforeOverwrite));
+    return done;
 }
 
 void CTessarinDlg::ReportEntryOutcome(const PayloadEntry& entry, int result, CEngineBindings::Kept kept, int fileError) {
@@ -230,7 +276,8 @@ void CTessarinDlg::ReportEntryOutcome(const PayloadEntry& entry, int result, CEn
                       "", MsgButtons::Ok, MsgIcon::None);
 }
 
-int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverwrite) {
+int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverwrite, bool* everyEntryExtracted) {
+    if (everyEntryExtracted) *everyEntryExtracted = false;
     // Runs on the user-interface thread; it must not compete with a worker for the work
     // folder.
     if (RefuseWhenBusy()) return -1;
@@ -241,6 +288,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     }
     engine.destinationFolder = destination;
     if (!EnsureWorkFolder()) return -1;
+    ForgetSweptFolders();
     const bindings::LibraryHold hold(engine);
     // Rows name entries of the archive as it was read: another one is not extracted from.
     const PinnedArchive pinned(openedArchivePath);
@@ -252,24 +300,47 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     }
 
     const int first = EndsInExe(openedArchivePath) ? 2 : 0;
+    // The directory and every entry's bytes are read through one open file.
+    archive_io::StdioFile source;
+    const bool readable = archive.ReadDirectory(pinned.Path()) == ARCHIVE_SUCCESS && source.Open(pinned.Path(), "rb");
+    if (!readable) {
+        const int error = archive.ReadError() ? archive.ReadError() : errno;
+        ui.MessageBox(std::string(EXTRACT_FAILED_TEXT) + "\n" + plat::WithSystemReason(openedArchivePath, error), "",
+                      MsgButtons::Ok, MsgIcon::None);
+        ClearWorkFolder(workFolder);
+        return 0;
+    }
+    bool everyOne = true;
     for (const int row : list.SelectedRows()) {
+        // Raised by whoever answers the questions (end of input, Ctrl-C): no further entry.
+        if (stopSelected.load() != 0) {
+            everyOne = false;
+            break;
+        }
         const int index = row + first;
         const ScopedWorkingFolder entryFolder(engine, 'e', index);
-        const int copied = archive.ExtractEntry(index, pinned.Path(), workFolder);
         const PayloadEntry entry = archive.GetEntry(index);
-        if (copied == ARCHIVE_UNSAFE_NAME || (copied == ARCHIVE_SUCCESS && !IsSafeEntryName(entry.name))) {
+        const std::string shownName = list.GetCell(row, COL_NAME).text;
+        if (!IsSafeEntryName(entry.name)) {
             ReportUnsafeName(ui, entry.name);
+            everyOne = false;
             continue;
         }
         // Without its working file the entry's later steps have nothing to work on.
-        if (copied != ARCHIVE_SUCCESS) {
-            ui.MessageBox(std::string(EXTRACT_FAILED_TEXT) + "\n" + list.GetCell(row, COL_NAME).text, "",
-                          MsgButtons::Ok, MsgIcon::None);
+        std::string detail;
+        int writeError = 0;
+        if (!CopyEntry(archive, source.Get(), index, openedArchivePath, workFolder, &detail, &writeError)) {
+            detail = shownName + ":\n" + detail;
+        } else {
+            everyOne = ExtractOneEntry(entry, askBeforeOverwrite) && everyOne;
             continue;
         }
-        ExtractOneEntry(entry, askBeforeOverwrite);
+        ui.MessageBox(std::string(EXTRACT_FAILED_TEXT) + "\n" + detail, "", MsgButtons::Ok, MsgIcon::None);
+        everyOne = false;
     }
+    stopSelected.store(0);
     ClearWorkFolder(workFolder);
+    if (everyEntryExtracted) *everyEntryExtracted = everyOne;
     return 0;
 }
 

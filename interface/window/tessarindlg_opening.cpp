@@ -1,7 +1,10 @@
 // Opening an archive: the tail test, the integrity check on its own thread, the pass
 // phrase (up to three attempts), the session key and the file list.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +19,7 @@ namespace {
 constexpr char NOT_AN_ARCHIVE_TEXT[] = "Not a valid Encrypted File";
 constexpr char NO_FILES_TEXT[] = "Archive contains No files Inside";
 constexpr char CORRUPTED_TEXT[] = "Corrupted File..";
+constexpr char READ_FAILED_TEXT[] = "Internal Error..";
 constexpr int PASS_PHRASE_ATTEMPTS = 3;
 
 const char* AlgorithmText(uint32_t flags) {
@@ -102,11 +106,14 @@ void CTessarinDlg::OpenCurrentArchive() {
 std::string CTessarinDlg::ReadingPath() const { return readingPath_.empty() ? openedArchivePath : readingPath_; }
 
 bool CTessarinDlg::CheckArchiveFile() {
-    FILE* file = std::fopen(ReadingPath().c_str(), "rb");
-    if (!file) {
-        ui.MessageBox("Internal Error..", "", MsgButtons::Ok, MsgIcon::None);
+    // A file that cannot be read is not damaged: the message says which file and why.
+    auto unreadable = [this](int error) {
+        ui.MessageBox(std::string(READ_FAILED_TEXT) + "\n" + UnreadableArchiveText(openedArchivePath, error), "",
+                      MsgButtons::Ok, MsgIcon::None);
         return false;
-    }
+    };
+    FILE* file = std::fopen(ReadingPath().c_str(), "rb");
+    if (!file) return unreadable(errno);
     struct stat st;
     const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
     const long long length = regular ? static_cast<long long>(st.st_size) : 0;
@@ -116,16 +123,15 @@ bool CTessarinDlg::CheckArchiveFile() {
         return false;
     }
     char magic[MAGIC_LENGTH];
+    errno = 0;
     const bool read =
         fseeko(file, static_cast<off_t>(length - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
         std::fread(engine.storedFileFingerprint, 1, FINGERPRINT_LENGTH, file) == FINGERPRINT_LENGTH &&
         fseeko(file, static_cast<off_t>(length - MAGIC_LENGTH - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
         std::fread(magic, 1, MAGIC_LENGTH, file) == MAGIC_LENGTH;
+    const int readError = errno;
     std::fclose(file);
-    if (!read) {
-        ui.MessageBox("Internal Error..", "", MsgButtons::Ok, MsgIcon::None);
-        return false;
-    }
+    if (!read) return unreadable(readError);
     if (std::memcmp(magic, ARCHIVE_MAGIC, MAGIC_LENGTH) != 0) {
         ui.MessageBox(NOT_AN_ARCHIVE_TEXT, "", MsgButtons::Ok, MsgIcon::None);
         return false;
@@ -141,12 +147,40 @@ bool CTessarinDlg::CheckArchiveFile() {
     return checkPassed.load() == 1;
 }
 
+namespace {
+
+// Reads the whole file; the errno of the first read that fails, else 0.
+int FirstReadError(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    static thread_local char buffer[1 << 16];
+    int error = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0) continue;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        break;
+    }
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
 void CTessarinDlg::IntegrityWorker() {
     // The bindings digest the file at the name they are given: the one being read.
     const std::string name = engine.openedArchivePath;
     engine.openedArchivePath = ReadingPath();
-    if (engine.VerifyArchiveFingerprint() != 0) checkPassed.store(0);
+    const int verified = engine.VerifyArchiveFingerprint();
     engine.openedArchivePath = name;
+    if (verified != 0) checkPassed.store(0);
+    // The engine says only that it could not digest the file: a file that cannot be read is
+    // not damaged, and the message says which file and why.
+    if (verified == -2) {
+        if (const int error = FirstReadError(ReadingPath()))
+            ui.MessageBox(UnreadableArchiveText(openedArchivePath, error), "", MsgButtons::Ok, MsgIcon::None);
+    }
     checkRunning.store(0);
 }
 

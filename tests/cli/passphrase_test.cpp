@@ -1,6 +1,7 @@
 // Where the pass phrase comes from: a file, a descriptor, the terminal (without echo, twice
 // on create), and what happens when it is wrong or nowhere to be had.
 #include <csignal>
+#include <cstdio>
 
 #include "sealvane_fixture.h"
 
@@ -189,6 +190,32 @@ TEST_F(CliTerminal, EndOfInputOrCtrlCAtThePromptCancels) {
     r = RunOnTerminal({"create", "--passphrase-file", PassFile(), "a.enc", "a.txt"}, {{"Replace it? ", "\x04"}});
     EXPECT_EQ(r.exitCode, 5) << r.err;
     EXPECT_EQ(Read("a.enc"), archive);
+}
+
+// End of input at the first of several questions stops the run there: no further question,
+// no further file written, for every file and for named files.
+TEST_F(CliTerminal, EndOfInputAtAnOverwriteQuestionStopsBeforeTheNextFile) {
+    Write("b.txt", "bee");
+    Write("c.txt", "sea");
+    CreateArchive("three.enc", {"a.txt", "b.txt", "c.txt"});
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named files" : "every file");
+        Write("out/a.txt", "old a");
+        Write("out/b.txt", "old b");
+        std::remove(Path("out/c.txt").c_str());
+        std::vector<std::string> args = {"extract", "--passphrase-file", PassFile(), "-o", "out", "three.enc"};
+        if (named) args.insert(args.end(), {"a.txt", "b.txt", "c.txt"});
+        const ProcessResult r = RunOnTerminal(args, {{"Overwrite existing file? ", "\x04"}});
+        EXPECT_EQ(r.exitCode, 5) << r.terminalOutput;
+        size_t questions = 0;
+        for (size_t at = r.terminalOutput.find("Overwrite existing file?"); at != std::string::npos;
+             at = r.terminalOutput.find("Overwrite existing file?", at + 1))
+            ++questions;
+        EXPECT_EQ(questions, 1u) << r.terminalOutput;
+        EXPECT_EQ(Read("out/a.txt"), "old a");
+        EXPECT_EQ(Read("out/b.txt"), "old b");
+        EXPECT_FALSE(Exists("out/c.txt"));
+    }
 }
 
 TEST_F(CliTerminal, OverwriteQuestionIsAskedPerFile) {

@@ -224,3 +224,62 @@ TEST_F(PipelineTest, CancelledFolderChoiceExtractsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Extract with rows selected says that the files were extracted only when every one was:
+// a folder in the way of any of them, plain or encoded, keeps the text back.
+TEST_F(PipelineTest, SuccessTextOnlyWhenEverySelectedFileCameOut) {
+    EnterNew("s.enc");
+    AddFile(Source("plain.txt", "plain"));
+    AddFile(Source("coded.txt", "coded"));
+    ApplyRowSpec(W().list, 0, {false, "NULL", false, false});
+    ASSERT_TRUE(Create(PASS_PHRASE));
+    const struct {
+        const char* inTheWay;  // "" for none
+        bool said;
+    } cases[] = {{"", true}, {"plain.txt", false}, {"coded.txt", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inTheWay);
+        const std::string out = NewFolder(std::string("out") + c.inTheWay);
+        if (*c.inTheWay) {
+            ASSERT_TRUE(plat::CreateFolderTree(out + c.inTheWay));
+        }
+        ui_.Clear();
+        ui_.QueueFolder(out);
+        Select({0, 1});
+        W().OnCreateAction();
+        std::vector<std::string> texts;
+        for (const auto& message : ui_.Messages()) texts.push_back(message.text);
+        const bool said = std::find(texts.begin(), texts.end(), "file(s) exteracted successfully") != texts.end();
+        EXPECT_EQ(said, c.said);
+        if (*c.inTheWay) {
+            ASSERT_FALSE(texts.empty());
+            EXPECT_NE(texts.front().find(out + c.inTheWay), std::string::npos) << texts.front();
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A partial copy a killed run left is removed by each extraction into its folder, by the
+// second of one window as by the first.
+TEST_F(PipelineTest, EveryExtractionSweepsDeadPartialCopies) {
+    EnterNew("p.enc");
+    AddFile(Source("p.txt", "the text"));
+    ASSERT_TRUE(Create(PASS_PHRASE));
+    const std::string out = NewFolder("out");
+    const std::string leftover = out + ".p.txt.sealvane-Qw3rTy12.part";
+    ASSERT_TRUE(WriteFile(leftover, "half of it"));
+    ExtractAll(out);
+    EXPECT_FALSE(PathExists(leftover));
+    ASSERT_TRUE(WriteFile(leftover, "half of it"));
+    Select({0});
+    EXPECT_EQ(W().ExtractSelected(out, false), 0);
+    EXPECT_FALSE(PathExists(leftover));
+    EXPECT_EQ(ReadFile(out + "p.txt"), "the text");
+}
+
+}  // namespace
