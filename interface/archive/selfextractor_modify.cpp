@@ -220,10 +220,16 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
         entry.dataOffset = static_cast<uint32_t>(offset);
         // A file that changed since it was measured is not stored in part.
         archive_io::StdioFile source;
-        if (!source.Open(entry.sourcePath, "rb")) return Failed(fail(), errno, entry.sourcePath);
+        // The error and the file it names are taken before fail() empties the table.
+        auto failOn = [&](const std::string& failedPath) {
+            const int error = errno;
+            const std::string named = failedPath;
+            return Failed(fail(), error, named);
+        };
+        if (!source.Open(entry.sourcePath, "rb")) return failOn(entry.sourcePath);
         if (archive_io::StreamLength(source.Get()) != static_cast<int64_t>(entry.storedSize) ||
             !archive_io::CopyBytes(source.Get(), rewrite.Out(), entry.storedSize))
-            return Failed(fail(), errno, ferror(source.Get()) ? entry.sourcePath : into.Path());
+            return failOn(ferror(source.Get()) ? entry.sourcePath : into.Path());
         offset += entry.storedSize;
     }
     if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), entries_, entryCount_, passPhraseFingerprint_,

@@ -129,6 +129,8 @@ public:
     void OnToggleDeleteOriginal();
     void OnOpenFile();
     void OnHelp();
+    // The web page or the mail address on the desktop; says so when nothing could open it.
+    void OpenAddress(const std::string& address);
     void OnDoubleClick(int row, int column);
     void OnDeleteKey();
     void OnDropFiles(const std::vector<std::string>& paths);

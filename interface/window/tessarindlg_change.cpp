@@ -77,10 +77,13 @@ void CTessarinDlg::DestroyArchivedOriginals(const std::vector<ArchivedOriginal>&
         const int readBack = original.digested ? engine.EntryDecodesTo(archivePath, original.entryIndex, original.digest)
                                                : -1;
         std::string text;
-        if (readBack != 0) {
-            text = original.path +
-                   (original.digested ? " did not come back from the archive as it was read; it was not deleted"
-                                      : " could not be read again to check it; it was not deleted");
+        if (readBack == 1) {
+            // The archive gives back other bytes than the digest taken while reading it.
+            text = original.path + " changed while it was being archived; it was not deleted";
+        } else if (readBack != 0) {
+            text = original.path + (original.digested
+                                        ? " could not be read back from the archive to check it; it was not deleted"
+                                        : " could not be read again to check it; it was not deleted");
         } else {
             const plat::DestroyResult result = plat::DestroyFileByIdentity(original.path, original.identity);
             text = DestroyOutcomeText(original.path, result);

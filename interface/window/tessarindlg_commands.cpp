@@ -54,11 +54,16 @@ bool CTessarinDlg::Execute(int commandId) {
         case CommandAction::VirusScan: break;  // the scanner front-end is not part of this core
         case CommandAction::Help: OnHelp(); break;
         case CommandAction::TipOfTheDay: ui.ShowTipOfTheDay(); break;
-        case CommandAction::TechnicalSupport: ui.OpenDocument(std::string("mailto:") + SUPPORT_MAIL_ADDRESS); break;
-        case CommandAction::Web: ui.OpenDocument(WEB_PAGE_ADDRESS); break;
+        case CommandAction::TechnicalSupport: OpenAddress(std::string("mailto:") + SUPPORT_MAIL_ADDRESS); break;
+        case CommandAction::Web: OpenAddress(WEB_PAGE_ADDRESS); break;
         case CommandAction::About: ui.ShowAbout(); break;
     }
     return true;
+}
+
+void CTessarinDlg::OpenAddress(const std::string& address) {
+    if (!ui.OpenDocument(address))
+        ui.MessageBox("Couldn't open " + address, "", MsgButtons::Ok, MsgIcon::Exclamation);
 }
 
 bool CTessarinDlg::OnNew(bool followUpAddFiles) {

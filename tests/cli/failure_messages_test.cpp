@@ -84,6 +84,12 @@ std::vector<FailureCase> Cases() {
          {{"SEALVANE_FAULT", "read:1:EIO"}, {"SEALVANE_FAULT_PATH", "mid.txt"}},
          1,
          {"Error occurred while compressing the file(s).", "mid.txt: Input/output error"}},
+        // A plain file is copied straight into the archive: the file is named, not the archive.
+        {"UnreadablePlainFileInTheMiddleOfAdd",
+         {"add", "--algorithm", "none", "--no-compress", "--passphrase-file", "PW", "added.enc", "mid.txt"},
+         {{"SEALVANE_FAULT", "read:1:EIO"}, {"SEALVANE_FAULT_PATH", "mid.txt"}},
+         1,
+         {"mid.txt: Input/output error"}},
         {"FullWorkFolderDuringCreate",
          {"create", "--passphrase-file", "PW", "new.enc", "one.txt", "three.bin", "four.bin"},
          {{"TMPDIR", "SMALL"}},

@@ -210,6 +210,8 @@ TEST(CommandTableLayout, EveryMenuItemAndButtonIsInTheTableOnce) {
 }
 
 TEST_F(WindowTest, HelpOpensTheHelpFileBesideTheProgram) {
+    ui_.QueueOpenDocumentResult(true);  // the web page opens
+    ui_.QueueOpenDocumentResult(false); // nothing can open the mail address
     W().Execute(ID_BUTTON_HELP);
     W().Execute(32867);
     W().Execute(32792);
@@ -219,6 +221,8 @@ TEST_F(WindowTest, HelpOpensTheHelpFileBesideTheProgram) {
                                                            "Tip of the day", "About"}));
     EXPECT_EQ(ui_.OpenedDocuments(), (std::vector<std::string>{WEB_PAGE_ADDRESS,
                                                               std::string("mailto:") + SUPPORT_MAIL_ADDRESS}));
+    EXPECT_EQ(ui_.MessageTexts(),
+              (std::vector<std::string>{std::string("Couldn't open mailto:") + SUPPORT_MAIL_ADDRESS}));
 }
 
 }  // namespace
