@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cancel_flag.h"
 #include "file_io.h"
 #include "staged_output.h"
 
@@ -126,6 +127,7 @@ Result GzipCompressParallel(int inFd, StagedOutput& out, unsigned threads) {
     size_t carried = 0;  // dictionary bytes before the round
     bool finished = false;
     while (!finished) {
+        if (CancelRequested()) return kStopped;
         const ssize_t got = ReadFull(inFd, round, kRoundSize);
         if (got < 0) return kIoFailure;
         const size_t length = static_cast<size_t>(got);

@@ -1,0 +1,17 @@
+#include "cancel_flag.h"
+
+namespace compression {
+
+namespace {
+thread_local const int* g_cancelFlag = nullptr;
+}  // namespace
+
+void SetThreadCancelFlag(const int* flag) { g_cancelFlag = flag; }
+
+bool CancelRequested() {
+    const int* flag = g_cancelFlag;
+    // The flag is written by another thread while the call runs.
+    return flag && __atomic_load_n(flag, __ATOMIC_RELAXED) != 0;
+}
+
+}  // namespace compression
