@@ -78,10 +78,18 @@ ssize_t ReadFull(int fd, unsigned char* buffer, size_t size) {
     return static_cast<ssize_t>(done);
 }
 
+// Once the caller's cancel flag is raised, the blocks not yet started are left undone
+// (kStopped), so a cancel waits for at most one block per thread.
 void RunAll(std::vector<Task>& tasks, unsigned threads) {
     std::atomic<size_t> next{0};
-    auto worker = [&tasks, &next] {
-        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) RunTask(tasks[i]);
+    const int* const cancelFlag = ThreadCancelFlag();
+    auto worker = [&tasks, &next, cancelFlag] {
+        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
+            if (IsRaised(cancelFlag))
+                tasks[i].result = kStopped;
+            else
+                RunTask(tasks[i]);
+        }
     };
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads && t < tasks.size(); ++t) {
