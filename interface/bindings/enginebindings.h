@@ -123,7 +123,6 @@ public:
     void StopCallsOn(const std::atomic<int>* cancelFlag) { cancelFlag_ = cancelFlag; }
     // The flag the calls stop on, for the loops of the operations that copy files.
     const std::atomic<int>* CallCancelFlag() const { return cancelFlag_; }
-    bool CancelRaised() const { return cancelFlag_ && cancelFlag_->load() != 0; }
 
     UiHost& Ui() const { return ui_; }
     BindingFlavour Flavour() const { return flavour_; }
@@ -150,4 +149,21 @@ private:
     Kept lastKept_ = Kept::None;
     int lastFileError_ = 0;
     std::string lastFilePath_;
+};
+
+// For as long as it lives, the bindings' calls stop on cancelFlag (a run's progress window);
+// the flag they had before comes back at its end.
+class ScopedCallCancel {
+public:
+    ScopedCallCancel(CEngineBindings& engine, const std::atomic<int>& cancelFlag)
+        : engine_(engine), previous_(engine.CallCancelFlag()) {
+        engine_.StopCallsOn(&cancelFlag);
+    }
+    ~ScopedCallCancel() { engine_.StopCallsOn(previous_); }
+    ScopedCallCancel(const ScopedCallCancel&) = delete;
+    ScopedCallCancel& operator=(const ScopedCallCancel&) = delete;
+
+private:
+    CEngineBindings& engine_;
+    const std::atomic<int>* previous_;
 };

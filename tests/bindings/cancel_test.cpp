@@ -166,6 +166,15 @@ TEST_F(BindingsTest, WorkerCopiesStopOnTheCancelOfTheProgressWindowShown) {
     // in place no longer cancels).
     EXPECT_EQ(window.DigestOriginal(file, digest, nullptr), 0);
 
+    // A run on the window's own bindings (the self-decryptor's) stops on its window's flag
+    // while the scope lasts, and only then.
+    {
+        const ScopedCallCancel stop(window, progress.cancelFlag);
+        EXPECT_EQ(window.DigestOriginal(file, digest, nullptr), -1);
+    }
+    EXPECT_EQ(window.CallCancelFlag(), nullptr);
+    EXPECT_EQ(window.DigestOriginal(file, digest, nullptr), 0);
+
     progress.Close();
     EXPECT_EQ(CEngineBindings(window, workerHost).CallCancelFlag(), nullptr);
     // A window shown through another host is not this one's.
