@@ -26,8 +26,8 @@ enum class Operation {
     VerifyArchiveFingerprint,
 };
 
-// Stopped: the call failed after its cancel flag was raised (it stopped; nothing is shown
-// for it beyond what ReportFailure shows).
+// Stopped: the call gave up because its cancel flag was raised. The run is being
+// cancelled: this is no failure to tell the person about.
 enum class Outcome { Done, NotLoaded, NoExport, CallFailed, Stopped };
 
 struct Failure {
