@@ -98,7 +98,10 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
         std::memset(batch + got, 0, rounded - got);
         if (rounded > used) used = rounded;
         if (threads == 0) threads = rounded >= 2 * vaskorn::kMinParallelPiece ? vaskorn::DecryptThreadCount() : 1;
-        vaskorn::DecryptCbcInPlace(algorithm, key, iv, batch, rounded, threads);
+        if (!vaskorn::DecryptCbcInPlace(algorithm, key, iv, batch, rounded, threads, vaskorn::ThreadCancelFlag())) {
+            result = kStopped;
+            break;
+        }
         if (std::fwrite(batch, 1, rounded, output) != rounded) {
             result = kCannotWriteOutput;
             break;
