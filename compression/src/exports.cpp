@@ -1,11 +1,13 @@
 // The component's two exports. Paths are the caller's; the destination folder may end in
 // the folder separator or not. Output goes to a temporary file beside its final name and is
-// renamed into place only when complete.
+// renamed into place only when complete. A call stopped by its thread's cancel flag removes
+// that temporary file and leaves the final name untouched.
 #include <sys/stat.h>
 
 #include <new>
 #include <string>
 
+#include "cancel_flag.h"
 #include "file_io.h"
 #include "gzip_stream.h"
 #include "parallel_gzip.h"
@@ -95,4 +97,11 @@ COMPRESSION_EXPORT int DllCallUnCompress(const char* gzPath, const char* destFol
     } catch (...) {
         return compression::kInternalError;
     }
+}
+
+// Registers, for the calling thread, an int the two calls above read between buffers; once
+// it is nonzero the running call stops and returns -6. nullptr clears it. Returns 0.
+COMPRESSION_EXPORT int SetCancelFlag(const int* flag) {
+    compression::SetThreadCancelFlag(flag);
+    return compression::kOk;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "cancel_flag.h"
 #include "file_io.h"
 #include "staged_output.h"
 
@@ -53,6 +54,7 @@ Result GzipCompress(int inFd, StagedOutput& out) {
 
     int flush = Z_NO_FLUSH;
     while (flush != Z_FINISH) {
+        if (CancelRequested()) return kStopped;
         const ssize_t got = ReadSome(inFd, buffers->in, kBufferSize);
         if (got < 0) return kIoFailure;
         flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
@@ -80,6 +82,7 @@ Result GzipUncompress(int inFd, StagedOutput& out) {
     bool moreOutput = false;    // the last call filled the output buffer
     int members = 0;
     for (;;) {
+        if (CancelRequested()) return kStopped;
         if (zs.avail_in == 0 && !endOfInput) {
             const ssize_t got = ReadSome(inFd, buffers->in, kBufferSize);
             if (got < 0) return kIoFailure;

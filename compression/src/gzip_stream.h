@@ -1,5 +1,6 @@
 #pragma once
 // Streaming gzip (RFC 1952) through fixed buffers: memory does not grow with the file.
+// Both stop with kStopped between buffers once the thread's cancel flag is raised.
 #include "result_codes.h"
 
 namespace compression {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cancel_flag.h"
 #include "file_io.h"
 #include "staged_output.h"
 
@@ -77,10 +78,18 @@ ssize_t ReadFull(int fd, unsigned char* buffer, size_t size) {
     return static_cast<ssize_t>(done);
 }
 
+// Once the caller's cancel flag is raised, the blocks not yet started are left undone
+// (kStopped), so a cancel waits for at most one block per thread.
 void RunAll(std::vector<Task>& tasks, unsigned threads) {
     std::atomic<size_t> next{0};
-    auto worker = [&tasks, &next] {
-        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) RunTask(tasks[i]);
+    const int* const cancelFlag = ThreadCancelFlag();
+    auto worker = [&tasks, &next, cancelFlag] {
+        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
+            if (IsRaised(cancelFlag))
+                tasks[i].result = kStopped;
+            else
+                RunTask(tasks[i]);
+        }
     };
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads && t < tasks.size(); ++t) {
@@ -126,6 +135,7 @@ Result GzipCompressParallel(int inFd, StagedOutput& out, unsigned threads) {
     size_t carried = 0;  // dictionary bytes before the round
     bool finished = false;
     while (!finished) {
+        if (CancelRequested()) return kStopped;
         const ssize_t got = ReadFull(inFd, round, kRoundSize);
         if (got < 0) return kIoFailure;
         const size_t length = static_cast<size_t>(got);

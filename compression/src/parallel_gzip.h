@@ -22,7 +22,8 @@ constexpr unsigned kMaxCompressionThreads = 8;
 // Processors this process may run on, between 1 and kMaxCompressionThreads.
 unsigned CompressionThreadCount();
 
-// Compresses everything read from inFd at level 6 with up to `threads` threads.
+// Compresses everything read from inFd at level 6 with up to `threads` threads; kStopped
+// between rounds once the calling thread's cancel flag is raised.
 Result GzipCompressParallel(int inFd, StagedOutput& out, unsigned threads);
 
 }  // namespace compression

@@ -10,6 +10,7 @@ enum Result : int {
     kIoFailure = -3,     // read, write or rename failed
     kOutOfMemory = -4,
     kInternalError = -5,  // the compression library refused a call
+    kStopped = -6,        // the calling thread's cancel flag was raised; nothing is left behind
 };
 
 }  // namespace compression

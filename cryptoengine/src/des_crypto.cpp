@@ -1,12 +1,14 @@
 // DesCrypto: one whole file through one CBC chain of the DES family, the last chunk
 // zero-padded to whole blocks. Encryption runs 256 bytes at a time; decryption reads large
-// batches and decrypts each on several threads.
+// batches and decrypts each on several threads. A call whose thread's cancel flag is raised
+// stops between buffers and removes its output.
 #include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "cancel_flag.h"
 #include "des_cbc_chain.h"
 #include "parallel_cbc.h"
 #include "vaskorn10/engine_api.h"
@@ -21,6 +23,7 @@ constexpr int kDone = 0;
 constexpr int kCannotOpenInput = -3;
 constexpr int kCannotOpenOutput = -4;
 constexpr int kBadCode = -5;
+constexpr int kStopped = -6;
 // I/O failures after opening share the results of the side they happened on.
 constexpr int kCannotReadInput = kCannotOpenInput;
 constexpr int kCannotWriteOutput = kCannotOpenOutput;
@@ -48,6 +51,10 @@ int StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
     uint8_t out[kChunkSize];
     int result = kDone;
     for (;;) {
+        if (vaskorn::CancelRequested()) {
+            result = kStopped;
+            break;
+        }
         const size_t got = std::fread(in, 1, sizeof in, input);
         if (got < sizeof in && std::ferror(input)) {
             result = kCannotReadInput;
@@ -77,6 +84,10 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
     int result = kDone;
     size_t used = 0;  // bytes of the batch that held plaintext
     for (;;) {
+        if (vaskorn::CancelRequested()) {
+            result = kStopped;
+            break;
+        }
         const size_t got = std::fread(batch, 1, vaskorn::kDecryptBatchSize, input);
         if (got < vaskorn::kDecryptBatchSize && std::ferror(input)) {
             result = kCannotReadInput;
@@ -87,7 +98,10 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
         std::memset(batch + got, 0, rounded - got);
         if (rounded > used) used = rounded;
         if (threads == 0) threads = rounded >= 2 * vaskorn::kMinParallelPiece ? vaskorn::DecryptThreadCount() : 1;
-        vaskorn::DecryptCbcInPlace(algorithm, key, iv, batch, rounded, threads);
+        if (!vaskorn::DecryptCbcInPlace(algorithm, key, iv, batch, rounded, threads, vaskorn::ThreadCancelFlag())) {
+            result = kStopped;
+            break;
+        }
         if (std::fwrite(batch, 1, rounded, output) != rounded) {
             result = kCannotWriteOutput;
             break;
@@ -141,5 +155,12 @@ extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
     const bool flushed = std::fflush(output) == 0;
     const bool closed = std::fclose(output) == 0;
     if (result == kDone && (!flushed || !closed)) result = kCannotWriteOutput;
+    // A stopped call leaves no partial output behind.
+    if (result == kStopped) std::remove(outputPath);
     return result;
+}
+
+extern "C" int SetCancelFlag(const int* flag) {
+    vaskorn::SetThreadCancelFlag(flag);
+    return kDone;
 }

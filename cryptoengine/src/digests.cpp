@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cancel_flag.h"
 #include "fingerprint_prefix.h"
 #include "md5_stream.h"
 #include "vaskorn10/engine_api.h"
@@ -16,6 +17,7 @@ using vaskorn::Md5Stream;
 constexpr int kDone = 0;
 constexpr int kCannotOpenFile = -1;
 constexpr int kCannotReadFile = kCannotOpenFile;
+constexpr int kStopped = -2;
 constexpr size_t kReadBlock = 1000;
 constexpr size_t kStreamBufferSize = 32 * 1024;
 
@@ -23,20 +25,22 @@ void StartFingerprint(Md5Stream& md5) {
     md5.Update(vaskorn::kFingerprintPrefix, vaskorn::kFingerprintPrefixLength);
 }
 
-// Feeds the first `limit` bytes of the file (or all of it when it is shorter). False on a
-// read error: a digest of the bytes before it would pass for the file's own.
-bool FeedFile(Md5Stream& md5, FILE* file, uint64_t limit) {
+// Feeds the first `limit` bytes of the file (or all of it when it is shorter). kDone, or
+// kCannotReadFile on a read error (a digest of the bytes before it would pass for the
+// file's own), or kStopped when the thread's cancel flag was raised.
+int FeedFile(Md5Stream& md5, FILE* file, uint64_t limit) {
     uint8_t buffer[kReadBlock];
     uint64_t remaining = limit;
     while (remaining > 0) {
+        if (vaskorn::CancelRequested()) return kStopped;
         const size_t want = remaining < kReadBlock ? static_cast<size_t>(remaining) : kReadBlock;
         const size_t got = std::fread(buffer, 1, want, file);
-        if (got < want && std::ferror(file)) return false;
+        if (got < want && std::ferror(file)) return kCannotReadFile;
         md5.Update(buffer, got);
         remaining -= got;
         if (got < want) break;
     }
-    return true;
+    return kDone;
 }
 
 int FingerprintOf(const char* path, uint64_t limit, unsigned char* out) {
@@ -48,9 +52,9 @@ int FingerprintOf(const char* path, uint64_t limit, unsigned char* out) {
     std::setvbuf(file, streamBuffer, _IOFBF, sizeof streamBuffer);
     Md5Stream md5;
     StartFingerprint(md5);
-    const bool read = FeedFile(md5, file, limit);
+    const int read = FeedFile(md5, file, limit);
     std::fclose(file);
-    if (!read) return kCannotReadFile;  // out is left as it was
+    if (read != kDone) return read;  // out is left as it was
     md5.Finish(out);
     return kDone;
 }

@@ -8,9 +8,14 @@
 
 #include <cstring>
 
+#include "cancel_flag.h"
+
 namespace vaskorn {
 
 namespace {
+
+// Decrypted between two looks at the cancel flag (whole blocks).
+constexpr size_t kCancelCheckBytes = 64 * 1024;
 
 struct Piece {
     DesAlgorithm algorithm;
@@ -18,13 +23,23 @@ struct Piece {
     uint8_t iv[kDesBlockSize];
     uint8_t* data;
     size_t length;
+    const int* cancelFlag;
+    bool stopped;
     pthread_t thread;
     bool started;
 };
 
 void DecryptPiece(Piece& piece) {
     DesCbcChain chain(piece.algorithm, CipherDirection::Decrypt, piece.iv, piece.key);
-    chain.Transform(piece.data, piece.data, piece.length);
+    for (size_t done = 0; done < piece.length;) {
+        if (IsRaised(piece.cancelFlag)) {
+            piece.stopped = true;
+            return;
+        }
+        const size_t stretch = piece.length - done < kCancelCheckBytes ? piece.length - done : kCancelCheckBytes;
+        chain.Transform(piece.data + done, piece.data + done, stretch);
+        done += stretch;
+    }
 }
 
 void* RunPiece(void* argument) {
@@ -44,9 +59,9 @@ unsigned DecryptThreadCount() {
                                                           : static_cast<unsigned>(online);
 }
 
-void DecryptCbcInPlace(DesAlgorithm algorithm, const uint8_t* key, uint8_t iv[kDesBlockSize],
-                       uint8_t* data, size_t length, unsigned threads) {
-    if (length == 0) return;
+bool DecryptCbcInPlace(DesAlgorithm algorithm, const uint8_t* key, uint8_t iv[kDesBlockSize],
+                       uint8_t* data, size_t length, unsigned threads, const int* cancelFlag) {
+    if (length == 0) return true;
     size_t count = length / kMinParallelPiece;
     if (threads > kMaxDecryptThreads) threads = kMaxDecryptThreads;
     if (count > threads) count = threads;
@@ -65,6 +80,8 @@ void DecryptCbcInPlace(DesAlgorithm algorithm, const uint8_t* key, uint8_t iv[kD
         std::memcpy(piece.iv, i == 0 ? iv : data + start - kDesBlockSize, kDesBlockSize);
         piece.data = data + start;
         piece.length = pieceBlocks * kDesBlockSize;
+        piece.cancelFlag = cancelFlag;
+        piece.stopped = false;
         piece.started = false;
         start += piece.length;
     }
@@ -79,7 +96,10 @@ void DecryptCbcInPlace(DesAlgorithm algorithm, const uint8_t* key, uint8_t iv[kD
         else
             DecryptPiece(pieces[i]);
     }
+    bool whole = true;
+    for (size_t i = 0; i < count; ++i) whole = whole && !pieces[i].stopped;
     OPENSSL_cleanse(pieces, sizeof pieces);
+    return whole;
 }
 
 }  // namespace vaskorn

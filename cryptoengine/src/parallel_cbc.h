@@ -23,8 +23,10 @@ unsigned DecryptThreadCount();
 // Decrypts length bytes (whole blocks) in place, continuing the chain from iv, and leaves
 // in iv the last ciphertext block so the next buffer carries on. Up to `threads` threads
 // are started and joined inside the call; a thread that cannot be started leaves its piece
-// to the calling thread.
-void DecryptCbcInPlace(DesAlgorithm algorithm, const uint8_t* key, uint8_t iv[kDesBlockSize],
-                       uint8_t* data, size_t length, unsigned threads);
+// to the calling thread. Every thread looks at cancelFlag (when given) between 64 KiB
+// stretches and gives up once it is nonzero: false then, and the buffer is partly
+// decrypted.
+bool DecryptCbcInPlace(DesAlgorithm algorithm, const uint8_t* key, uint8_t iv[kDesBlockSize],
+                       uint8_t* data, size_t length, unsigned threads, const int* cancelFlag = nullptr);
 
 }  // namespace vaskorn

@@ -5,6 +5,7 @@
 
 #include "bindings/enginebindings_calls.h"
 #include "platform/paths.h"
+#include "port/progressmodel.h"
 
 using bindings::CallExport;
 using bindings::Operation;
@@ -15,6 +16,21 @@ namespace bindings {
 void SecureZero(void* data, size_t size) {
     volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
     for (size_t i = 0; i < size; ++i) bytes[i] = 0;
+}
+
+// The libraries read the flag as a plain int with atomic loads.
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "an atomic int must be laid out as an int");
+
+CancelRegistration::CancelRegistration(const LibraryForCall& library, const std::atomic<int>* cancelFlag)
+    : cancelFlag_(cancelFlag) {
+    if (!cancelFlag_) return;
+    set_ = library.Export<SetCancelFlagFn*>("SetCancelFlag");
+    if (set_) set_(reinterpret_cast<const int*>(cancelFlag_));
+}
+
+CancelRegistration::~CancelRegistration() {
+    if (set_) set_(nullptr);
 }
 
 }  // namespace bindings
@@ -43,10 +59,13 @@ CEngineBindings::CEngineBindings(UiHost& ui, BindingFlavour flavour, std::string
     plat::KeepOutOfCoreDumps(passPhrase.data(), passPhrase.capacity() + 1);
 }
 
-CEngineBindings::CEngineBindings(const CEngineBindings& other) : CEngineBindings(other, other.ui_) {}
+CEngineBindings::CEngineBindings(const CEngineBindings& other) : CEngineBindings(other, other.ui_) {
+    cancelFlag_ = other.cancelFlag_;
+}
 
 CEngineBindings::CEngineBindings(const CEngineBindings& other, UiHost& ui)
     : CEngineBindings(ui, other.flavour_, other.libraryFolder_) {
+    cancelFlag_ = other.cancelFlag_ ? other.cancelFlag_ : CProgressModel::ShownCancelFlag(other.ui_);
     passPhrase.assign(other.passPhrase.begin(), other.passPhrase.end());
     SecretsIn(secretPages_) = SecretsIn(other.secretPages_);
     std::memcpy(computedFileFingerprint, other.computedFileFingerprint, sizeof computedFileFingerprint);

@@ -2,7 +2,9 @@
 // The binding operations to the crypto engine and the compression component, written
 // once for both programs. Each call loads its library (or takes the one a
 // bindings::LibraryHold keeps loaded for a run), resolves one export, calls it and unloads
-// it, on every path; failures are shown through the UiHost with fixed texts.
+// it, on every path; failures are shown through the UiHost with fixed texts. A call of the
+// bindings on a file stops within a buffer once their cancel flag is raised (StopCallsOn).
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +16,10 @@
 
 class UiHost;
 class CDestinationFolder;
+
+namespace bindings {
+enum class Outcome;
+}
 
 enum class BindingFlavour { MainProgram, SelfDecryptor };
 
@@ -36,8 +42,10 @@ public:
     // libraryFolder "" loads by bare file name (the running program's own folder);
     // otherwise the libraries are loaded from that folder by full path.
     CEngineBindings(UiHost& ui, BindingFlavour flavour, std::string libraryFolder = "");
-    // A copy has pages of its own; the second form shows its messages through another host
-    // (a worker thread's own).
+    // A copy has pages of its own and the original's cancel flag. The second form, for a
+    // worker thread, shows its messages through another host; when the original has no
+    // cancel flag it takes that of the progress window the original's host shows now, so
+    // the run's Cancel stops its calls.
     CEngineBindings(const CEngineBindings& other);
     CEngineBindings(const CEngineBindings& other, UiHost& ui);
     CEngineBindings& operator=(const CEngineBindings&) = delete;
@@ -108,6 +116,14 @@ public:
     // Wipes the pass phrase, the session key and all key material (the archive is closed or
     // the run ends); the destructor does it too.
     void WipeSecrets();
+    // Every library call of these bindings registers cancelFlag with the library, which
+    // stops the call between buffers once the flag is nonzero and removes what the call
+    // had written; the operation then fails (bindings::Outcome::Stopped). nullptr lets
+    // calls run to their end. The flag must outlive the calls made while it is set.
+    void StopCallsOn(const std::atomic<int>* cancelFlag) { cancelFlag_ = cancelFlag; }
+    // The flag the calls stop on, for the loops of the operations that copy files.
+    const std::atomic<int>* CallCancelFlag() const { return cancelFlag_; }
+
     UiHost& Ui() const { return ui_; }
     BindingFlavour Flavour() const { return flavour_; }
     std::string LibraryPath(const char* library) const;
@@ -115,6 +131,12 @@ public:
     const std::string& LibraryFolder() const { return libraryFolder_; }
 
 private:
+    // The one way the operations call a library: bindings::CallExport with this object's
+    // cancel flag. Declared here, it is the CallExport the member functions' calls find.
+    template <typename Fn, typename... Args>
+    bindings::Outcome CallExport(const std::string& libraryPath, const char* exportName, bool checkResult,
+                                 Args... args) const;
+
     void ResetEntryFileReport();
     int UncompressBeside(const std::string& compressedName, std::string* finished);
     int PlaceInDestination(const CDestinationFolder& destination, int operation, const std::string& finished,
@@ -123,7 +145,25 @@ private:
     UiHost& ui_;
     BindingFlavour flavour_;
     std::string libraryFolder_;
+    const std::atomic<int>* cancelFlag_ = nullptr;
     Kept lastKept_ = Kept::None;
     int lastFileError_ = 0;
     std::string lastFilePath_;
+};
+
+// For as long as it lives, the bindings' calls stop on cancelFlag (a run's progress window);
+// the flag they had before comes back at its end.
+class ScopedCallCancel {
+public:
+    ScopedCallCancel(CEngineBindings& engine, const std::atomic<int>& cancelFlag)
+        : engine_(engine), previous_(engine.CallCancelFlag()) {
+        engine_.StopCallsOn(&cancelFlag);
+    }
+    ~ScopedCallCancel() { engine_.StopCallsOn(previous_); }
+    ScopedCallCancel(const ScopedCallCancel&) = delete;
+    ScopedCallCancel& operator=(const ScopedCallCancel&) = delete;
+
+private:
+    CEngineBindings& engine_;
+    const std::atomic<int>* previous_;
 };

@@ -3,6 +3,7 @@
 // and the one load-resolve-call-unload sequence every operation goes through.
 #include <errno.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -25,7 +26,9 @@ enum class Operation {
     VerifyArchiveFingerprint,
 };
 
-enum class Outcome { Done, NotLoaded, NoExport, CallFailed };
+// Stopped: the call gave up because its cancel flag was raised. The run is being
+// cancelled: this is no failure to tell the person about.
+enum class Outcome { Done, NotLoaded, NoExport, CallFailed, Stopped };
 
 struct Failure {
     const char* text;
@@ -55,20 +58,47 @@ struct LastCall {
 };
 LastCall& LastCallOnThisThread();
 
+// For as long as it lives, the library's calls on this thread stop once *cancelFlag is
+// nonzero (through the library's SetCancelFlag export; a library without it, or a null
+// flag, registers nothing).
+class CancelRegistration {
+public:
+    CancelRegistration(const LibraryForCall& library, const std::atomic<int>* cancelFlag);
+    ~CancelRegistration();
+    CancelRegistration(const CancelRegistration&) = delete;
+    CancelRegistration& operator=(const CancelRegistration&) = delete;
+    bool Raised() const { return cancelFlag_ && cancelFlag_->load() != 0; }
+
+private:
+    using SetCancelFlagFn = int(const int* flag);
+    SetCancelFlagFn* set_ = nullptr;
+    const std::atomic<int>* cancelFlag_;
+};
+
 // Loads the library, resolves exportName, calls it with args and unloads it on every
 // path; while a LibraryHold names the library, its held handle is used and stays loaded.
-// With checkResult a nonzero return of the export is CallFailed.
+// With checkResult a nonzero return of the export is CallFailed, or Stopped when
+// cancelFlag (registered with the library for the call) was raised by then.
 template <typename Fn, typename... Args>
-Outcome CallExport(const std::string& libraryPath, const char* exportName, bool checkResult,
-                   Args... args) {
+Outcome CallExportStoppable(const std::atomic<int>* cancelFlag, const std::string& libraryPath,
+                            const char* exportName, bool checkResult, Args... args) {
     const LibraryForCall library(libraryPath);
     if (!library.Loaded()) return Outcome::NotLoaded;
     Fn* function = library.Export<Fn*>(exportName);
     if (!function) return Outcome::NoExport;
+    const CancelRegistration registration(library, cancelFlag);
     errno = 0;
     const int returned = function(args...);
     LastCallOnThisThread() = LastCall{returned, errno};
-    return checkResult && returned != 0 ? Outcome::CallFailed : Outcome::Done;
+    if (!checkResult || returned == 0) return Outcome::Done;
+    return registration.Raised() ? Outcome::Stopped : Outcome::CallFailed;
+}
+
+// CallExportStoppable without a cancel flag: the call runs to its end.
+template <typename Fn, typename... Args>
+Outcome CallExport(const std::string& libraryPath, const char* exportName, bool checkResult,
+                   Args... args) {
+    return CallExportStoppable<Fn>(nullptr, libraryPath, exportName, checkResult, args...);
 }
 
 // Zeroes memory in a way the compiler may not drop.
@@ -85,3 +115,9 @@ using EncryptKeyFn = int(const unsigned char* keyMaterial32, const unsigned char
 using CompressFn = int(const char* path, const char* destinationFolder, int reserved);
 
 }  // namespace bindings
+
+template <typename Fn, typename... Args>
+bindings::Outcome CEngineBindings::CallExport(const std::string& libraryPath, const char* exportName,
+                                              bool checkResult, Args... args) const {
+    return bindings::CallExportStoppable<Fn>(cancelFlag_, libraryPath, exportName, checkResult, args...);
+}

@@ -1,10 +1,85 @@
 #include "port/progressmodel.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "port/uihost.h"
 
+namespace {
+
+// The model each host shows now: at most one per host.
+struct ShownModels {
+    std::mutex mutex;
+    std::vector<std::pair<const UiHost*, CProgressModel*>> byHost;
+};
+
+// Never destroyed: a worker may still look while the program exits.
+ShownModels& Shown() {
+    static ShownModels* const shown = new ShownModels;
+    return *shown;
+}
+
+void NoteShown(const UiHost* host, CProgressModel* model) {
+    ShownModels& shown = Shown();
+    const std::lock_guard<std::mutex> lock(shown.mutex);
+    for (auto& entry : shown.byHost) {
+        if (entry.first == host) {
+            entry.second = model;
+            return;
+        }
+    }
+    shown.byHost.emplace_back(host, model);
+}
+
+void NoteGone(const UiHost* host, const CProgressModel* model) {
+    ShownModels& shown = Shown();
+    const std::lock_guard<std::mutex> lock(shown.mutex);
+    for (auto it = shown.byHost.begin(); it != shown.byHost.end(); ++it) {
+        if (it->first == host && it->second == model) {
+            shown.byHost.erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 CProgressModel::CProgressModel(UiHost* host) : host_(host) {}
+
+CProgressModel::~CProgressModel() {
+    if (host_) NoteGone(host_, this);
+}
+
+const std::atomic<int>* CProgressModel::ShownCancelFlag(const UiHost& host) {
+    ShownModels& shown = Shown();
+    const std::lock_guard<std::mutex> lock(shown.mutex);
+    for (const auto& entry : shown.byHost)
+        if (entry.first == &host) return &entry.second->cancelFlag;
+    return nullptr;
+}
+
+void CProgressModel::RequestCancel() {
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelFlag.store(1);
+        if (!visible_) return;
+        cancelRequested_ = true;
+        observer = cancelObserver_;
+    }
+    if (observer) observer();
+}
+
+bool CProgressModel::CancelRequested() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cancelRequested_;
+}
+
+void CProgressModel::SetCancelObserver(std::function<void()> observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelObserver_ = std::move(observer);
+}
 
 template <typename Change> void CProgressModel::Apply(ProgressPart part, Change change) {
     {
@@ -22,11 +97,13 @@ void CProgressModel::Show() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!visible_) {
             visible_ = true;
+            cancelRequested_ = false;
+            cancelFlag.store(0);  // under the lock: a cancel that follows is never lost
             becameVisible = true;
             ++revision_;
         }
     }
-    if (becameVisible) cancelFlag.store(0);
+    if (becameVisible && host_) NoteShown(host_, this);
     if (host_) host_->ShowProgress(*this);
 }
 
@@ -36,6 +113,7 @@ void CProgressModel::Close() {
         visible_ = false;
         ++revision_;
     }
+    if (host_) NoteGone(host_, this);
     if (host_) host_->CloseProgress(*this);
 }
 

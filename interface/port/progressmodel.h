@@ -4,6 +4,7 @@
 // its own thread; the UiHost that shows it is told after every change and reads it back.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -22,6 +23,7 @@ enum class ProgressPart { Visibility, ProcessLabel, FileLabel, ProcessBar, FileB
 class CProgressModel {
 public:
     explicit CProgressModel(UiHost* host = nullptr);
+    ~CProgressModel();
     CProgressModel(const CProgressModel&) = delete;
     CProgressModel& operator=(const CProgressModel&) = delete;
 
@@ -33,8 +35,14 @@ public:
     void Show();
     // Ends (hides) the window; the object stays until its owner replaces it.
     void Close();
-    // Cancel button, Enter, Escape or a close request: only raises the flag.
-    void RequestCancel() { cancelFlag.store(1); }
+    // Cancel button, Enter, Escape or a close request: raises the flag and, while the window
+    // is shown, marks the run as being cancelled and tells the cancel observer.
+    void RequestCancel();
+    // A cancel was asked for since the window was last shown (the window says so).
+    bool CancelRequested() const;
+    // Called after each RequestCancel while the window is shown, on the requesting thread and
+    // outside the model's lock; an empty function removes it.
+    void SetCancelObserver(std::function<void()> observer);
     // The worker's normal end: the flag is set as Cancel would set it.
     void MarkFinished() { cancelFlag.store(1); }
     bool Stopped() const { return cancelFlag.load() != 0; }
@@ -57,6 +65,10 @@ public:
     // Number of changes so far; a host can tell whether anything moved since it last drew.
     uint64_t Revision() const;
 
+    // The cancel flag of the progress window now shown through host, or nullptr when none
+    // is: work started for a run on other threads stops on it.
+    static const std::atomic<int>* ShownCancelFlag(const UiHost& host);
+
 private:
     static void Advance(ProgressBarState& bar);
     template <typename Change> void Apply(ProgressPart part, Change change);
@@ -64,6 +76,8 @@ private:
     UiHost* host_;
     mutable std::mutex mutex_;
     bool visible_ = false;
+    bool cancelRequested_ = false;
+    std::function<void()> cancelObserver_;
     std::string processLabel_ = "Process";
     std::string fileLabel_ = "File";
     ProgressBarState processBar_;

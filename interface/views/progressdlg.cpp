@@ -27,6 +27,7 @@ ProgressSnapshot SnapshotOf(const CProgressModel& model) {
     s.fileLabel = model.FileLabel();
     s.processBar = model.ProcessBar();
     s.fileBar = model.FileBar();
+    s.cancelling = model.CancelRequested();
     return s;
 }
 
@@ -76,11 +77,30 @@ int CProgressDlg::handle(int event) {
 
 void CProgressDlg::CancelRequested(Fl_Widget*, void* data) {
     auto* dialog = static_cast<CProgressDlg*>(data);
-    if (dialog->model_) dialog->model_->RequestCancel();
+    if (!dialog->model_) return;
+    dialog->ShowCancelling();  // at once, whatever the worker is doing
+    dialog->model_->RequestCancel();
+}
+
+bool CProgressDlg::CancelEnabled() const { return cancel_->active() != 0; }
+
+void CProgressDlg::ShowCancelling() {
+    if (!cancelling_) {
+        cancelling_ = true;
+        cancel_->deactivate();
+    }
+    if (processText_ != CANCELLING_TEXT) {
+        processText_ = CANCELLING_TEXT;
+        processLabel_->copy_label(processText_.c_str());
+    }
+    redraw();
 }
 
 void CProgressDlg::Apply(const ProgressSnapshot& snapshot) {
-    if (snapshot.processLabel != processText_) {
+    // Once cancelling, the upper label keeps saying so while the worker winds down.
+    if (snapshot.cancelling || cancelling_) {
+        ShowCancelling();
+    } else if (snapshot.processLabel != processText_) {
         processText_ = snapshot.processLabel;
         processLabel_->copy_label(LabelText(processText_).c_str());
     }
@@ -133,8 +153,27 @@ void ProgressWindowController::Show(CProgressModel& model, Fl_Window* owner) {
     window_->Attach(&model);
     window_->PlaceOver(owner);
     window_->Show(snapshot);
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->window = window_.get();
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->window = window_.get();
+    }
+    // A cancel asked for by the program (Exit) shows at once too, not at the worker's next
+    // change of the model, which may be a whole file away.
+    std::weak_ptr<Shared> weak = shared_;
+    const CProgressModel* shown = &model;
+    model.SetCancelObserver([weak, shown] {
+        const auto shared = weak.lock();
+        if (!shared) return;
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->model != shown) return;
+            shared->latest.cancelling = true;
+            post = !shared->pending;
+            shared->pending = true;
+        }
+        Deliver(shared, post);
+    });
 }
 
 void ProgressWindowController::Close(CProgressModel& model) {
@@ -144,6 +183,7 @@ void ProgressWindowController::Close(CProgressModel& model) {
         shared_->model = nullptr;
         shared_->window = nullptr;
     }
+    model.SetCancelObserver(nullptr);
     if (window_) {
         window_->Attach(nullptr);
         window_->hide();
@@ -174,15 +214,19 @@ void ProgressWindowController::Update(CProgressModel& model) {
             post = true;
         }
     }
+    Deliver(shared_, post);
+}
+
+void ProgressWindowController::Deliver(const std::shared_ptr<Shared>& shared, bool post) {
     if (OnUiThread()) {
-        ApplyLatest(*shared_);
+        ApplyLatest(*shared);
         Fl::flush();  // work on the UI thread still shows its progress
         return;
     }
     if (post) {
-        std::weak_ptr<Shared> weak = shared_;
+        std::weak_ptr<Shared> weak = shared;
         PostToUiThread([weak] {
-            if (auto shared = weak.lock()) ApplyLatest(*shared);
+            if (auto alive = weak.lock()) ApplyLatest(*alive);
         });
     }
 }

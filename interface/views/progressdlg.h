@@ -1,7 +1,8 @@
 #pragma once
 // CProgressDlg: the modeless progress window of a long operation, drawn from a
 // CProgressModel. Cancel, Enter, Escape and a close request only raise the model's cancel
-// flag; the window stays until the worker ends it.
+// flag; the window stays until the worker ends it, saying "Cancelling..." with its button
+// disabled from the moment a cancel was asked for (there or by the program's Exit).
 #include <FL/Fl_Double_Window.H>
 
 #include <memory>
@@ -20,7 +21,11 @@ struct ProgressSnapshot {
     std::string fileLabel = "File";
     ProgressBarState processBar;
     ProgressBarState fileBar;
+    bool cancelling = false;
 };
+
+// What the upper label says once a cancel was asked for.
+constexpr char CANCELLING_TEXT[] = "Cancelling...";
 
 ProgressSnapshot SnapshotOf(const CProgressModel& model);
 
@@ -39,13 +44,16 @@ public:
 
     std::string ProcessLabel() const { return processText_; }
     std::string FileLabel() const { return fileText_; }
+    bool CancelEnabled() const;
 
     int handle(int event) override;
 
 private:
     static void CancelRequested(Fl_Widget*, void* dialog);
+    void ShowCancelling();
 
     CProgressModel* model_ = nullptr;
+    bool cancelling_ = false;
     std::string processText_;
     std::string fileText_;
     Fl_Box* processLabel_;
@@ -81,6 +89,9 @@ private:
         const CProgressModel* model = nullptr;
     };
     static void ApplyLatest(Shared& shared);
+    // Brings the window's latest state on screen: at once on the UI thread, else at the
+    // next event pump.
+    static void Deliver(const std::shared_ptr<Shared>& shared, bool post);
 
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<CProgressDlg> window_;

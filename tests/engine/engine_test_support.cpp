@@ -22,8 +22,9 @@ struct LoadedLibrary {
         engine.digestPWD = library.Export<DigestPWDFn>("digestPWD");
         engine.GenerateRandom = library.Export<GenerateRandomFn>("GenerateRandom");
         engine.EncryptKey = library.Export<EncryptKeyFn>("EncryptKey");
+        engine.SetCancelFlag = library.Export<SetCancelFlagFn>("SetCancelFlag");
         complete = engine.DesCrypto && engine.digestFile && engine.digestFileWithLen &&
-                   engine.digestPWD && engine.GenerateRandom && engine.EncryptKey;
+                   engine.digestPWD && engine.GenerateRandom && engine.EncryptKey && engine.SetCancelFlag;
     }
 };
 
@@ -66,7 +67,7 @@ Bytes ZeroPadded(Bytes bytes) {
 
 void EngineTest::SetUp() {
     engine_ = LoadedEngine();
-    ASSERT_NE(engine_, nullptr) << "cannot load " << EnginePath() << " with all six exports";
+    ASSERT_NE(engine_, nullptr) << "cannot load " << EnginePath() << " with all its exports";
     ASSERT_FALSE(scratch_.Path().empty());
 }
 

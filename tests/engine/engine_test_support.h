@@ -17,7 +17,7 @@ namespace enginetest {
 
 using Bytes = std::vector<uint8_t>;
 
-// The six entry points of SEALVANE_BIN_DIR/vaskorn10.dll, loaded once per test program.
+// The entry points of SEALVANE_BIN_DIR/vaskorn10.dll, loaded once per test program.
 struct Engine {
     DesCryptoFn DesCrypto = nullptr;
     DigestFileFn digestFile = nullptr;
@@ -25,6 +25,7 @@ struct Engine {
     DigestPWDFn digestPWD = nullptr;
     GenerateRandomFn GenerateRandom = nullptr;
     EncryptKeyFn EncryptKey = nullptr;
+    SetCancelFlagFn SetCancelFlag = nullptr;
 };
 // nullptr when the library or one of its exports cannot be loaded.
 const Engine* LoadedEngine();

@@ -16,12 +16,12 @@ protected:
     }
 };
 
-TEST_F(LibraryShapeTest, ExportsTheSixEntryPointsAndNothingElse) {
+TEST_F(LibraryShapeTest, ExportsItsEntryPointsAndNothingElse) {
     std::istringstream lines(Output({"nm", "-D", "--defined-only", EnginePath()}));
     std::set<std::string> exported;
     std::string address, type, name;
     while (lines >> address >> type >> name) exported.insert(name);
-    EXPECT_EQ(exported, (std::set<std::string>{"DesCrypto", "EncryptKey", "GenerateRandom",
+    EXPECT_EQ(exported, (std::set<std::string>{"DesCrypto", "EncryptKey", "GenerateRandom", "SetCancelFlag",
                                                "digestFile", "digestFileWithLen", "digestPWD"}));
 }
 

@@ -44,8 +44,10 @@ TEST_P(ParallelCbcTest, EqualsTheSerialChainAroundPieceBoundaries) {
             SCOPED_TRACE("length " + std::to_string(length) + " threads " + std::to_string(threads));
             Bytes data = cipher;
             Bytes iv = kIv;
-            vaskorn::DecryptCbcInPlace(algorithm, kKey.data(), iv.data(), data.data(), data.size(),
-                                       threads);
+            // A cancel flag that stays 0 changes nothing.
+            const int lowered = 0;
+            EXPECT_TRUE(vaskorn::DecryptCbcInPlace(algorithm, kKey.data(), iv.data(), data.data(), data.size(),
+                                                   threads, threads % 2 ? &lowered : nullptr));
             ASSERT_EQ(ToHex(data), ToHex(expected));
             // The chaining value left behind is the last ciphertext block.
             EXPECT_EQ(ToHex(iv), ToHex(length ? Slice(cipher, length - 8, 8) : kIv));
@@ -63,6 +65,20 @@ TEST_P(ParallelCbcTest, ConsecutiveCallsContinueOneChain) {
     vaskorn::DecryptCbcInPlace(algorithm, kKey.data(), iv.data(), data.data() + first,
                                data.size() - first, 2);
     EXPECT_EQ(ToHex(data), ToHex(SerialDecrypt(algorithm, cipher)));
+}
+
+// A raised flag: every thread gives up before its first stretch; the buffer is left as
+// it was.
+TEST_P(ParallelCbcTest, ARaisedCancelFlagStopsEveryPiece) {
+    const Bytes cipher = PatternBytes(8 * kMinParallelPiece, 13);
+    const int raised = 1;
+    for (unsigned threads : {1u, 4u}) {
+        Bytes data = cipher;
+        Bytes iv = kIv;
+        EXPECT_FALSE(vaskorn::DecryptCbcInPlace(GetParam().algorithm, kKey.data(), iv.data(), data.data(),
+                                                data.size(), threads, &raised));
+        EXPECT_EQ(ToHex(data), ToHex(cipher)) << threads << " threads";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, ParallelCbcTest,

@@ -1,11 +1,14 @@
 // Cancel at each cancel point of each worker: at the named points, and at every single
-// change of the progress window in turn.
+// change of the progress window in turn; and inside one large file, where the step stops
+// without reading the rest of it.
 #include <dirent.h>
 
 #include <functional>
 
 #include <ostream>
 
+#include "archive/entryname.h"
+#include "cancel_probe.h"
 #include "pipeline_fixture.h"
 #include "platform/files.h"
 
@@ -313,6 +316,73 @@ TEST_F(OpenedCancelTest, AddCanceledAtEveryChangeEitherStopsOrCompletes) {
         if (HasFailure()) break;
     }
     EXPECT_GT(n, 5);
+}
+
+// ---- one large file: Cancel takes effect inside it, not after it ----
+
+constexpr int64_t kLargeSize = 200LL * 1024 * 1024;
+
+struct LargeCancel {
+    const char* name;
+    RowSpec spec;
+    const char* label;  // the step's label: Cancel comes as the step starts on the file
+};
+void PrintTo(const LargeCancel& value, std::ostream* out) { *out << value.name; }
+
+class LargeFileCancel : public CancelTest, public ::testing::WithParamInterface<LargeCancel> {};
+
+TEST_P(LargeFileCancel, CreationStopsWithoutReadingTheRestOfTheFile) {
+    const std::string large = SourceFolder() + "large.bin";
+    ASSERT_TRUE(plat::CreateFolderTree(SourceFolder()));
+    ASSERT_TRUE(WriteLargeFile(large, kLargeSize));
+    EnterNew("big.enc");
+    AddFile(large);
+    ApplyRowSpec(W().list, 0, GetParam().spec);
+    ui_.CancelWhenLabelShows(GetParam().label);
+
+    const ProcessIo before = ProcessIoNow();
+    EXPECT_FALSE(Create(PASS_PHRASE));
+    const int64_t read = ProcessIoNow().read - before.read;
+    EXPECT_EQ(ui_.PendingCancels(), 0u);
+    EXPECT_LT(read, kLargeSize / 2) << "the step read on through the file after Cancel";
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{CANCELED});
+    EXPECT_FALSE(PathExists(Root() + "big.enc"));
+    EXPECT_FALSE(LeftoverPartFiles());
+    EXPECT_TRUE(WorkFolderEmptyOrGone());
+    EXPECT_EQ(plat::FileSize(large), kLargeSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LargeFileCancel,
+                         ::testing::Values(LargeCancel{"Compressing", {true, "3DES", true, false}, "Compressing..."},
+                                           LargeCancel{"Encrypting", {true, "DES", false, false}, "Encrypting.."}),
+                         [](const ::testing::TestParamInfo<LargeCancel>& info) { return info.param.name; });
+
+TEST_F(CancelTest, ExtractionStopsWithoutDecryptingTheRestOfALargeEntry) {
+    // An encrypted entry of 200 MB written by hand: any bytes decrypt, and the run is
+    // cancelled before anything is placed.
+    std::string stored(static_cast<size_t>(kLargeSize), '\0');
+    for (size_t i = 0; i < stored.size(); i += 4096) stored[i] = static_cast<char>(i / 4096);
+    for (int shift = 0; shift < 32; shift += 8) stored.push_back(static_cast<char>((kLargeSize >> shift) & 0xff));
+    const std::string archivePath = Root() + "large.enc";
+    ASSERT_TRUE(WriteHandArchive(archivePath, {HandEntry{std::string("large.bin") + ENCRYPTED_SUFFIX, stored, FLAG_DES}},
+                                 ProgramFolder(), PASS_PHRASE));
+    stored.clear();
+    stored.shrink_to_fit();
+    ASSERT_TRUE(Open(archivePath, {PASS_PHRASE}));
+    TakeMessages();
+
+    const std::string destination = NewFolder("out");
+    ui_.CancelWhenLabelShows("Decrypting...");
+    const ProcessIo before = ProcessIoNow();
+    ExtractAll(destination);
+    const int64_t read = ProcessIoNow().read - before.read;
+    EXPECT_EQ(ui_.PendingCancels(), 0u);
+    // The entry is copied out of the archive whole (200 MB); its decryption stops at once.
+    EXPECT_LT(read, kLargeSize + kLargeSize / 2) << "the entry was decrypted on after Cancel";
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{CANCELED});
+    EXPECT_TRUE(SnapshotTree(destination).empty());
+    EXPECT_TRUE(WorkFolderEmptyOrGone());
+    EXPECT_EQ(W().busy.load(), 0);
 }
 
 }  // namespace

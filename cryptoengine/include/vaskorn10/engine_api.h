@@ -1,5 +1,5 @@
 #pragma once
-// The six entry points of the crypto engine vaskorn10.dll, exported by name with the C
+// The entry points of the crypto engine vaskorn10.dll, exported by name with the C
 // calling convention. Programs load the library at run time and resolve these names; the
 // function pointer types below are what they cast the resolved addresses to.
 
@@ -17,13 +17,14 @@ extern "C" {
 // keyRecord: 32 bytes, IV then key blocks X, Y, Z. Codes: 1/2 DES, 3/4 DES-X,
 // 5/6 three-key triple DES, 7/8 two-key triple DES (K1 = K3 = Z, K2 = Y), 9 acts as 7.
 // Returns 0 done, -3 input cannot be opened or read, -4 output cannot be opened or
-// written (a failed write, flush or close), -5 bad code.
+// written (a failed write, flush or close), -5 bad code, -6 stopped by the calling
+// thread's cancel flag (the output is removed).
 VASKORN10_EXPORT int DesCrypto(const char* inputPath, const char* outputPath,
                                const unsigned char* keyRecord, int code);
 
 // File fingerprint: MD5 of the fingerprint prefix followed by the file's bytes (all of
 // them, or the first `length`). Returns 0, or -1 when the file cannot be opened or a read
-// fails (out is then left untouched).
+// fails, or -2 when stopped by the calling thread's cancel flag (out is then left untouched).
 VASKORN10_EXPORT int digestFile(const char* path, unsigned char* out16);
 VASKORN10_EXPORT int digestFileWithLen(const char* path, unsigned int length, unsigned char* out16);
 
@@ -40,6 +41,12 @@ VASKORN10_EXPORT int GenerateRandom(unsigned char* out32);
 VASKORN10_EXPORT int EncryptKey(const unsigned char* keyMaterial32, const unsigned char* in32,
                                 unsigned char* out32, int direction);
 
+// Registers, for the calling thread, an int that DesCrypto, digestFile and digestFileWithLen
+// read between buffers (atomically; another thread may write it): once it is nonzero the
+// running call stops. nullptr clears it. Without a registered flag every call runs to its
+// end, as before. Always returns 0.
+VASKORN10_EXPORT int SetCancelFlag(const int* flag);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
@@ -51,4 +58,5 @@ using DigestFileWithLenFn = int (*)(const char*, unsigned int, unsigned char*);
 using DigestPWDFn = int (*)(const char*, unsigned char*, unsigned char*);
 using GenerateRandomFn = int (*)(unsigned char*);
 using EncryptKeyFn = int (*)(const unsigned char*, const unsigned char*, unsigned char*, int);
+using SetCancelFlagFn = int (*)(const int*);
 #endif
