@@ -94,6 +94,8 @@ const OperationFailures& FailuresOf(Operation operation, BindingFlavour flavour)
 int ReportFailure(UiHost& ui, Operation operation, BindingFlavour flavour, Outcome outcome,
                   const std::string& detail) {
     const OperationFailures& failures = FailuresOf(operation, flavour);
+    // A call stopped by the person's cancel is no failure to tell them about.
+    if (outcome == Outcome::Stopped) return failures.callFailed.result;
     const Failure& failure = outcome == Outcome::NotLoaded  ? failures.notLoaded
                              : outcome == Outcome::NoExport ? failures.noExport
                                                             : failures.callFailed;
