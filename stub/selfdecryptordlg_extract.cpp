@@ -97,6 +97,7 @@ bool CSelfDecryptorDlg::PrepareExtraction() {
                        MsgIcon::Exclamation);
         return false;
     }
+    if (!CheckDestinationIsSafe(destination)) return false;
     if (!plat::CreateFolderTree(destination)) {
         ui_.MessageBox("The folder:\n\n" + destination + "\n\ncan not be created. Please double check.", "",
                        MsgButtons::Ok, MsgIcon::Exclamation);
@@ -110,6 +111,8 @@ bool CSelfDecryptorDlg::PrepareExtraction() {
         ui_.MessageBox("Unable to create a temp folder", "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
+    // Checked again once it exists: a folder another user made meanwhile is refused too.
+    if (!CheckDestinationIsSafe(destination)) return false;
     engine_.workFolder = work;
     engine_.destinationFolder = plat::WithTrailingSeparator(destination);
     progress_ = std::make_unique<CProgressModel>(&ui_);
@@ -125,6 +128,7 @@ void CSelfDecryptorDlg::FinishExtraction(int rows) {
     DeleteTempFiles();
     progress_->MarkFinished();
     progress_->Close();
+    ReportRefusedEntries();
 }
 
 bool CSelfDecryptorDlg::DecryptStep(const PayloadEntry& entry) {
@@ -171,6 +175,7 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
         p.SetProcessLabel(entry.name);
         p.SetFileLabel("Extracting...");
         p.SetProcessPosition(0);
+        if (IsSafeEntryName(entry.name) && !EntryFoldersAreSafe(entry)) continue;
         const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
                                   : ARCHIVE_SOURCE_OPEN_FAILED;
         if (copied == ARCHIVE_UNSAFE_NAME) {
@@ -221,6 +226,7 @@ void CSelfDecryptorDlg::ExtractAll() {
         for (int index = count - 1; index >= 2; --index) {
             if (p.Stopped()) break;
             const PayloadEntry entry = archive_.GetEntry(index);
+            if (IsSafeEntryName(entry.name) && !EntryFoldersAreSafe(entry)) continue;
             const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, index);
             const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
                                       : ARCHIVE_SOURCE_OPEN_FAILED;
