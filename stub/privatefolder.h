@@ -4,6 +4,11 @@
 // another user placed in the shared temporary folder is ever loaded or read.
 #include <string>
 
+// The folder to make the private folder in: the preferred one when nobody else can rename
+// or replace what is made there (see SafetyOfFolder: ours or root's, and only the owner
+// writes, or sticky); else $XDG_RUNTIME_DIR, else /tmp, by the same rule. "" when none is.
+std::string SafeTemporaryFolder(const std::string& preferred);
+
 class CPrivateFolder {
 public:
     CPrivateFolder() = default;

@@ -33,6 +33,7 @@ namespace {
 // The folder's path, or a path no library can be loaded from when it could not be made
 // (never "", which would mean loading by bare name).
 void CreatePrivateFolder(CPrivateFolder& folder, const std::string& tempFolder) {
+    if (tempFolder.empty()) return;
     // Whatever an earlier run could not clean up goes first.
     SweepDeadWorkFolders(tempFolder);
     folder.Create(tempFolder);
@@ -51,7 +52,8 @@ CSelfDecryptorDlg::CSelfDecryptorDlg(UiHost& ui, std::string archivePath, std::s
     : ui_(ui),
       archivePath_(std::move(archivePath)),
       programPath_(std::move(programPath)),
-      tempFolder_(plat::WithTrailingSeparator(tempFolder.empty() ? plat::TempFolder() : tempFolder)),
+      // Never a folder where another user could rename the private folder and put theirs.
+      tempFolder_(SafeTemporaryFolder(tempFolder.empty() ? plat::TempFolder() : tempFolder)),
       libraryTag_(NewLibraryTag()),
       // The libraries are only ever reached in memory, never through a file.
       engine_(ui, BindingFlavour::SelfDecryptor, plat::kMemoryLibraryFolder + libraryTag_) {
