@@ -67,6 +67,16 @@ std::vector<std::string> ItemsOf(const std::string& folder, bool folders) {
     return items;
 }
 
+// The entry's name, and the name it is extracted under (its suffixes taken off), stay
+// inside the destination; checked before anything of the entry is copied, so that every
+// refusal of a command is told in its one message.
+bool LandsInsideTheDestination(const PayloadEntry& entry) {
+    if (!IsSafeEntryName(entry.name)) return false;
+    const EntryNameParts parts = SplitEntryName(entry.name);
+    const std::string plain = DisplayName(entry.name, entry.flags);
+    return StoredFileName(plain, entry.flags) == parts.fileName && IsSafeEntryName(parts.folderPart + plain);
+}
+
 }  // namespace
 
 void CSelfDecryptorDlg::OnProgressStep(const std::string& item, uint32_t flags, int kind) {
@@ -175,7 +185,11 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
         p.SetProcessLabel(entry.name);
         p.SetFileLabel("Extracting...");
         p.SetProcessPosition(0);
-        if (IsSafeEntryName(entry.name) && !EntryFoldersAreSafe(entry)) continue;
+        if (!LandsInsideTheDestination(entry)) {
+            ReportUnsafeName(entry.name);
+            continue;
+        }
+        if (!EntryFoldersAreSafe(entry)) continue;
         const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
                                   : ARCHIVE_SOURCE_OPEN_FAILED;
         if (copied == ARCHIVE_UNSAFE_NAME) {
@@ -226,7 +240,7 @@ void CSelfDecryptorDlg::ExtractAll() {
         for (int index = count - 1; index >= 2; --index) {
             if (p.Stopped()) break;
             const PayloadEntry entry = archive_.GetEntry(index);
-            if (IsSafeEntryName(entry.name) && !EntryFoldersAreSafe(entry)) continue;
+            if (!LandsInsideTheDestination(entry) || !EntryFoldersAreSafe(entry)) continue;
             const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, index);
             const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
                                       : ARCHIVE_SOURCE_OPEN_FAILED;
@@ -249,7 +263,7 @@ void CSelfDecryptorDlg::ExtractAll() {
     for (int i = 2; i < count && !p.Stopped(); ++i) {
         const PayloadEntry entry = archive_.GetEntry(i);
         p.SetFileLabel(DisplayName(entry.name, entry.flags));
-        if (!IsSafeEntryName(entry.name)) {
+        if (!LandsInsideTheDestination(entry)) {
             ReportUnsafeName(entry.name);
         } else if (usable[i]) {
             const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, i);

@@ -185,16 +185,18 @@ TEST_F(StubTest, UnsafeNamesOfOneCommandAreToldInOneMessage) {
         {"\\a\\..\\..\\b.txt", "x", 0},
         {"good.txt", "good", 0},
         {"\\\\twice.txt", "x", 0},
+        {"..gz", "x", FLAG_COMPRESSED},  // a safe stored name that would be extracted as "."
     }));
     ASSERT_TRUE(StartWithPassPhrase());
     Window().ExtractAll();
     EXPECT_EQ(ReadFile(destination + "good.txt"), "good");
     const auto texts = ui.MessageTexts();
     ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
-    EXPECT_EQ(texts[0].rfind("Unsafe file name in the archive; these 3 files were not extracted:\n", 0), 0u) << texts[0];
-    for (const char* name : {"..\\up.txt", "\\a\\..\\..\\b.txt", "\\\\twice.txt"}) EXPECT_THAT(texts[0], HasSubstr(name));
+    EXPECT_EQ(texts[0].rfind("Unsafe file name in the archive; these 4 files were not extracted:\n", 0), 0u) << texts[0];
+    for (const char* name : {"..\\up.txt", "\\a\\..\\..\\b.txt", "\\\\twice.txt", "\n..gz"})
+        EXPECT_THAT(texts[0], HasSubstr(name));
     ui.Clear();
-    Window().Extract({0, 1, 2, 3});
+    Window().Extract({0, 1, 2, 3, 4});
     EXPECT_EQ(ui.MessageTexts().size(), 1u) << ::testing::PrintToString(ui.MessageTexts());
 }
 
