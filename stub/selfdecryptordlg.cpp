@@ -55,9 +55,12 @@ CSelfDecryptorDlg::CSelfDecryptorDlg(UiHost& ui, std::string archivePath, std::s
       // Never a folder where another user could rename the private folder and put theirs.
       tempFolder_(SafeTemporaryFolder(tempFolder.empty() ? plat::TempFolder() : tempFolder)),
       libraryTag_(NewLibraryTag()),
+      engineMessages_(ui),
       // The libraries are only ever reached in memory, never through a file.
-      engine_(ui, BindingFlavour::SelfDecryptor, plat::kMemoryLibraryFolder + libraryTag_) {
+      engine_(engineMessages_, BindingFlavour::SelfDecryptor, plat::kMemoryLibraryFolder + libraryTag_) {
     CreatePrivateFolder(private_, tempFolder_);
+    engineMessages_.SetFolders(private_.Path(), tempFolder_);
+    engineMessages_.SetDamagedLine(DamagedFileLine());
     // A folder of the person's own, never a shared one.
     destinationFolder = DefaultDestination(programPath_, homeFolder.empty() ? HomeFolder() : homeFolder);
     engine_.openedArchivePath = archivePath_;

@@ -13,6 +13,7 @@
 #include "bindings/enginebindings.h"
 #include "port/progressmodel.h"
 #include "port/uihost.h"
+#include "stub/enginemessages.h"
 #include "stub/ownfilecheck.h"
 #include "stub/privatefolder.h"
 
@@ -150,6 +151,7 @@ private:
     COwnFile ownFile_;
     CPrivateFolder private_;
     std::string libraryTag_;  // the libraries' names in memory: libraryTag_ + file name
+    CEngineMessages engineMessages_;  // what the bindings show goes through it
     CEngineBindings engine_;
     std::vector<StubRow> rows_;
     std::unique_ptr<CProgressModel> progress_;

@@ -150,8 +150,11 @@ bool CSelfDecryptorDlg::DecryptStep(const PayloadEntry& entry) {
 }
 
 void CSelfDecryptorDlg::UncompressStep(const PayloadEntry& entry) {
-    if (entry.flags & FLAG_COMPRESSED)
-        ReportEntryOutcome(entry, engine_.UncompressEntryFile(entry.name, entry.flags, !overwriteWithoutPrompting));
+    if (!(entry.flags & FLAG_COMPRESSED)) return;
+    engineMessages_.SetCurrentFile(FolderPartToRelativePath(SplitEntryName(entry.name).folderPart) +
+                                   DisplayName(entry.name, entry.flags));
+    ReportEntryOutcome(entry, engine_.UncompressEntryFile(entry.name, entry.flags, !overwriteWithoutPrompting));
+    engineMessages_.SetCurrentFile("");
 }
 
 void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {

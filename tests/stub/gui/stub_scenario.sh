@@ -136,15 +136,17 @@ happy)
   [ "$(find "$W/run/$TITLE" -type f | wc -l)" = ${#ENTRIES[@]} ] || fail "Extract All wrote other files"
   [ -z "$(find "$W/tmp" -type f ! -name '.*')" ] || fail "files in the temporary folder: $(find "$W/tmp" -type f)"
   shot main_after_extract_all
-  # The focus is back where it was, not on Exit: a space goes into the destination box.
+  # The focus is back on the button that ran the command, not on Exit: a space runs it again.
   keys_to "$main" space
+  wait_commands_ended 2
+  for e in "${ENTRIES[@]}"; do cmp -s "$W/run/$TITLE/$e" "$W/src/$e" || fail "second Extract All changed $e"; done
 
   # Extract two selected rows into a folder that does not exist yet.
   set_destination "$main" "$W/dest/two"
   select_rows "$main" 0 2
   shot main_two_selected
   keys_to "$main" alt+e
-  wait_commands_ended 2
+  wait_commands_ended 3
   for r in 0 2; do wait_same_file "$W/dest/two/$(row_entry $r)" "$W/src/$(row_entry $r)"; done
   [ "$(find "$W/dest/two" -type f | wc -l)" = 2 ] || fail "Extract took more than the two rows"
 
@@ -160,7 +162,7 @@ happy)
   shot overwrite_question
   keys_to "$question" n
   wait_window_gone "$(basename "$kept")"
-  wait_commands_ended 3
+  wait_commands_ended 4
   cmp -s "$W/dest/two/$kept" "$W/kept.copy" || fail "No did not keep $kept"
 
   # Help, About, the folder picker.
