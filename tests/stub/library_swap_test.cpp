@@ -13,8 +13,10 @@
 
 #include "archive/sefileinfo.h"
 #include "platform/files.h"
+#include "platform/library.h"
 #include "run_command.h"
 #include "stub_fixture.h"
+#include "test_bytes.h"
 #include "test_files.h"
 
 namespace stub_test {
@@ -157,6 +159,52 @@ INSTANTIATE_TEST_SUITE_P(Folders, LibrarySwapTest,
                          ::testing::Values(SharedFolderCase{"everybody writes, not sticky", 0777},
                                            SharedFolderCase{"sticky, but the other user's", 01777}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace stub_test
+
+namespace stub_test {
+namespace {
+
+TEST(LibraryFromMemory, IsLoadedOnceAndItsNameNeverReachesAFile) {
+    const std::string engine = ReadFile(std::string(SEALVANE_BIN_DIR) + "/" + ENGINE_LIBRARY);
+    ASSERT_FALSE(engine.empty());
+    const std::string tag = "memtest" + std::to_string(getpid()) + "/";
+    const std::string name = plat::LoadLibraryFromMemory(tag + ENGINE_LIBRARY, engine.data(), engine.size());
+    ASSERT_EQ(name, std::string(plat::kMemoryLibraryFolder) + tag + ENGINE_LIBRARY);
+    // The same name again, bytes that are no library, a name that is a path: nothing.
+    EXPECT_EQ(plat::LoadLibraryFromMemory(tag + ENGINE_LIBRARY, engine.data(), engine.size()), "");
+    EXPECT_EQ(plat::LoadLibraryFromMemory(tag + "junk.dll", "not an ELF file", 15), "");
+    EXPECT_EQ(plat::LoadLibraryFromMemory("/abs/" + tag, engine.data(), engine.size()), "");
+
+    // Loaded under its name, the export works; each load is the same object.
+    plat::LibraryHandle first = plat::LoadLibrary(name);
+    plat::LibraryHandle second = plat::LoadLibrary(name);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    using DigestPwd = int(const char*, unsigned char*, unsigned char*);
+    auto* digest = reinterpret_cast<DigestPwd*>(plat::GetExport(first, "digestPWD"));
+    ASSERT_NE(digest, nullptr);
+    unsigned char material[32] = {}, fingerprint[16] = {};
+    ASSERT_EQ(digest("abc", material, fingerprint), 0);
+    // MD5("abc") (RFC 1321), the first half of the key material.
+    EXPECT_EQ(ToHex(material, 16), "900150983cd24fb0d6963f7d28e17f72");
+    plat::FreeLibrary(first);
+    plat::FreeLibrary(second);
+    // Still loaded: the run keeps it.
+    EXPECT_NE(plat::LoadLibrary(name), nullptr);
+
+    // A name under the memory folder that was never loaded from memory loads nothing, even
+    // where a file of that relative name exists.
+    ScratchFolder scratch("mem");
+    ASSERT_TRUE(WriteFile(scratch / "memory:/x.dll", engine));
+    char* const before = getcwd(nullptr, 0);
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(chdir(scratch.Path().c_str()), 0);
+    EXPECT_EQ(plat::LoadLibrary(std::string(plat::kMemoryLibraryFolder) + "x.dll"), nullptr);
+    EXPECT_EQ(chdir(before), 0);
+    free(before);
+}
 
 }  // namespace
 }  // namespace stub_test

@@ -77,10 +77,13 @@ TEST_F(StubTest, ListsUserFilesNewestFirstWithDisplayNamesSizesAndFolders) {
 }
 
 TEST_F(StubTest, ChecksIntegrityFirstThenAcceptsThePassPhraseAtTheSecondAttempt) {
-    ASSERT_TRUE(WriteSelfDecryptingFile(std::vector<UserFile>{{"", "a.txt", "abc", FLAG_3DES}}));
+    ASSERT_TRUE(WriteSelfDecryptingFile(std::vector<UserFile>{{"", "a.txt", "abc", FLAG_3DES | FLAG_COMPRESSED}}));
     ui.QueuePassPhrase(DIALOG_OK, "wrong");
     ui.QueuePassPhrase(DIALOG_OK, PASS_PHRASE);
+    const size_t librariesBefore = LibrariesInMemory();
     ASSERT_TRUE(Window().Start());
+    // Each library is loaded once for the run, whatever the commands call.
+    EXPECT_EQ(LibrariesInMemory(), librariesBefore + 2);
     EXPECT_THAT(ui.PipelineCalls(), ElementsAre("WaitDialog", "AskPassPhrase", "AskPassPhrase"));
     EXPECT_THAT(ui.MessageTexts(), ElementsAre("Incorrect passphrase,Please try again"));
 
@@ -98,6 +101,11 @@ TEST_F(StubTest, ChecksIntegrityFirstThenAcceptsThePassPhraseAtTheSecondAttempt)
     EXPECT_EQ(Window().WorkFolder().rfind(folder, 0), 0u);
     EXPECT_TRUE(plat::FolderExists(Window().WorkFolder()));
 
+    Window().destinationFolder = destination;
+    Window().ExtractAll();
+    Window().Extract({0});
+    EXPECT_EQ(ReadFile(destination + "a.txt"), "abc");
+    EXPECT_EQ(LibrariesInMemory(), librariesBefore + 2);
     Window().End();
     EXPECT_THAT(Listing(temp), IsEmpty());
 }
