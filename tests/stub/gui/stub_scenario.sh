@@ -318,6 +318,25 @@ sigterm|sigkill)
   expect_clean_tmp
   ;;
 
+unsafe-destination)
+  # A folder every user can write to is refused, with the reason; nothing lands there.
+  mkdir -p "$W/open"
+  chmod 777 "$W/open"
+  install_program "$W/made.exe"
+  start_program
+  answer_prompt "$PASS"
+  main=$(wait_window "$MAIN")
+  set_destination "$main" "$W/open"
+  keys_to "$main" alt+a
+  wait_message "Other users can write to this folder"
+  box=$(wait_window "$TITLE")
+  shot message_unsafe_destination
+  keys_to "$box" Return
+  wait_commands_ended 1
+  [ -z "$(ls -A "$W/open")" ] || fail "files were extracted into a folder others can write to"
+  finish_with_exit "$main"
+  ;;
+
 nodisplay)
   # No X server to talk to: the toolkit ends the program at its first window.
   install_program "$W/made.exe"
