@@ -405,11 +405,13 @@ meeting)
   }
   set_destination "$main" "$W/dest/all"
   keys_to "$main" alt+a
+  wait_commands_ended 1
   expect_all_six "$W/dest/all"
   set_destination "$main" "$W/dest/rows"
   select_rows "$main" 0 1 2 3 4 5
   shot main_window_meeting_selected
   keys_to "$main" alt+e
+  wait_commands_ended 2
   expect_all_six "$W/dest/rows"
   expect_messages
   finish_with_exit "$main"
