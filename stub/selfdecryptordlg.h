@@ -1,7 +1,8 @@
 #pragma once
 // The self-decryptor's main window as a plain object: the archive at the end of its own
-// file, the private folder its two libraries and its work folder live in, the start-up
-// sequence, the list of user files (newest entry first) and the extraction commands.
+// file, its two libraries (kept in memory), the private folder its work folder lives in,
+// the start-up sequence, the list of user files (newest entry first) and the extraction
+// commands.
 // Everything it asks of the person goes through the UiHost; it never draws.
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The start-up sequence: the archive at the end of the program's own file, the private
-// folder, the two libraries, the integrity check and the pass phrase.
+// The start-up sequence: the archive at the end of the program's own file, the integrity
+// check, the private folder, the two libraries (loaded from memory) and the pass phrase.
 #include <sys/stat.h>
 
 #include <cerrno>
