@@ -9,6 +9,7 @@
 #include "stub/selfdecryptorview.h"
 #include "stub/stubhost.h"
 #include "stub/termination.h"
+#include "stub/toolkitoptions.h"
 #include "views/theme.h"
 #include "views/uithread.h"
 
@@ -42,6 +43,7 @@ int main() {
     plat::HardenProcess();
     plat::KeepFreedMemoryForReuse();
     StartTerminationWatch();
+    ReadToolkitOptionsWithoutWriting();
     InitUiThread();
     ApplySuiteLook();
     CSelfDecryptorApp app;

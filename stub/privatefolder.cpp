@@ -1,12 +1,22 @@
 #include "stub/privatefolder.h"
 
+#include <cstdlib>
+
 #include "bindings/workfolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "stub/destinationsafety.h"
 #include "stub/termination.h"
 
 namespace {
 constexpr char PRIVATE_FOLDER_PREFIX[] = "vas";
+}
+
+std::string SafeTemporaryFolder(const std::string& preferred) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    for (const std::string& folder : {preferred, std::string(runtime ? runtime : ""), std::string("/tmp")})
+        if (!folder.empty() && SafetyOfFolder(folder) == FolderSafety::Safe) return plat::WithTrailingSeparator(folder);
+    return "";
 }
 
 bool CPrivateFolder::Create(const std::string& tempFolder) {

@@ -1,8 +1,13 @@
 #pragma once
-// A folder only this user can enter, made under a fresh unique name in the temporary
-// folder: the self-decryptor's two libraries and its work folder live in it, so nothing
-// another user placed in the shared temporary folder is ever loaded or read.
+// A folder only this user can enter, made under a fresh unique name in a temporary folder
+// nobody else can rename it in: the self-decryptor's work folder lives in it, so nothing
+// another user placed in the shared temporary folder is ever read or written.
 #include <string>
+
+// The folder to make the private folder in: the preferred one when nobody else can rename
+// or replace what is made there (see SafetyOfFolder: ours or root's, and only the owner
+// writes, or sticky); else $XDG_RUNTIME_DIR, else /tmp, by the same rule. "" when none is.
+std::string SafeTemporaryFolder(const std::string& preferred);
 
 class CPrivateFolder {
 public:

@@ -8,6 +8,7 @@
 #include "bindings/workfolder.h"
 #include "platform/library.h"
 #include "platform/paths.h"
+#include "stub/destinationsafety.h"
 
 const char* const STUB_COLUMN_HEADERS[3] = {
     "File Name   ",
@@ -31,24 +32,37 @@ namespace {
 
 // The folder's path, or a path no library can be loaded from when it could not be made
 // (never "", which would mean loading by bare name).
-std::string CreatePrivateFolder(CPrivateFolder& folder, const std::string& tempFolder) {
+void CreatePrivateFolder(CPrivateFolder& folder, const std::string& tempFolder) {
+    if (tempFolder.empty()) return;
     // Whatever an earlier run could not clean up goes first.
     SweepDeadWorkFolders(tempFolder);
-    return folder.Create(tempFolder) ? folder.Path() : std::string("/nonexistent/");
+    folder.Create(tempFolder);
+}
+
+// A name of its own for each window's libraries in memory.
+std::string NewLibraryTag() {
+    static std::atomic<int> windows{0};
+    return "stub" + std::to_string(++windows) + "/";
 }
 
 }  // namespace
 
 CSelfDecryptorDlg::CSelfDecryptorDlg(UiHost& ui, std::string archivePath, std::string programPath,
-                                     std::string tempFolder)
+                                     std::string tempFolder, std::string homeFolder)
     : ui_(ui),
       archivePath_(std::move(archivePath)),
       programPath_(std::move(programPath)),
-      tempFolder_(plat::WithTrailingSeparator(tempFolder.empty() ? plat::TempFolder() : tempFolder)),
-      // The libraries are only ever loaded from the private folder, by full path.
-      engine_(ui, BindingFlavour::SelfDecryptor, CreatePrivateFolder(private_, tempFolder_)) {
-    // The counterpart of "c:\temp": the system temporary folder.
-    destinationFolder = tempFolder_;
+      // Never a folder where another user could rename the private folder and put theirs.
+      tempFolder_(SafeTemporaryFolder(tempFolder.empty() ? plat::TempFolder() : tempFolder)),
+      libraryTag_(NewLibraryTag()),
+      engineMessages_(ui),
+      // The libraries are only ever reached in memory, never through a file.
+      engine_(engineMessages_, BindingFlavour::SelfDecryptor, plat::kMemoryLibraryFolder + libraryTag_) {
+    CreatePrivateFolder(private_, tempFolder_);
+    engineMessages_.SetFolders(private_.Path(), tempFolder_);
+    engineMessages_.SetDamagedLine(DamagedFileLine());
+    // A folder of the person's own, never a shared one.
+    destinationFolder = DefaultDestination(programPath_, homeFolder.empty() ? HomeFolder() : homeFolder);
     engine_.openedArchivePath = archivePath_;
 }
 
@@ -62,7 +76,7 @@ int CSelfDecryptorDlg::EntryForRow(int row) const {
 bool CSelfDecryptorDlg::FillFileList() {
     rows_.clear();
     if (archive_.ReadDirectory(archivePath_) != ARCHIVE_SUCCESS) {
-        ui_.MessageBox("Archive contains No files Inside", "", MsgButtons::Ok, MsgIcon::None);
+        ui_.MessageBox("Archive contains No files Inside\n" + DamagedFileLine(), "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
     std::copy(archive_.WrappedSessionKey(), archive_.WrappedSessionKey() + WRAPPED_KEY_LENGTH,
@@ -122,8 +136,6 @@ void CSelfDecryptorDlg::End() {
     // Secrets go first; the folder with the libraries and any working copy after them.
     engine_.WipeSecrets();
     engine_.workFolder.clear();
-    if (compressionHold_) plat::FreeLibrary(compressionHold_);
-    compressionHold_ = nullptr;
     private_.Remove();
     ended_ = true;
 }

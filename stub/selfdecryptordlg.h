@@ -1,7 +1,8 @@
 #pragma once
 // The self-decryptor's main window as a plain object: the archive at the end of its own
-// file, the private folder its two libraries and its work folder live in, the start-up
-// sequence, the list of user files (newest entry first) and the extraction commands.
+// file, its two libraries (kept in memory), the private folder its work folder lives in,
+// the start-up sequence, the list of user files (newest entry first) and the extraction
+// commands.
 // Everything it asks of the person goes through the UiHost; it never draws.
 #include <atomic>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "bindings/enginebindings.h"
 #include "port/progressmodel.h"
 #include "port/uihost.h"
+#include "stub/enginemessages.h"
+#include "stub/ownfilecheck.h"
 #include "stub/privatefolder.h"
 
 // Control identifiers of the window, for the views' command routing and tooltips.
@@ -49,8 +52,9 @@ public:
     // archivePath: the file holding the archive at its end ("/proc/self/exe" in the
     // program: the running file itself, whatever its name). programPath: the program's
     // file as the person knows it (help text). tempFolder: "" for the system's.
+    // homeFolder: "" for the person's own ($HOME).
     CSelfDecryptorDlg(UiHost& ui, std::string archivePath, std::string programPath,
-                      std::string tempFolder = "");
+                      std::string tempFolder = "", std::string homeFolder = "");
     ~CSelfDecryptorDlg();  // same as End()
     CSelfDecryptorDlg(const CSelfDecryptorDlg&) = delete;
     CSelfDecryptorDlg& operator=(const CSelfDecryptorDlg&) = delete;
@@ -61,9 +65,9 @@ public:
 
     // ---- start-up steps, in their order ----
     bool FillFileList();            // "Archive contains No files Inside" when no archive
+    bool CheckIntegrity();          // the file fingerprint, on a worker thread under the wait dialog
     bool MakeWorkFolder();          // the private folder and its work folder
     bool ExtractSupportLibraries(); // "Archive contains no files" when there are no user files
-    bool CheckIntegrity();          // on a worker thread under the wait dialog
     int VerifyPassPhrase();         // 0 right, -1 wrong, -2 cancelled
     bool PassPhraseLoop();          // at most three prompts
 
@@ -71,7 +75,7 @@ public:
     const std::vector<StubRow>& Rows() const { return rows_; }
     int RowCount() const { return static_cast<int>(rows_.size()); }
     int EntryForRow(int row) const;
-    std::string destinationFolder;          // starts as the system temporary folder
+    std::string destinationFolder;          // starts as DefaultDestination()
     bool overwriteWithoutPrompting = true;  // check box 1023
 
     // ---- commands ----
@@ -127,7 +131,15 @@ private:
     // command goes on); -2 failed (reported, the command stops).
     int PlacePlainEntry(const std::string& entryName);
     void ReportFileError(const std::string& fileName);
+    // Refused entries are gathered during a command and told in one message at its end.
     void ReportUnsafeName(const std::string& entryName);
+    void ReportRefusedEntries();
+    // False (after saying why) when the destination may not receive files.
+    bool CheckDestinationIsSafe(const std::string& destination);
+    // False (gathered for the end of the command) when a folder the entry goes into is not
+    // safe to write into.
+    bool EntryFoldersAreSafe(const PayloadEntry& entry);
+    std::string DamagedFileLine() const;
     void ReportFolderInTheWay(const std::string& path);
     void ReportLinkInPath(const std::string& fileName, const std::string& link);
     void FinishExtraction(int rows);
@@ -137,16 +149,17 @@ private:
     std::string programPath_;
     std::string tempFolder_;
     CPayloadArchive archive_;
+    COwnFile ownFile_;
     CPrivateFolder private_;
+    std::string libraryTag_;  // the libraries' names in memory: libraryTag_ + file name
+    CEngineMessages engineMessages_;  // what the bindings show goes through it
     CEngineBindings engine_;
     std::vector<StubRow> rows_;
     std::unique_ptr<CProgressModel> progress_;
     std::atomic<int> busy_{0};
     std::atomic<int> checkRunning_{0};
-    // The compression component, held loaded from the integrity check on: the binding
-    // operations load and unload it per file, and each unload of its C++ run time would
-    // otherwise leave that run time's allocations behind.
-    void* compressionHold_ = nullptr;
+    std::vector<std::string> unsafeNames_;
+    std::vector<std::string> unsafeFolders_;
     int prompts_ = 0;
     bool promptCancelled_ = false;
     bool ended_ = false;

@@ -67,6 +67,16 @@ std::vector<std::string> ItemsOf(const std::string& folder, bool folders) {
     return items;
 }
 
+// The entry's name, and the name it is extracted under (its suffixes taken off), stay
+// inside the destination; checked before anything of the entry is copied, so that every
+// refusal of a command is told in its one message.
+bool LandsInsideTheDestination(const PayloadEntry& entry) {
+    if (!IsSafeEntryName(entry.name)) return false;
+    const EntryNameParts parts = SplitEntryName(entry.name);
+    const std::string plain = DisplayName(entry.name, entry.flags);
+    return StoredFileName(plain, entry.flags) == parts.fileName && IsSafeEntryName(parts.folderPart + plain);
+}
+
 }  // namespace
 
 void CSelfDecryptorDlg::OnProgressStep(const std::string& item, uint32_t flags, int kind) {
@@ -97,6 +107,7 @@ bool CSelfDecryptorDlg::PrepareExtraction() {
                        MsgIcon::Exclamation);
         return false;
     }
+    if (!CheckDestinationIsSafe(destination)) return false;
     if (!plat::CreateFolderTree(destination)) {
         ui_.MessageBox("The folder:\n\n" + destination + "\n\ncan not be created. Please double check.", "",
                        MsgButtons::Ok, MsgIcon::Exclamation);
@@ -110,6 +121,8 @@ bool CSelfDecryptorDlg::PrepareExtraction() {
         ui_.MessageBox("Unable to create a temp folder", "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
+    // Checked again once it exists: a folder another user made meanwhile is refused too.
+    if (!CheckDestinationIsSafe(destination)) return false;
     engine_.workFolder = work;
     engine_.destinationFolder = plat::WithTrailingSeparator(destination);
     progress_ = std::make_unique<CProgressModel>(&ui_);
@@ -125,6 +138,7 @@ void CSelfDecryptorDlg::FinishExtraction(int rows) {
     DeleteTempFiles();
     progress_->MarkFinished();
     progress_->Close();
+    ReportRefusedEntries();
 }
 
 bool CSelfDecryptorDlg::DecryptStep(const PayloadEntry& entry) {
@@ -136,8 +150,11 @@ bool CSelfDecryptorDlg::DecryptStep(const PayloadEntry& entry) {
 }
 
 void CSelfDecryptorDlg::UncompressStep(const PayloadEntry& entry) {
-    if (entry.flags & FLAG_COMPRESSED)
-        ReportEntryOutcome(entry, engine_.UncompressEntryFile(entry.name, entry.flags, !overwriteWithoutPrompting));
+    if (!(entry.flags & FLAG_COMPRESSED)) return;
+    engineMessages_.SetCurrentFile(FolderPartToRelativePath(SplitEntryName(entry.name).folderPart) +
+                                   DisplayName(entry.name, entry.flags));
+    ReportEntryOutcome(entry, engine_.UncompressEntryFile(entry.name, entry.flags, !overwriteWithoutPrompting));
+    engineMessages_.SetCurrentFile("");
 }
 
 void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
@@ -171,6 +188,11 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
         p.SetProcessLabel(entry.name);
         p.SetFileLabel("Extracting...");
         p.SetProcessPosition(0);
+        if (!LandsInsideTheDestination(entry)) {
+            ReportUnsafeName(entry.name);
+            continue;
+        }
+        if (!EntryFoldersAreSafe(entry)) continue;
         const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
                                   : ARCHIVE_SOURCE_OPEN_FAILED;
         if (copied == ARCHIVE_UNSAFE_NAME) {
@@ -221,6 +243,7 @@ void CSelfDecryptorDlg::ExtractAll() {
         for (int index = count - 1; index >= 2; --index) {
             if (p.Stopped()) break;
             const PayloadEntry entry = archive_.GetEntry(index);
+            if (!LandsInsideTheDestination(entry) || !EntryFoldersAreSafe(entry)) continue;
             const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, index);
             const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
                                       : ARCHIVE_SOURCE_OPEN_FAILED;
@@ -243,7 +266,7 @@ void CSelfDecryptorDlg::ExtractAll() {
     for (int i = 2; i < count && !p.Stopped(); ++i) {
         const PayloadEntry entry = archive_.GetEntry(i);
         p.SetFileLabel(DisplayName(entry.name, entry.flags));
-        if (!IsSafeEntryName(entry.name)) {
+        if (!LandsInsideTheDestination(entry)) {
             ReportUnsafeName(entry.name);
         } else if (usable[i]) {
             const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, i);

@@ -1,15 +1,29 @@
 // Placing a plain entry's working file below the destination, and the messages about an
 // entry's file that could not be written where it goes.
+#include <algorithm>
+#include <vector>
+
 #include "archive/destinationfolder.h"
 #include "archive/entryname.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
+#include "stub/destinationsafety.h"
 #include "stub/selfdecryptordlg.h"
 
 namespace {
 
 constexpr char EXTRACT_FAILED_TEXT[] = "Error occured: Couldn't Extract file(s)";
+
+constexpr size_t LISTED_AT_MOST = 10;
+
+// One name a line; a long list ends with how many more there are.
+std::string ListOf(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < LISTED_AT_MOST; ++i) list += (i ? "\n" : "") + names[i];
+    if (names.size() > LISTED_AT_MOST) list += "\n(and " + std::to_string(names.size() - LISTED_AT_MOST) + " more)";
+    return list;
+}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
@@ -22,8 +36,51 @@ void CSelfDecryptorDlg::ReportFileError(const std::string& fileName) {
 }
 
 void CSelfDecryptorDlg::ReportUnsafeName(const std::string& entryName) {
-    ui_.MessageBox("Unsafe file name in the archive; the file was not extracted:\n" + entryName, "",
-                   MsgButtons::Ok, MsgIcon::Stop);
+    if (std::find(unsafeNames_.begin(), unsafeNames_.end(), entryName) == unsafeNames_.end())
+        unsafeNames_.push_back(entryName);
+}
+
+void CSelfDecryptorDlg::ReportRefusedEntries() {
+    if (!unsafeNames_.empty()) {
+        const std::string text = unsafeNames_.size() == 1
+                                     ? "Unsafe file name in the archive; the file was not extracted:\n"
+                                     : "Unsafe file name in the archive; these " + std::to_string(unsafeNames_.size()) +
+                                           " files were not extracted:\n";
+        ui_.MessageBox(text + ListOf(unsafeNames_), "", MsgButtons::Ok, MsgIcon::Stop);
+    }
+    if (!unsafeFolders_.empty())
+        ui_.MessageBox("Nothing was extracted into these folders, which other users own or can write to:\n" +
+                           ListOf(unsafeFolders_) + "\nThey could read the files or replace them.",
+                       "", MsgButtons::Ok, MsgIcon::Stop);
+    unsafeNames_.clear();
+    unsafeFolders_.clear();
+}
+
+bool CSelfDecryptorDlg::CheckDestinationIsSafe(const std::string& destination) {
+    const FolderSafety safety = SafetyOfFolderOrParent(destination);
+    if (safety == FolderSafety::Safe || safety == FolderSafety::Missing) return true;
+    ui_.MessageBox("The folder:\n\n" + destination + "\n\n" + WhyUnsafe(safety), "", MsgButtons::Ok,
+                   MsgIcon::Exclamation);
+    return false;
+}
+
+bool CSelfDecryptorDlg::EntryFoldersAreSafe(const PayloadEntry& entry) {
+    std::string folder = plat::WithTrailingSeparator(engine_.destinationFolder);
+    const std::string relative = FolderPartToRelativePath(SplitEntryName(entry.name).folderPart);
+    for (size_t start = 0; start < relative.size();) {
+        const size_t end = relative.find(plat::kFolderSeparator, start);
+        const size_t stop = end == std::string::npos ? relative.size() : end;
+        folder += relative.substr(start, stop - start);
+        const FolderSafety safety = SafetyOfFolder(folder);
+        if (safety == FolderSafety::OthersCanWrite || safety == FolderSafety::OtherOwner) {
+            if (std::find(unsafeFolders_.begin(), unsafeFolders_.end(), folder) == unsafeFolders_.end())
+                unsafeFolders_.push_back(folder);
+            return false;
+        }
+        folder += plat::kFolderSeparator;
+        start = stop + 1;
+    }
+    return true;
 }
 
 void CSelfDecryptorDlg::ReportFolderInTheWay(const std::string& path) {

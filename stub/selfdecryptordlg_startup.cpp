@@ -1,10 +1,9 @@
-// The start-up sequence: the archive at the end of the program's own file, the private
-// folder, the two libraries, the integrity check and the pass phrase.
+// The start-up sequence: the archive at the end of the program's own file, the integrity
+// check, the private folder, the two libraries (loaded from memory) and the pass phrase.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -21,26 +20,15 @@ constexpr char WORK_SUBFOLDER[] = "work/";
 // The names the builder gives the two libraries, entries 0 and 1.
 constexpr const char* SUPPORT_LIBRARIES[2] = {ENGINE_LIBRARY, COMPRESSION_LIBRARY};
 
-// Messages of an OK button alone, kept to be shown later.
-class DeferredMessages : public UiHost {
-public:
-    struct Message {
-        std::string text;
-        std::string caption;
-        MsgIcon icon;
-    };
-    MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons, MsgIcon icon) override {
-        messages.push_back({text, caption, icon});
-        return MsgAnswer::Ok;
-    }
-    std::vector<Message> messages;
-};
+// The largest library the stub reads into memory.
+constexpr uint32_t MAX_LIBRARY_SIZE = 256u << 20;
 
 }  // namespace
 
 bool CSelfDecryptorDlg::Start() {
     prompts_ = 0;
-    if (!FillFileList() || !MakeWorkFolder() || !ExtractSupportLibraries() || !CheckIntegrity() ||
+    // Nothing carried in the file is written or loaded before the file is known intact.
+    if (!FillFileList() || !CheckIntegrity() || !MakeWorkFolder() || !ExtractSupportLibraries() ||
         !PassPhraseLoop() || engine_.UnwrapSessionKey() != 0) {
         End();
         return false;
@@ -53,7 +41,7 @@ bool CSelfDecryptorDlg::MakeWorkFolder() {
         ui_.MessageBox("Couldn't find the temp folder", "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
-    // Made at construction, so that the libraries' folder is fixed before anything runs.
+    // Made at construction, so that the folder is fixed before anything runs.
     if (private_.Path().empty()) {
         ui_.MessageBox("Couldn't create temproary file", "", MsgButtons::Ok, MsgIcon::None);
         return false;
@@ -73,36 +61,46 @@ bool CSelfDecryptorDlg::ExtractSupportLibraries() {
     // Without both libraries nothing can be checked or decrypted.
     if (count < 2) return false;
     for (int index = 0; index < 2; ++index) {
-        // Only the two names the builder gives: an entry 0 or 1 under another name would
-        // otherwise place a file of its choosing beside the libraries.
-        if (archive_.GetEntry(index).name != SUPPORT_LIBRARIES[index]) continue;
-        archive_.ExtractEntry(index, archivePath_, private_.Path());
+        // Only the two names the builder gives.
+        const PayloadEntry entry = archive_.GetEntry(index);
+        if (entry.name != SUPPORT_LIBRARIES[index] || entry.storedSize > MAX_LIBRARY_SIZE) continue;
+        // Kept in memory for the whole run, loaded once from there: no file of it exists
+        // that anybody could replace or read.
+        std::vector<unsigned char> bytes;
+        if (ownFile_.ReadBytes(entry.dataOffset, entry.storedSize, bytes))
+            plat::LoadLibraryFromMemory(libraryTag_ + entry.name, bytes.data(), bytes.size());
     }
-    // A library that is missing now is reported by the first binding that loads it.
+    // A library that is missing now is reported by the first binding that calls it.
     return true;
 }
 
+std::string CSelfDecryptorDlg::DamagedFileLine() const {
+    return "\"" + plat::FileNameOf(programPath_) +
+           "\" looks damaged or incompletely downloaded. Please get the file again.";
+}
+
 bool CSelfDecryptorDlg::CheckIntegrity() {
-    // The check's messages are kept until its window has gone, so that no box of the
-    // check can end up hidden behind it; each is then shown as the check gave it.
-    DeferredMessages deferred;
-    CEngineBindings checker(deferred, BindingFlavour::SelfDecryptor, engine_.LibraryFolder());
-    checker.openedArchivePath = archivePath_;
-    std::copy(std::begin(engine_.storedFileFingerprint), std::end(engine_.storedFileFingerprint),
-              checker.storedFileFingerprint);
+    // The fingerprint is computed by the program's own code, on a worker thread while the
+    // wait dialog is up, through the descriptor the rest of the run reads from.
+    FingerprintCheck result = FingerprintCheck::Unreadable;
+    const bool opened = ownFile_.Open(archivePath_, archive_.ReadIdentity());
     checkRunning_.store(1);
-    int result = -1;
-    std::thread worker([this, &checker, &result] {
-        result = checker.VerifyArchiveFingerprint();
+    std::thread worker([this, opened, &result] {
+        if (opened) result = ownFile_.CheckFingerprint();
         checkRunning_.store(0);
     });
     ui_.RunWaitDialog(checkRunning_);
     worker.join();
-    for (const auto& message : deferred.messages) ui_.MessageBox(message.text, message.caption, MsgButtons::Ok, message.icon);
-    // A damaged file is not read any further: nothing is extracted from it.
-    if (result != 0) return false;
-    if (!compressionHold_) compressionHold_ = plat::LoadLibrary(engine_.LibraryPath(COMPRESSION_LIBRARY));
-    return true;
+    switch (result) {
+        case FingerprintCheck::Intact: return true;
+        case FingerprintCheck::TooShort:
+            ui_.MessageBox("Couldn't Decrypt this File\n" + DamagedFileLine(), "", MsgButtons::Ok, MsgIcon::None);
+            return false;
+        case FingerprintCheck::Changed:
+        case FingerprintCheck::Unreadable: break;
+    }
+    ui_.MessageBox("Correcpted File:\n" + DamagedFileLine(), "", MsgButtons::Ok, MsgIcon::Stop);
+    return false;
 }
 
 int CSelfDecryptorDlg::VerifyPassPhrase() {

@@ -9,6 +9,7 @@
 #include "port/uihost.h"
 #include "stub/selfdecryptordlg.h"
 #include "stub/stubfiletable.h"
+#include "stub/stubhost.h"
 #include "views/defaultbutton.h"
 #include "views/dialogparts.h"
 #include "views/theme.h"
@@ -166,6 +167,9 @@ void CSelfDecryptorView::RequestClose() {
 
 void CSelfDecryptorView::StartWorker(void (CSelfDecryptorView::*command)()) {
     if (worker_.joinable()) return;
+    // Disabling the controls moves the focus to Exit, the one left enabled; it goes back
+    // where it was when the command ends.
+    focusBeforeCommand_ = Fl::focus();
     // Busy before the worker starts, so that no second command slips in.
     for (const auto& command : buttons_)
         if (command.control != IDC_EXIT) command.button->deactivate();
@@ -185,5 +189,14 @@ void CSelfDecryptorView::RunExtract() { dialog_.Extract(selection_); }
 void CSelfDecryptorView::WorkerEnded() {
     if (worker_.joinable()) worker_.join();
     UpdateEnabled();
-    if (closeRequested_) hide();
+    if (closeRequested_) {
+        hide();
+        return;
+    }
+    Fl_Widget* back = focusBeforeCommand_ && contains(focusBeforeCommand_) && focusBeforeCommand_->active_r()
+                          ? focusBeforeCommand_
+                          : table_;
+    if (!back->take_focus()) destination_->take_focus();
+    focusBeforeCommand_ = nullptr;
+    EchoEventForTests("command ended");
 }

@@ -12,6 +12,7 @@ class CSelfDecryptorDlg;
 class Fl_Button;
 class Fl_Check_Button;
 class Fl_Input;
+class Fl_Widget;
 class StubFileTable;
 class UiHost;
 
@@ -52,4 +53,5 @@ private:
     std::vector<int> selection_;  // handed to the worker
     std::thread worker_;
     bool closeRequested_ = false;
+    Fl_Widget* focusBeforeCommand_ = nullptr;
 };

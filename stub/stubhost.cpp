@@ -26,6 +26,12 @@ std::string StubProgramTitle(const std::string& programPath) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+void EchoEventForTests(const std::string& what) {
+    if (!std::getenv(STUB_ECHO_MESSAGES_VARIABLE)) return;
+    std::fprintf(stderr, "event: %s\n", what.c_str());
+    std::fflush(stderr);
+}
+
 MsgAnswer StubHost::MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                                MsgIcon icon) {
     if (std::getenv(STUB_ECHO_MESSAGES_VARIABLE)) {

@@ -15,3 +15,7 @@ public:
 
 // The caption of the self-decryptor's own message boxes: its file name less its extension.
 std::string StubProgramTitle(const std::string& programPath);
+
+// With the echo variable set (stubsettings.h), writes "event: <what>" to standard error:
+// how tests that drive the windows learn that a command has ended.
+void EchoEventForTests(const std::string& what);

@@ -203,9 +203,9 @@ TEST_F(StubTest, BrowseTakesThePickedFolderAndCancelKeepsTheOldOne) {
     EXPECT_THAT(ui.PipelineCalls(), Contains("ChooseFolder Select Folder|Extract to the folder "));
 }
 
-TEST_F(StubTest, TheDestinationStartsAsTheTemporaryFolder) {
+TEST_F(StubTest, TheDestinationStartsBesideTheProgramNamedAfterIt) {
     ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
-    EXPECT_EQ(Window().destinationFolder, temp);
+    EXPECT_EQ(Window().destinationFolder, scratch / "Holiday Photos/");
     EXPECT_TRUE(Window().overwriteWithoutPrompting);
 }
 

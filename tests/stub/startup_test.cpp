@@ -2,6 +2,9 @@
 // the integrity check and the pass-phrase prompts, and what is left behind however it ends.
 #include <sys/stat.h>
 
+#include <set>
+#include <sstream>
+
 #include "archive/sefileinfo.h"
 #include "bindings/workfolder.h"
 #include "platform/files.h"
@@ -13,6 +16,42 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+// The second line of every message about a damaged file names the program's file.
+const std::string DAMAGED_LINE =
+    "\"Holiday Photos.exe\" looks damaged or incompletely downloaded. Please get the file again.";
+
+// Lines of /proc/self/maps, each a mapping with a file name.
+std::vector<std::string> MappedFiles() {
+    std::vector<std::string> files;
+    std::istringstream maps(ReadFile("/proc/self/maps"));
+    for (std::string line; std::getline(maps, line);) {
+        const auto slash = line.find('/');
+        if (slash != std::string::npos) files.push_back(line.substr(slash));
+    }
+    return files;
+}
+
+std::vector<std::string> MappedFilesBelow(const std::string& folder) {
+    std::vector<std::string> below;
+    for (const auto& file : MappedFiles())
+        if (file.rfind(folder, 0) == 0) below.push_back(file);
+    return below;
+}
+
+// Libraries mapped from in-memory files: their distinct inodes.
+size_t LibrariesInMemory() {
+    std::set<std::string> inodes;
+    std::istringstream maps(ReadFile("/proc/self/maps"));
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(" /memfd:") == std::string::npos) continue;
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device, inode;
+        fields >> range >> permissions >> offset >> device >> inode;
+        inodes.insert(device + ":" + inode);
+    }
+    return inodes.size();
+}
 
 TEST_F(StubTest, ListsUserFilesNewestFirstWithDisplayNamesSizesAndFolders) {
     ASSERT_TRUE(WriteSelfDecryptingFile(std::vector<UserFile>{
@@ -38,26 +77,35 @@ TEST_F(StubTest, ListsUserFilesNewestFirstWithDisplayNamesSizesAndFolders) {
 }
 
 TEST_F(StubTest, ChecksIntegrityFirstThenAcceptsThePassPhraseAtTheSecondAttempt) {
-    ASSERT_TRUE(WriteSelfDecryptingFile(std::vector<UserFile>{{"", "a.txt", "abc", FLAG_3DES}}));
+    ASSERT_TRUE(WriteSelfDecryptingFile(std::vector<UserFile>{{"", "a.txt", "abc", FLAG_3DES | FLAG_COMPRESSED}}));
     ui.QueuePassPhrase(DIALOG_OK, "wrong");
     ui.QueuePassPhrase(DIALOG_OK, PASS_PHRASE);
+    const size_t librariesBefore = LibrariesInMemory();
     ASSERT_TRUE(Window().Start());
+    // Each library is loaded once for the run, whatever the commands call.
+    EXPECT_EQ(LibrariesInMemory(), librariesBefore + 2);
     EXPECT_THAT(ui.PipelineCalls(), ElementsAre("WaitDialog", "AskPassPhrase", "AskPassPhrase"));
     EXPECT_THAT(ui.MessageTexts(), ElementsAre("Incorrect passphrase,Please try again"));
 
-    // The libraries lie in a folder of this process's own, not in the shared folder.
+    // The work folder lies in a folder of this process's own, not in the shared folder.
     const std::string folder = Window().PrivateFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.rfind(temp, 0), 0u);
     struct stat status {};
     ASSERT_EQ(stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_EQ(ReadFile(folder + ENGINE_LIBRARY), ReadFile(std::string(SEALVANE_BIN_DIR) + "/" + ENGINE_LIBRARY));
-    EXPECT_EQ(ReadFile(folder + COMPRESSION_LIBRARY),
-              ReadFile(std::string(SEALVANE_BIN_DIR) + "/" + COMPRESSION_LIBRARY));
+    // The libraries never touch the disk: nothing of them lies below the temporary folder,
+    // and no file there is mapped into the process.
+    for (const auto& item : Listing(temp)) EXPECT_EQ(item.find(".dll"), std::string::npos) << item;
+    EXPECT_THAT(MappedFilesBelow(temp), IsEmpty());
     EXPECT_EQ(Window().WorkFolder().rfind(folder, 0), 0u);
     EXPECT_TRUE(plat::FolderExists(Window().WorkFolder()));
 
+    Window().destinationFolder = destination;
+    Window().ExtractAll();
+    Window().Extract({0});
+    EXPECT_EQ(ReadFile(destination + "a.txt"), "abc");
+    EXPECT_EQ(LibrariesInMemory(), librariesBefore + 2);
     Window().End();
     EXPECT_THAT(Listing(temp), IsEmpty());
 }
@@ -102,7 +150,7 @@ TEST_F(StubTest, AFileWithoutAnArchiveEndsBeforeAnyPrompt) {
         window.reset();
         ASSERT_TRUE(WriteFile(program, bytes));
         EXPECT_FALSE(Window().Start());
-        EXPECT_THAT(ui.MessageTexts(), ElementsAre("Archive contains No files Inside"));
+        EXPECT_THAT(ui.MessageTexts(), ElementsAre("Archive contains No files Inside\n" + DAMAGED_LINE));
         EXPECT_THAT(ui.PipelineCalls(), IsEmpty());  // no wait dialog, no prompt in any round
         EXPECT_THAT(Listing(temp), IsEmpty());
     }
@@ -129,6 +177,7 @@ TEST_F(StubTest, AChangedByteAnywhereStopsAfterTheCorruptionMessage) {
     const size_t stub = sizeof STUB_BYTES - 1;
     const size_t size = good.size();
     const size_t engine = ReadFile(std::string(SEALVANE_BIN_DIR) + "/" + ENGINE_LIBRARY).size();
+    const size_t compression = ReadFile(std::string(SEALVANE_BIN_DIR) + "/" + COMPRESSION_LIBRARY).size();
     struct Change {
         size_t position;
         const char* where;
@@ -136,7 +185,9 @@ TEST_F(StubTest, AChangedByteAnywhereStopsAfterTheCorruptionMessage) {
     const Change changes[] = {
         {0, "first byte of the stub"},
         {stub - 1, "last byte of the stub"},
+        {stub + engine / 2, "a byte of the engine library's code"},
         {stub + engine - 1, "last byte of the engine library (its section table)"},
+        {stub + engine + compression / 2, "a byte of the compression component"},
         {size - 78 - 30, "a name in the directory"},
         {size - 70, "the pass-phrase fingerprint"},
         {size - 40, "the wrapped session key"},
@@ -151,10 +202,11 @@ TEST_F(StubTest, AChangedByteAnywhereStopsAfterTheCorruptionMessage) {
         window.reset();
         ui.QueuePassPhrase(DIALOG_OK, PASS_PHRASE);
         const size_t callsBefore = ui.PipelineCalls().size();
+        const size_t librariesBefore = LibrariesInMemory();
         EXPECT_FALSE(Window().Start());
-        const auto texts = ui.MessageTexts();
-        ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.back(), "Correcpted File:");
+        EXPECT_THAT(ui.MessageTexts(), ElementsAre("Correcpted File:\n" + DAMAGED_LINE));
+        // Nothing carried in the damaged file was loaded.
+        EXPECT_EQ(LibrariesInMemory(), librariesBefore);
         // Checked before the prompt: no pass phrase is asked for a damaged file.
         const auto calls = ui.PipelineCalls();
         ASSERT_EQ(calls.size(), callsBefore + 1);

@@ -7,10 +7,12 @@
 set -euo pipefail
 SCENARIO=$1 BIN=$2 SHOTS=$3 ROOT=$4 MAKER=$5
 source "$(dirname "$0")/stub_gui_lib.sh"
+start_window_manager
 
 W=$ROOT/$SCENARIO
 rm -rf "$W"
-mkdir -p "$W/src/docs/2000" "$W/src/docs/empty-after" "$W/tmp" "$W/run" "$W/dest"
+mkdir -p "$W/src/docs/2000" "$W/src/docs/empty-after" "$W/tmp" "$W/run" "$W/dest" "$W/home"
+chmod 700 "$W/home"
 TMPDIR_FOR_STUB=$W/tmp
 LOG=$W/messages.log
 PID=""
@@ -18,6 +20,8 @@ PASS="correct horse"
 printf '%s\n' "$PASS" > "$W/pass.txt"
 TITLE="Holiday"        # the program's file name less its extension: its message boxes' caption
 MAIN="Quorvel Self-Decryptor"
+# The second line of every message about a damaged file, as the message log writes it.
+DAMAGED='\n"Holiday.exe" looks damaged or incompletely downloaded. Please get the file again.'
 # The help text as the message log writes it (line breaks as \n), naming the file in lower case.
 HELP_TEXT='To Extract all the files in "holiday.exe" Press "Extract All"\n Instead of extracting all the files ,you may select the files you want and click "Extract"\n\n You may select the folder where you want to extract files by pressing the Browse button\n This folder will be created if it doesn'"'"'t exist '
 PROMPT="Verifying pass-phrase"
@@ -28,7 +32,7 @@ head -c 70000 /dev/urandom > "$W/src/photo.png"
 seq 1 40000 > "$W/src/docs/numbers.csv"
 head -c 3001 /dev/urandom > "$W/src/docs/2000/report.doc"
 printf 'x' > "$W/src/docs/2000/tiny.txt"
-if [ "$SCENARIO" = cancel-progress ]; then
+if [ "$SCENARIO" = cancel-progress ] || [ "$SCENARIO" = sigkill ]; then
   head -c 60000000 /dev/urandom > "$W/src/docs/large.bin"
 fi
 rmdir "$W/src/docs/empty-after"
@@ -46,10 +50,25 @@ install_program() {  # <file to copy>
   [ "$(ls -A "$W/run")" = "$TITLE.exe" ] || fail "the run folder holds more than the program"
 }
 
-start_program() {
+start_program() {  # [environment settings]...
   : > "$LOG"
-  ( cd "$W/run" && exec env LD_LIBRARY_PATH= TMPDIR="$W/tmp" PINDREL_ECHO_MESSAGES=1 "./$TITLE.exe" 2>"$LOG" ) &
+  ( cd "$W/run" && exec env LD_LIBRARY_PATH= TMPDIR="$W/tmp" HOME="$W/home" PINDREL_ECHO_MESSAGES=1 "$@" \
+      "./$TITLE.exe" 2>"$LOG" ) &
   PID=$!
+}
+
+# The recipient's home folder holds nothing the program wrote (no toolkit preferences).
+expect_clean_home() {
+  local left
+  left=$(find "$W/home" -mindepth 1 | head -5)
+  [ -z "$left" ] || fail "written into the home folder: $left"
+}
+
+# Flips one byte of file $1 at position $2.
+flip_byte() {
+  local byte
+  byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
+  printf "$(printf '\\%03o' $(( byte ^ 1 )))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
 }
 
 answer_prompt() {  # <pass phrase>
@@ -90,6 +109,7 @@ finish_with_exit() {  # <main window>
   keys_to "$1" alt+x
   expect_status 0
   expect_clean_tmp
+  expect_clean_home
 }
 
 case "$SCENARIO" in
@@ -109,19 +129,25 @@ happy)
   main=$(wait_window "$MAIN")
   shot main_window
 
-  # Extract All into a folder that does not exist yet.
-  set_destination "$main" "$W/dest/all"
+  # Extract All into the folder proposed: beside the program, named after it.
   keys_to "$main" alt+a
-  for e in "${ENTRIES[@]}"; do wait_same_file "$W/dest/all/$e" "$W/src/$e"; done
-  [ "$(find "$W/dest/all" -type f | wc -l)" = ${#ENTRIES[@]} ] || fail "Extract All wrote other files"
+  wait_commands_ended 1
+  for e in "${ENTRIES[@]}"; do wait_same_file "$W/run/$TITLE/$e" "$W/src/$e"; done
+  [ "$(find "$W/run/$TITLE" -type f | wc -l)" = ${#ENTRIES[@]} ] || fail "Extract All wrote other files"
+  [ -z "$(find "$W/tmp" -type f ! -name '.*')" ] || fail "files in the temporary folder: $(find "$W/tmp" -type f)"
+  shot main_after_extract_all
+  # The focus is back on the button that ran the command, not on Exit: a space runs it again.
+  keys_to "$main" space
+  wait_commands_ended 2
+  for e in "${ENTRIES[@]}"; do cmp -s "$W/run/$TITLE/$e" "$W/src/$e" || fail "second Extract All changed $e"; done
 
-  # Extract two selected rows.
+  # Extract two selected rows into a folder that does not exist yet.
   set_destination "$main" "$W/dest/two"
   select_rows "$main" 0 2
   shot main_two_selected
   keys_to "$main" alt+e
+  wait_commands_ended 3
   for r in 0 2; do wait_same_file "$W/dest/two/$(row_entry $r)" "$W/src/$(row_entry $r)"; done
-  sleep 0.5  # let a wrong third file show up if one were coming
   [ "$(find "$W/dest/two" -type f | wc -l)" = 2 ] || fail "Extract took more than the two rows"
 
   # With the check box cleared, an existing file brings the question; No keeps it.
@@ -136,7 +162,7 @@ happy)
   shot overwrite_question
   keys_to "$question" n
   wait_window_gone "$(basename "$kept")"
-  sleep 0.5
+  wait_commands_ended 4
   cmp -s "$W/dest/two/$kept" "$W/kept.copy" || fail "No did not keep $kept"
 
   # Help, About, the folder picker.
@@ -171,7 +197,7 @@ cancel-progress)
   shot progress
   keys_to "$progress" Escape
   wait_window_gone "$TITLE - Extracting"
-  sleep 0.5
+  wait_commands_ended 1
   # Stopped before the last steps: the plain and uncompressed files are never placed and
   # the work folder is gone; the program goes on.
   left=$(find "$W/tmp" -mindepth 1 -name work 2>/dev/null)
@@ -215,23 +241,27 @@ cancel-prompt)
   expect_clean_tmp
   ;;
 
-corrupt)
+corrupt|corrupt-engine)
   cp "$W/made.exe" "$W/damaged.exe"
-  size=$(stat -c %s "$W/damaged.exe")
-  # One byte in the middle of the user files' data, flipped.
-  pos=$((size - 40000))
-  byte=$(od -An -tu1 -j $pos -N1 "$W/damaged.exe" | tr -d ' ')
-  printf "$(printf '\\%03o' $(( byte ^ 1 )))" | dd of="$W/damaged.exe" bs=1 seek=$pos conv=notrunc status=none
+  if [ "$SCENARIO" = corrupt ]; then
+    # One byte in the middle of the user files' data.
+    pos=$(( $(stat -c %s "$W/damaged.exe") - 40000 ))
+  else
+    # One byte in the middle of the crypto engine the file carries (entry 0, right after the stub).
+    pos=$(( $(stat -c %s "$BIN/pindrel10.exe") + $(stat -c %s "$BIN/vaskorn10.dll") / 2 ))
+  fi
+  flip_byte "$W/damaged.exe" $pos
   install_program "$W/damaged.exe"
   start_program
   wait_message "Correcpted File:"
   box=$(wait_window "$TITLE")
-  shot integrity_corrupted
+  shot "integrity_${SCENARIO}"
   keys_to "$box" Return
   expect_status 1
-  expect_messages "Correcpted File:"
+  expect_messages "Correcpted File:$DAMAGED"
   [ -z "$(ls -A "$W/dest")" ] || fail "something was extracted from a damaged file"
   expect_clean_tmp
+  expect_clean_home
   ;;
 
 bare)
@@ -242,7 +272,7 @@ bare)
   shot message_no_files_inside
   keys_to "$box" Return
   expect_status 1
-  expect_messages "Archive contains No files Inside"
+  expect_messages "Archive contains No files Inside$DAMAGED"
   expect_clean_tmp
   ;;
 
@@ -262,14 +292,57 @@ libraries-only)
   [ -z "$(ls -A "$W/dest")" ] || fail "an empty archive extracted something"
   ;;
 
-sigterm)
+sigterm|sigkill)
   install_program "$W/made.exe"
   start_program
   answer_prompt "$PASS"
-  wait_window "$MAIN" >/dev/null
-  [ -n "$(find "$W/tmp" -name vaskorn10.dll)" ] || fail "the libraries were not written into TMPDIR"
-  kill -TERM "$PID"
-  expect_status 143
+  main=$(wait_window "$MAIN")
+  # The libraries never lie on disk; the private folder does, with its work folder.
+  [ -z "$(find "$W/tmp" -name '*.dll')" ] || fail "a library was written into TMPDIR"
+  [ -n "$(find "$W/tmp" -mindepth 1 -maxdepth 1 -name 'vas*')" ] || fail "no private folder in TMPDIR"
+  if [ "$SCENARIO" = sigterm ]; then
+    kill -TERM "$PID"
+    expect_status 143
+  else
+    # Killed in the middle of an extraction, while its data lies in the work folder.
+    keys_to "$main" alt+a
+    wait_window "$TITLE - Extracting" >/dev/null
+    deadline=$((SECONDS + WAIT_LIMIT))
+    until [ -n "$(find "$W/tmp" -path '*/work/*' -type f -size +1k 2>/dev/null | head -1)" ]; do
+      [ $SECONDS -lt $deadline ] || fail "no working file appeared"
+      sleep 0.05
+    done
+    kill -KILL "$PID"
+    expect_status 137
+  fi
+  expect_clean_tmp
+  ;;
+
+unsafe-destination)
+  # A folder every user can write to is refused, with the reason; nothing lands there.
+  mkdir -p "$W/open"
+  chmod 777 "$W/open"
+  install_program "$W/made.exe"
+  start_program
+  answer_prompt "$PASS"
+  main=$(wait_window "$MAIN")
+  set_destination "$main" "$W/open"
+  keys_to "$main" alt+a
+  wait_message "Other users can write to this folder"
+  box=$(wait_window "$TITLE")
+  shot message_unsafe_destination
+  keys_to "$box" Return
+  wait_commands_ended 1
+  [ -z "$(ls -A "$W/open")" ] || fail "files were extracted into a folder others can write to"
+  finish_with_exit "$main"
+  ;;
+
+nodisplay)
+  # No X server to talk to: the toolkit ends the program at its first window.
+  install_program "$W/made.exe"
+  start_program DISPLAY=:4242
+  expect_status 1
+  grep -q "Can't open display" "$LOG" || fail "expected the toolkit's display error"
   expect_clean_tmp
   ;;
 
@@ -284,19 +357,14 @@ hostile)
   main=$(wait_window "$MAIN")
   set_destination "$main" "$W/cage/dest"
   keys_to "$main" alt+a
-  # Each refused name is told in a box of its own; dismiss them until the work is done.
-  deadline=$((SECONDS + WAIT_LIMIT))
-  while [ $SECONDS -lt $deadline ]; do
-    box=$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -1 || true)
-    if [ -n "$box" ]; then keys_to "$box" Return; continue; fi
-    [ -f "$W/cage/dest/a.txt" ] && grep -q '^message: .*Unsafe' "$LOG" && \
-      ! xdotool search --onlyvisible --name "^$TITLE\$" >/dev/null 2>&1 && break
-    sleep 0.2
-  done
-  sleep 1
-  while box=$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -1) && [ -n "$box" ]; do
-    keys_to "$box" Return; sleep 0.3
-  done
+  # Every refused name of the command is told in one box, at its end.
+  wait_message "Unsafe file name in the archive"
+  box=$(wait_window "$TITLE")
+  shot hostile_names
+  keys_to "$box" Return
+  wait_window_gone "$TITLE"
+  wait_commands_ended 1
+  [ "$(message_count)" = 1 ] || fail "expected one message for the refused names, got $(message_count)"
   [ "$(cat "$W/cage/dest/a.txt")" = "good 0" ] || fail "a good name was not extracted"
   [ -f "$W/cage/dest/docs/x.txt" ] || fail "a good name in a sub-folder was not extracted"
   after=$(cd "$W" && find . -path ./tmp -prune -o -path ./messages.log -prune -o -path ./cage/dest -prune -o -print | sort)
@@ -337,11 +405,13 @@ meeting)
   }
   set_destination "$main" "$W/dest/all"
   keys_to "$main" alt+a
+  wait_commands_ended 1
   expect_all_six "$W/dest/all"
   set_destination "$main" "$W/dest/rows"
   select_rows "$main" 0 1 2 3 4 5
   shot main_window_meeting_selected
   keys_to "$main" alt+e
+  wait_commands_ended 2
   expect_all_six "$W/dest/rows"
   expect_messages
   finish_with_exit "$main"
