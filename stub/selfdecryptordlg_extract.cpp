@@ -170,6 +170,7 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
     }
     BusyScope busy(busy_);
     if (!PrepareExtraction()) return;
+    const ScopedCallCancel stopCalls(engine_, progress_->cancelFlag);  // Cancel stops inside a file
     const bindings::LibraryHold hold(engine_);
     CProgressModel& p = *progress_;
     const int s = static_cast<int>(rows.size());
@@ -226,6 +227,7 @@ void CSelfDecryptorDlg::ExtractAll() {
     if (n == 0) return;
     BusyScope busy(busy_);
     if (!PrepareExtraction()) return;
+    const ScopedCallCancel stopCalls(engine_, progress_->cancelFlag);  // Cancel stops inside a file
     const bindings::LibraryHold hold(engine_);
     CProgressModel& p = *progress_;
     p.SetProcessLabel("Extracting Files");
