@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth openssl gzip time python3
   libpng-dev libjpeg-dev librsvg2-bin xdotool imagemagick x11-utils
-  desktop-file-utils shared-mime-info xdg-utils strace openbox
+  desktop-file-utils shared-mime-info xdg-utils strace openbox passwd
   clang libclang-rt-dev
   debootstrap wget
 )
