@@ -26,7 +26,8 @@ CMyListCtrl::CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, File
     row_height_all(kRowHeight);
     color(FL_BACKGROUND2_COLOR);
     selection_color(theme::kAccentColor);
-    box(FL_THIN_DOWN_BOX);
+    // A frame only: Fl_Table draws its box after its scroll bars, and a filled box hides them.
+    box(FL_THIN_DOWN_FRAME);
     // Each column fits its header text, trailing spaces included; the name and size columns
     // have room for the file's picture with a usual name, and for the largest size.
     fl_font(FL_HELVETICA, labelsize());

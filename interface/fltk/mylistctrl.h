@@ -2,6 +2,7 @@
 // The file list of the main window and of the add-files dialog: draws a CFileListModel
 // (seven columns, option images, a small icon per file), keeps its selection in the
 // model, and hands double clicks, right clicks and the Delete key to its owner.
+#include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Table.H>
 
 #include <functional>
@@ -10,6 +11,10 @@
 #include "window/filelist.h"
 
 class FileIconImages;
+
+// Bounds of a column width taken from outside (the profile).
+constexpr int kMinimumColumnWidth = 8;
+constexpr int kMaximumColumnWidth = 4000;
 
 class CMyListCtrl : public Fl_Table {
 public:
@@ -31,6 +36,11 @@ public:
     bool CellRect(int row, int column, int& x, int& y, int& w, int& h) {
         return find_cell(CONTEXT_CELL, row, column, x, y, w, h) == 0;
     }
+
+    // The table's own scroll bars (for tests).
+    Fl_Scrollbar* VerticalBar() const { return vscrollbar; }
+    Fl_Scrollbar* HorizontalBar() const { return hscrollbar; }
+    int TopRow() const { return toprow; }
 
     int handle(int event) override;
 

@@ -1,0 +1,164 @@
+// The file lists as a person sees them: scroll bars that show and reach every row, the
+// Path and Size columns, names in any script, the window's size kept between runs.
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "main_window_fixture.h"
+#include "menus.h"
+#include "mylistctrl.h"
+#include "platform/profile.h"
+#include "run_command.h"
+#include "test_files.h"
+#include "tracklookbutton.h"
+#include "window/tessarindlg.h"
+
+namespace {
+
+// The rectangle of a widget in its window's coordinates.
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool visible = false;
+};
+
+Box BoxOf(Fl_Widget* widget) {
+    Box box;
+    OnUi([&] {
+        box = {widget->x(), widget->y(), widget->w(), widget->h(), widget->visible_r() != 0};
+    });
+    return box;
+}
+
+}  // namespace
+
+class ListViewTest : public MainWindowTest {
+protected:
+    // NewArchive mode with `count` small files listed.
+    void ListFiles(int count) {
+        EnterNewArchiveDirectly("many.enc");
+        for (int i = 0; i < count; ++i) {
+            const std::string path = Folder() / ("file" + std::to_string(100 + i) + ".txt");
+            WriteFile(path, std::to_string(i));
+            ASSERT_EQ(Model().AddFileRow(path, ""), 1);
+        }
+        OnUi([&] { Window().Refresh(); });
+    }
+    bool RowShown(int row) {
+        bool shown = false;
+        OnUi([&] {
+            int x = 0, y = 0, w = 0, h = 0;
+            CMyListCtrl& list = Window().List();
+            if (list.CellRect(row, COL_NAME, x, y, w, h)) {
+                int r = -1, c = -1;
+                shown = list.CellAt(x + w / 2, y + h / 2, r, c) && r == row &&
+                        y + h <= list.y() + list.h() - (list.HorizontalBar()->visible() ? list.HorizontalBar()->h() : 0);
+            }
+        });
+        return shown;
+    }
+};
+
+TEST_F(ListViewTest, ScrollBarsShowAndReachTheLastRowAndColumn) {
+    ListFiles(40);
+    PlayPerson([&] {
+        CMyListCtrl& list = Window().List();
+        ASSERT_TRUE(WaitUntil([&] { return BoxOf(list.VerticalBar()).visible; })) << "40 rows need a scroll bar";
+        const Box bar = BoxOf(list.VerticalBar());
+        // Drawn: arrows and a thumb, not the list's plain background over it.
+        EXPECT_GT(ColoursOnScreen(Id(), bar.x, bar.y, bar.w, bar.h), 4) << "the vertical bar is not drawn";
+        EXPECT_FALSE(RowShown(39));
+        // The pointer on the bar's lower arrow scrolls to the last row.
+        MoveTo(Id(), bar.x + bar.w / 2, bar.y + bar.h - bar.w / 2);
+        Xdo({"mousedown", "1"});
+        EXPECT_TRUE(WaitUntil([&] { return RowShown(39); }, 30)) << "the last row never came into view";
+        Xdo({"mouseup", "1"});
+        Screenshot("list_scrolled_to_the_end");
+
+        // At the narrowest the window allows, the columns need a horizontal bar.
+        Xdo({"windowsize", Id(), "300", "500"});
+        ASSERT_TRUE(WaitUntil([&] { return BoxOf(list.HorizontalBar()).visible; })) << "no horizontal bar";
+        const Box across = BoxOf(list.HorizontalBar());
+        EXPECT_GT(ColoursOnScreen(Id(), across.x, across.y, across.w, across.h), 4)
+            << "the horizontal bar is not drawn";
+        Screenshot("list_narrowest");
+    });
+}
+
+TEST_F(ListViewTest, WindowCarriesItsClassFitsItsButtonsAndKeepsItsLayout) {
+    const plat::Profile profile(Folder() / "layout.ini");
+    OnUi([&] { Window().KeepLayoutIn(profile); });
+    const std::string entry = ReadFile(std::string(SEALVANE_SOURCE_DIR) + "/resources/desktop/quorvel-sealvane.desktop.in");
+    int narrowest = 0;
+    PlayPerson([&] {
+        // The class docks group by, and the desktop entry's name for it.
+        const std::string wmClass = CommandOutput({"xprop", "-id", Id(), "WM_CLASS"});
+        EXPECT_EQ(wmClass, "WM_CLASS(STRING) = \"Halbrin10\", \"Halbrin10\"\n");
+        EXPECT_NE(entry.find("\nStartupWMClass=Halbrin10\n"), std::string::npos) << entry;
+
+        // At its narrowest every button shows whole.
+        Xdo({"windowsize", Id(), "200", "400"});
+        ASSERT_TRUE(WaitUntil([&] {
+            int width = 0;
+            OnUi([&] { width = Window().w(); });
+            return width < 840;
+        }, 5)) << CommandOutput({"xprop", "-id", Id(), "WM_NORMAL_HINTS"}) << CommandOutput({"xdotool", "getwindowgeometry", Id()});
+        OnUi([&] {
+            narrowest = Window().w();
+            for (const ButtonInfo& info : Buttons()) {
+                CTrackLookButton* button = Window().Button(info.id);
+                EXPECT_LE(button->x() + button->w(), Window().w() - 6) << info.caption << " is cut";
+            }
+        });
+        Screenshot("narrowest_buttons");
+
+        // A column widened by dragging its border, the window made larger, then Exit.
+        Xdo({"windowsize", Id(), "900", "640"});
+        ASSERT_TRUE(WaitUntil([&] {
+            int width = 0;
+            OnUi([&] { width = Window().w(); });
+            return width == 900;
+        }));
+        int x = 0, y = 0, border = 0, top = 0;
+        OnUi([&] {
+            // The border between the first two column headers.
+            CMyListCtrl& list = Window().List();
+            border = list.x() + Fl::box_dx(list.box()) + list.col_width(COL_NAME) - 1;
+            top = list.y() + 10;
+        });
+        MoveTo(Id(), border, top);
+        Xdo({"mousedown", "1"});
+        Xdo({"mousemove_relative", "--", "15", "0"});
+        Xdo({"mousemove_relative", "--", "45", "0"});
+        Xdo({"mouseup", "1"});
+        ButtonCentre(ID_BUTTON_EXIT, x, y);
+        ClickAt(Id(), x, y);
+        EXPECT_TRUE(WaitUntil([&] {
+            bool shown = true;
+            OnUi([&] { shown = Window().shown() != 0; });
+            return !shown;
+        }));
+    });
+    EXPECT_LT(narrowest, 840);
+    const int widened = Window().List().col_width(COL_NAME);
+    EXPECT_GE(widened, 220) << "the drag did not widen the name column";
+
+    // The next start takes the size and the widths.
+    CMainWindow again(Model(), *icons_);
+    again.KeepLayoutIn(profile);
+    EXPECT_EQ(again.w(), 900);
+    EXPECT_EQ(again.h(), 640);
+    EXPECT_EQ(again.List().col_width(COL_NAME), widened);
+}
+
+TEST_F(ListViewTest, FixedSizeDialogsOfferNoMaximise) {
+    PlayPerson([&] {
+        std::thread asker([&] { host_->MessageBox("A fixed message", "Fixed", MsgButtons::Ok, MsgIcon::Information); });
+        const std::string box = WaitForWindow("Fixed");
+        const std::string actions = CommandOutput({"xprop", "-id", box, "_NET_WM_ALLOWED_ACTIONS"});
+        EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << "no window manager? " << actions;
+        EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+        Keys(box, {"Return"});
+        asker.join();
+    });
+}
