@@ -172,6 +172,8 @@ void CMainWindow::Refresh() {
         }
     }
     if (ApplyCommandStates(menuItems_, [this](int id) { return model_.StateOf(id); })) menuBar_->redraw();
+    // An opened archive lists what its directory records: the stored sizes.
+    list_->SetStoredSizes(model_.Mode() == WindowMode::OpenedArchive);
     list_->Refresh();
     // The hint follows the model too (a row count, a file name) while the pointer rests.
     if (hovering_) model_.OnMouseOver(lastTarget_);

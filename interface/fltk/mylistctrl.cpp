@@ -49,6 +49,23 @@ void CMyListCtrl::Refresh() {
     redraw();
 }
 
+void CMyListCtrl::SetStoredSizes(bool stored) {
+    if (stored == storedSizes_) return;
+    storedSizes_ = stored;
+    redraw();
+}
+
+std::string CMyListCtrl::HeaderText(int column) const {
+    if (column < 0 || column >= COLUMN_COUNT) return "";
+    return column == COL_SIZE ? SizeColumnHeader(storedSizes_) : COLUMN_HEADERS[column];
+}
+
+std::string CMyListCtrl::ShownText(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= COLUMN_COUNT) return "";
+    const std::string& text = rows_[row].cells[column].text;
+    return column == COL_PATH ? PathColumnOnScreen(text) : text;
+}
+
 void CMyListCtrl::draw() {
     Refresh();
     Fl_Table::draw();
@@ -63,7 +80,7 @@ void CMyListCtrl::draw_cell(TableContext context, int row, int column, int x, in
             fl_push_clip(x, y, w, h);
             fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, FL_BACKGROUND_COLOR);
             fl_color(FL_FOREGROUND_COLOR);
-            fl_draw(COLUMN_HEADERS[column], x + kPadding, y, w - kPadding, h, FL_ALIGN_LEFT, nullptr, 0);
+            fl_draw(HeaderText(column).c_str(), x + kPadding, y, w - kPadding, h, FL_ALIGN_LEFT, nullptr, 0);
             fl_pop_clip();
             return;
         case CONTEXT_CELL: {
@@ -87,7 +104,8 @@ void CMyListCtrl::draw_cell(TableContext context, int row, int column, int x, in
             }
             fl_color(data.selected ? theme::kAccentTextColor : FL_FOREGROUND_COLOR);
             fl_font(FL_HELVETICA, labelsize());
-            fl_draw(cell.text.c_str(), textX, y, x + w - textX, h, FL_ALIGN_LEFT, nullptr, 0);
+            const std::string text = ShownText(row, column);
+            fl_draw(text.c_str(), textX, y, x + w - textX, h, FL_ALIGN_LEFT, nullptr, 0);
             if (data.focused && Fl::focus() == this && column == 0) {
                 fl_color(data.selected ? theme::kAccentTextColor : FL_FOREGROUND_COLOR);
                 fl_line_style(FL_DOT);

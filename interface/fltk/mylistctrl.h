@@ -6,6 +6,7 @@
 #include <FL/Fl_Table.H>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "window/filelist.h"
@@ -27,6 +28,13 @@ public:
 
     CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, FileIconImages& icons);
     void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+
+    // The Size column holds the entries' sizes in the archive rather than the files' own.
+    void SetStoredSizes(bool stored);
+
+    // The texts the list draws: a header, and a cell of the rows last taken.
+    std::string HeaderText(int column) const;
+    std::string ShownText(int row, int column) const;
 
     // Takes the model's rows again when it changed since the last call.
     void Refresh();
@@ -59,4 +67,5 @@ private:
     std::vector<std::string> iconNames_;
     unsigned revision_ = ~0u;
     int anchor_ = -1;                   // where a Shift range starts
+    bool storedSizes_ = false;
 };
