@@ -67,9 +67,23 @@ std::string CMyListCtrl::ShownText(int row, int column) const {
 }
 
 void CMyListCtrl::draw() {
-    Refresh();
+    // Rows that changed since the last look (while a message box was up, say) change the
+    // table's size; this drawing is clipped to what was damaged, so draw all of it again
+    // once this drawing is done.
+    if (model_.Revision() != revision_) {
+        Refresh();
+        Fl::add_timeout(0, RedrawWhole, this);
+    }
     Fl_Table::draw();
 }
+
+void CMyListCtrl::RedrawWhole(void* list) {
+    auto* self = static_cast<CMyListCtrl*>(list);
+    self->damage(FL_DAMAGE_ALL);
+    self->redraw();
+}
+
+CMyListCtrl::~CMyListCtrl() { Fl::remove_timeout(RedrawWhole, this); }
 
 void CMyListCtrl::draw_cell(TableContext context, int row, int column, int x, int y, int w, int h) {
     switch (context) {

@@ -27,6 +27,7 @@ public:
     };
 
     CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, FileIconImages& icons);
+    ~CMyListCtrl() override;
     void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
 
     // The Size column holds the entries' sizes in the archive rather than the files' own.
@@ -57,6 +58,7 @@ protected:
     void draw_cell(TableContext context, int row, int column, int x, int y, int w, int h) override;
 
 private:
+    static void RedrawWhole(void* list);
     void ClickRow(int row);
     void MoveFocus(int step);
 

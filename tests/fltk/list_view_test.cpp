@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <thread>
 
 #include "main_window_fixture.h"
@@ -161,4 +162,46 @@ TEST_F(ListViewTest, FixedSizeDialogsOfferNoMaximise) {
         Keys(box, {"Return"});
         asker.join();
     });
+}
+
+TEST_F(ListViewTest, ListIsDrawnWholeAfterTheFullArchiveMessage) {
+    const std::string many = Folder() / "many";
+    for (int i = 0; i < MAX_ROWS_ARCHIVE + 4; ++i) WriteFile(many + "/f" + std::to_string(1000 + i) + ".txt", "x");
+    EnterNewArchiveDirectly("full.enc");
+    const std::string before = Folder() / "before.png", after = Folder() / "after.png";
+    PlayPerson([&] {
+        ClickButton(ID_BUTTON_ADD_FOLDER);
+        const std::string picker = WaitForWindow("Select Folder");
+        ReplaceText(picker, many);
+        Keys(picker, {"Return"});
+        const std::string message = WaitForWindow("Couldn't add file(s) :");
+        Screenshot("full_archive_message");
+        Keys(message, {"Return"});
+        ASSERT_TRUE(WaitForWindowGone("Couldn't add file(s) :"));
+        ASSERT_TRUE(WaitUntil([&] { return Rows() == MAX_ROWS_ARCHIVE; }));
+        // What the screen shows once things settle must be what a full drawing shows.
+        WaitUntil([] { return false; }, 1.0);
+        Screenshot("after_full_archive_message");
+        Box list = BoxOf(&Window().List());
+        auto capture = [&](const std::string& file) {
+            std::string geometry = CommandOutput({"xdotool", "getwindowgeometry", "--shell", Id()});
+            int left = 0, top = 0;
+            std::istringstream lines(geometry);
+            std::string line;
+            while (std::getline(lines, line)) {
+                if (line.rfind("X=", 0) == 0) left = std::stoi(line.substr(2));
+                if (line.rfind("Y=", 0) == 0) top = std::stoi(line.substr(2));
+            }
+            const std::string crop = std::to_string(list.w) + "x" + std::to_string(list.h) + "+" +
+                                     std::to_string(left + list.x) + "+" + std::to_string(top + list.y);
+            return RunCommand({"import", "-window", "root", "-crop", crop, "+repage", file});
+        };
+        ASSERT_EQ(capture(before), 0);
+        OnUi([&] { Window().redraw(); });
+        WaitUntil([] { return false; }, 1.0);
+        ASSERT_EQ(capture(after), 0);
+    });
+    // Pixels that differ between the two.
+    const std::string differing = CommandOutput({"sh", "-c", "compare -metric AE '" + before + "' '" + after + "' null: 2>&1"});
+    EXPECT_EQ(differing, "0") << "the list was not drawn whole after the message";
 }
