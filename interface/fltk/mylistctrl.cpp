@@ -8,6 +8,7 @@
 
 #include "art.h"
 #include "fileiconimages.h"
+#include "views/fontfallback.h"
 #include "views/theme.h"
 
 namespace {
@@ -117,9 +118,8 @@ void CMyListCtrl::draw_cell(TableContext context, int row, int column, int x, in
                 textX += picture->w() + 4;
             }
             fl_color(data.selected ? theme::kAccentTextColor : FL_FOREGROUND_COLOR);
-            fl_font(FL_HELVETICA, labelsize());
-            const std::string text = ShownText(row, column);
-            fl_draw(text.c_str(), textX, y, x + w - textX, h, FL_ALIGN_LEFT, nullptr, 0);
+            // Names in any script: letters the font lacks come from a font that has them.
+            DrawTextWithFallback(ShownText(row, column), textX, y, x + w - textX, h, FL_HELVETICA, labelsize());
             if (data.focused && Fl::focus() == this && column == 0) {
                 fl_color(data.selected ? theme::kAccentTextColor : FL_FOREGROUND_COLOR);
                 fl_line_style(FL_DOT);

@@ -1,8 +1,10 @@
 // The file lists as a person sees them: scroll bars that show and reach every row, the
 // Path and Size columns, names in any script, the window's size kept between runs.
 #include <FL/Fl.H>
+#include <FL/fl_utf8.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "run_command.h"
 #include "test_files.h"
 #include "tracklookbutton.h"
+#include "views/fontfallback.h"
 #include "window/tessarindlg.h"
 
 namespace {
@@ -204,4 +207,36 @@ TEST_F(ListViewTest, ListIsDrawnWholeAfterTheFullArchiveMessage) {
     // Pixels that differ between the two.
     const std::string differing = CommandOutput({"sh", "-c", "compare -metric AE '" + before + "' '" + after + "' null: 2>&1"});
     EXPECT_EQ(differing, "0") << "the list was not drawn whole after the message";
+}
+
+TEST_F(ListViewTest, NamesInAnyScriptShowAsTextNotBoxes) {
+    // Bold mathematical capitals: outside the suite's font, inside another installed one.
+    const unsigned kLetter = 0x1D400;
+    if (FontHasLetter(FL_HELVETICA, kLetter) || CommandOutput({"fc-list", ":charset=1d400", "family"}).empty())
+        GTEST_SKIP() << "needs a font without U+1D400 as the sans font and another with it";
+    const std::string letters = "\xF0\x9D\x90\x80\xF0\x9D\x90\x81\xF0\x9D\x90\x82";  // U+1D400..U+1D402
+    const std::vector<std::string> names = {letters + ".txt", "\xD0\x9F\xD1\x80\xD0\xB8.txt",
+                                            "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt"};
+    EnterNewArchiveDirectly("scripts.enc");
+    for (const std::string& file : names) {
+        WriteFile(Folder() / file, "x");
+        ASSERT_EQ(Model().AddFileRow(Folder() / file, ""), 1) << file;
+    }
+    PlayPerson([&] { Screenshot("names_in_scripts"); });
+    // What the list draws each name with: fonts that have every letter of their run.
+    for (const std::string& name : names) {
+        std::string joined;
+        for (const TextRun& run : RunsWithFallback(name, FL_HELVETICA)) {
+            joined += run.text;
+            const char* p = run.text.data();
+            const char* end = p + run.text.size();
+            while (p < end) {
+                int length = 1;
+                const unsigned letter = fl_utf8decode(p, end, &length);
+                EXPECT_TRUE(FontHasLetter(run.font, letter)) << name << ": U+" << std::hex << letter;
+                p += length > 0 ? length : 1;
+            }
+        }
+        EXPECT_EQ(joined, name);
+    }
 }
