@@ -42,9 +42,14 @@ StubFileTable::StubFileTable(int x, int y, int w, int h, const std::vector<StubR
 void StubFileTable::FitColumns() {
     fl_font(FL_HELVETICA, theme::kFontSize);
     int used = 0;
+    // The name column is as wide as the longest name, so a long name is reached with the
+    // horizontal scroll bar instead of being cut.
+    int longestName = 0;
+    for (const StubRow& item : items_)
+        longestName = std::max(longestName, static_cast<int>(fl_width(item.fileName.c_str())));
     for (int c = 0; c < 2; ++c) {
         int width = static_cast<int>(fl_width(STUB_COLUMN_HEADERS[c])) + 12;
-        if (c == 0) width = std::max(width, kMinimumNameWidth);
+        if (c == 0) width = std::max({width, kMinimumNameWidth, 4 + kIconSize + 6 + longestName + 4});
         col_width(c, width);
         used += width;
     }

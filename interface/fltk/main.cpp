@@ -1,5 +1,6 @@
 // Halbrin10: one process whose life is the main window.
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     }
     InitUiThread();
     ApplySuiteLook();
+    // Every window of the program, dialogs included, carries its class.
+    Fl_Window::default_xclass(PROGRAM_CLASS);
     FileIconImages icons(LIST_PICTURE_SIZE);
     HalbrinHost host(icons);
     host.SetProgramTitle(BUSY_CAPTION);
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
     CTessarinDlg model(host);
     model.threadCount.store(ThreadsSetting(startUp));
     CMainWindow window(model, icons);
+    window.KeepLayoutIn(startUp.profilePath.empty() ? plat::Profile::ForThisProgram()
+                                                    : plat::Profile(startUp.profilePath));
     host.SetOwnerWindow(&window);
     window.show();
     // Work folder and command line; the window closes again when there is no work folder.

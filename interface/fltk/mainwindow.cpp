@@ -5,6 +5,7 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Menu_Bar.H>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "art.h"
@@ -22,11 +23,18 @@ constexpr int kButtonHeight = 64;
 constexpr int kBarPadding = 6;
 constexpr int kStatusHeight = 25;  // the status line along the bottom
 constexpr double kTickSeconds = 0.1;
+constexpr int kButtonCount = 8;
+constexpr int kButtonGap = 2;
+// Narrow enough for a small screen, wide enough for the whole bar of buttons.
+constexpr int kMinimumWidth = 2 * (6 + kBarPadding) + kButtonCount * kButtonWidth + (kButtonCount - 1) * kButtonGap;
+constexpr int kMinimumHeight = 300;
+constexpr char kLayoutSection[] = "Window";
 }  // namespace
 
 CMainWindow::CMainWindow(CTessarinDlg& model, FileIconImages& icons)
     : Fl_Double_Window(840, 560), model_(model), icons_(icons) {
-    size_range(560, 300);
+    xclass(PROGRAM_CLASS);
+    size_range(kMinimumWidth, kMinimumHeight);
 
     menuBar_ = new Fl_Menu_Bar(0, 0, w(), kMenuHeight);
     menuBar_->box(FL_FLAT_BOX);
@@ -50,7 +58,7 @@ CMainWindow::CMainWindow(CTessarinDlg& model, FileIconImages& icons)
         button->tooltip(info.tooltip);
         button->callback(OnButton, reinterpret_cast<void*>(static_cast<intptr_t>(info.id)));
         buttons_[info.id] = button;
-        x += kButtonWidth + 2;
+        x += kButtonWidth + kButtonGap;
     }
     auto* spare = new Fl_Box(x, barY + 2, w() - 8 - x, barHeight - 4);
     bar->resizable(spare);
@@ -105,9 +113,33 @@ void CMainWindow::RunCommand(int commandId) {
     if (model_.CloseRequested()) CloseWhenAllowed();
 }
 
+void CMainWindow::KeepLayoutIn(const plat::Profile& profile) {
+    layoutProfile_ = std::make_unique<plat::Profile>(profile);
+    int screenX = 0, screenY = 0, screenW = 0, screenH = 0;
+    Fl::screen_work_area(screenX, screenY, screenW, screenH);
+    const int width = layoutProfile_->GetInt(kLayoutSection, "Width", w());
+    const int height = layoutProfile_->GetInt(kLayoutSection, "Height", h());
+    // A size from another screen still fits this one.
+    size(std::clamp(width, kMinimumWidth, std::max(kMinimumWidth, screenW)),
+         std::clamp(height, kMinimumHeight, std::max(kMinimumHeight, screenH)));
+    for (int column = 0; column < COLUMN_COUNT; ++column) {
+        const int kept = layoutProfile_->GetInt(kLayoutSection, "Column" + std::to_string(column), 0);
+        if (kept >= kMinimumColumnWidth && kept <= kMaximumColumnWidth) list_->col_width(column, kept);
+    }
+}
+
+void CMainWindow::SaveLayout() {
+    if (!layoutProfile_) return;
+    layoutProfile_->SetInt(kLayoutSection, "Width", w());
+    layoutProfile_->SetInt(kLayoutSection, "Height", h());
+    for (int column = 0; column < COLUMN_COUNT; ++column)
+        layoutProfile_->SetInt(kLayoutSection, "Column" + std::to_string(column), list_->col_width(column));
+}
+
 void CMainWindow::CloseWhenAllowed() {
     closing_ = true;
     if (model_.RequestClose()) {
+        SaveLayout();
         hide();
         return;
     }
@@ -140,6 +172,8 @@ void CMainWindow::Refresh() {
         }
     }
     if (ApplyCommandStates(menuItems_, [this](int id) { return model_.StateOf(id); })) menuBar_->redraw();
+    // An opened archive lists what its directory records: the stored sizes.
+    list_->SetStoredSizes(model_.Mode() == WindowMode::OpenedArchive);
     list_->Refresh();
     // The hint follows the model too (a row count, a file name) while the pointer rests.
     if (hovering_) model_.OnMouseOver(lastTarget_);

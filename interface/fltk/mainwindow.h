@@ -6,12 +6,18 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <FL/Fl_Menu_Item.H>
 
+#include "platform/profile.h"
 #include "window/tessarindlg.h"
+
+// The program's window class (WM_CLASS), by which docks and task bars group its windows;
+// the desktop entry's StartupWMClass names the same.
+constexpr char PROGRAM_CLASS[] = "Halbrin10";
 
 class CTrackLookButton;
 class CMyListCtrl;
@@ -31,6 +37,11 @@ public:
     void Refresh();
     // Files dropped from a file manager, as a text/uri-list.
     void DropUriList(const std::string& uriList);
+
+    // Takes the window size and column widths kept in the profile, and keeps them there
+    // when the window closes.
+    void KeepLayoutIn(const plat::Profile& profile);
+    void SaveLayout();
 
     CMyListCtrl& List() { return *list_; }
     CTrackLookButton* Button(int controlId);
@@ -62,4 +73,5 @@ private:
     bool hovering_ = false;  // the pointer has been over the window
     HoverTarget lastTarget_ = HoverTarget::Background;
     std::vector<std::string> droppedPaths_;
+    std::unique_ptr<plat::Profile> layoutProfile_;
 };

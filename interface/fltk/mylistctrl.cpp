@@ -8,6 +8,7 @@
 
 #include "art.h"
 #include "fileiconimages.h"
+#include "views/fontfallback.h"
 #include "views/theme.h"
 
 namespace {
@@ -26,7 +27,8 @@ CMyListCtrl::CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, File
     row_height_all(kRowHeight);
     color(FL_BACKGROUND2_COLOR);
     selection_color(theme::kAccentColor);
-    box(FL_THIN_DOWN_BOX);
+    // A frame only: Fl_Table draws its box after its scroll bars, and a filled box hides them.
+    box(FL_THIN_DOWN_FRAME);
     // Each column fits its header text, trailing spaces included; the name and size columns
     // have room for the file's picture with a usual name, and for the largest size.
     fl_font(FL_HELVETICA, labelsize());
@@ -48,10 +50,41 @@ void CMyListCtrl::Refresh() {
     redraw();
 }
 
+void CMyListCtrl::SetStoredSizes(bool stored) {
+    if (stored == storedSizes_) return;
+    storedSizes_ = stored;
+    redraw();
+}
+
+std::string CMyListCtrl::HeaderText(int column) const {
+    if (column < 0 || column >= COLUMN_COUNT) return "";
+    return column == COL_SIZE ? SizeColumnHeader(storedSizes_) : COLUMN_HEADERS[column];
+}
+
+std::string CMyListCtrl::ShownText(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= COLUMN_COUNT) return "";
+    const std::string& text = rows_[row].cells[column].text;
+    return column == COL_PATH ? PathColumnOnScreen(text) : text;
+}
+
 void CMyListCtrl::draw() {
-    Refresh();
+    // Rows that changed since the last look (while a message box was up, say) change the
+    // table's size; this drawing is clipped to what was damaged, so draw all of it again
+    // once this drawing is done.
+    if (model_.Revision() != revision_) {
+        Refresh();
+        Fl::add_timeout(0, RedrawWhole, this);
+    }
     Fl_Table::draw();
 }
+
+void CMyListCtrl::RedrawWhole(void* list) {
+    auto* self = static_cast<CMyListCtrl*>(list);
+    self->damage(FL_DAMAGE_ALL);
+    self->redraw();
+}
+
+CMyListCtrl::~CMyListCtrl() { Fl::remove_timeout(RedrawWhole, this); }
 
 void CMyListCtrl::draw_cell(TableContext context, int row, int column, int x, int y, int w, int h) {
     switch (context) {
@@ -62,7 +95,7 @@ void CMyListCtrl::draw_cell(TableContext context, int row, int column, int x, in
             fl_push_clip(x, y, w, h);
             fl_draw_box(FL_THIN_UP_BOX, x, y, w, h, FL_BACKGROUND_COLOR);
             fl_color(FL_FOREGROUND_COLOR);
-            fl_draw(COLUMN_HEADERS[column], x + kPadding, y, w - kPadding, h, FL_ALIGN_LEFT, nullptr, 0);
+            fl_draw(HeaderText(column).c_str(), x + kPadding, y, w - kPadding, h, FL_ALIGN_LEFT, nullptr, 0);
             fl_pop_clip();
             return;
         case CONTEXT_CELL: {
@@ -85,8 +118,8 @@ void CMyListCtrl::draw_cell(TableContext context, int row, int column, int x, in
                 textX += picture->w() + 4;
             }
             fl_color(data.selected ? theme::kAccentTextColor : FL_FOREGROUND_COLOR);
-            fl_font(FL_HELVETICA, labelsize());
-            fl_draw(cell.text.c_str(), textX, y, x + w - textX, h, FL_ALIGN_LEFT, nullptr, 0);
+            // Names in any script: letters the font lacks come from a font that has them.
+            DrawTextWithFallback(ShownText(row, column), textX, y, x + w - textX, h, FL_HELVETICA, labelsize());
             if (data.focused && Fl::focus() == this && column == 0) {
                 fl_color(data.selected ? theme::kAccentTextColor : FL_FOREGROUND_COLOR);
                 fl_line_style(FL_DOT);

@@ -2,14 +2,20 @@
 // The file list of the main window and of the add-files dialog: draws a CFileListModel
 // (seven columns, option images, a small icon per file), keeps its selection in the
 // model, and hands double clicks, right clicks and the Delete key to its owner.
+#include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Table.H>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "window/filelist.h"
 
 class FileIconImages;
+
+// Bounds of a column width taken from outside (the profile).
+constexpr int kMinimumColumnWidth = 8;
+constexpr int kMaximumColumnWidth = 4000;
 
 class CMyListCtrl : public Fl_Table {
 public:
@@ -21,7 +27,15 @@ public:
     };
 
     CMyListCtrl(int x, int y, int w, int h, CFileListModel& model, FileIconImages& icons);
+    ~CMyListCtrl() override;
     void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+
+    // The Size column holds the entries' sizes in the archive rather than the files' own.
+    void SetStoredSizes(bool stored);
+
+    // The texts the list draws: a header, and a cell of the rows last taken.
+    std::string HeaderText(int column) const;
+    std::string ShownText(int row, int column) const;
 
     // Takes the model's rows again when it changed since the last call.
     void Refresh();
@@ -32,6 +46,11 @@ public:
         return find_cell(CONTEXT_CELL, row, column, x, y, w, h) == 0;
     }
 
+    // The table's own scroll bars (for tests).
+    Fl_Scrollbar* VerticalBar() const { return vscrollbar; }
+    Fl_Scrollbar* HorizontalBar() const { return hscrollbar; }
+    int TopRow() const { return toprow; }
+
     int handle(int event) override;
 
 protected:
@@ -39,6 +58,7 @@ protected:
     void draw_cell(TableContext context, int row, int column, int x, int y, int w, int h) override;
 
 private:
+    static void RedrawWhole(void* list);
     void ClickRow(int row);
     void MoveFocus(int step);
 
@@ -49,4 +69,5 @@ private:
     std::vector<std::string> iconNames_;
     unsigned revision_ = ~0u;
     int anchor_ = -1;                   // where a Shift range starts
+    bool storedSizes_ = false;
 };

@@ -8,8 +8,6 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Multi_Browser.H>
 
-#include <unistd.h>
-
 #include "platform/files.h"
 #include "views/defaultbutton.h"
 #include "views/dialogparts.h"
@@ -19,6 +17,7 @@
 #include "views/labeltext.h"
 #include "views/messagebox.h"
 #include "views/pictures.h"
+#include "views/startfolder.h"
 #include "views/theme.h"
 
 namespace {
@@ -27,11 +26,6 @@ constexpr int kWidth = 600;
 constexpr int kListHeight = 300;
 constexpr int kLabelWidth = 96;
 const char kFolderMark = '/';  // folder rows end in it
-
-std::string CurrentFolder() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
-}
 
 std::string ParentOf(const std::string& folder) {
     if (folder.size() <= 1) return "/";
@@ -65,7 +59,8 @@ public:
         list_->selection_color(kAccentColor);
         list_->textsize(kFontSize);
         list_->callback(ListChanged, this);
-        list_->when(FL_WHEN_CHANGED);
+        // Every click reaches the callback: the second of a double click changes nothing.
+        list_->when(FL_WHEN_CHANGED | FL_WHEN_NOT_CHANGED);
         y += kListHeight + kSectionGap;
         name_ = new Fl_Input(fieldX, y, fieldW, kEditHeight, "File &name:");
         y += kEditHeight + kGap;
@@ -89,21 +84,28 @@ public:
         resizable(list_);
         size_range(kWidth, h());
 
-        // Start in the folder of the initial name, with its file name typed in.
-        std::string folder = CurrentFolder();
-        std::string name = request.initialName;
-        const auto slash = name.rfind('/');
-        if (slash != std::string::npos) {
-            const std::string given = slash == 0 ? "/" : name.substr(0, slash);
-            if (plat::FolderExists(given)) folder = given;
-            name = name.substr(slash + 1);
-        }
-        Enter(folder);
-        name_->value(name.c_str());
+        // Start in the folder of the initial name, else the one last used, else home,
+        // with the file name typed in.
+        const StartPlace start = StartPlaceFor(request.initialName, profile_);
+        Enter(start.folder);
+        name_->value(start.name.c_str());
         name_->take_focus();
     }
 
     std::vector<std::string> Chosen() const { return chosen_; }
+
+    int handle(int event) override {
+        // Enter in the list acts on its selected row, as a double click does.
+        if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::focus() == list_ &&
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+            const int line = list_->value();
+            if (line > 0 && list_->selected(line)) {
+                OpenRow(line);
+                return 1;
+            }
+        }
+        return DialogWindow::handle(event);
+    }
 
 private:
     std::string Pattern() const {
@@ -144,6 +146,7 @@ private:
         bool isFolder = false;
         const std::string name = RowName(line, isFolder);
         if (!isFolder) {
+            name_->value(name.c_str());
             Accept();
             return;
         }
@@ -192,6 +195,7 @@ private:
             picked[0] = WithDefaultExtension(picked[0], extension);
         }
         chosen_ = picked;
+        RememberFolderOf(picked[0], profile_);
         EndDialog(1);
     }
 
@@ -216,7 +220,8 @@ private:
         auto* d = static_cast<FileDialog*>(data);
         const int line = d->list_->value();
         if (line <= 0) return;
-        if (Fl::event_clicks() > 0 && Fl::event() == FL_PUSH) {
+        // FLTK reports a double click at the second press or at its release.
+        if (Fl::event_clicks() > 0 && (Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE)) {
             Fl::event_clicks(0);
             d->OpenRow(line);
             return;
@@ -229,6 +234,7 @@ private:
     static void CancelPressed(Fl_Widget*, void* data) { static_cast<FileDialog*>(data)->EndDialog(0); }
 
     FileDialogRequest request_;
+    plat::Profile profile_ = plat::Profile::ForThisProgram();
     bool saving_;
     std::vector<FileFilter> filters_;
     std::string folderPath_;

@@ -6,6 +6,8 @@
 #include <FL/Fl_Tree.H>
 #include <FL/Fl_Tree_Item.H>
 
+#include <unistd.h>
+
 #include "views/dialogparts.h"
 #include "views/folderlisting.h"
 #include "views/foldernames.h"
@@ -53,6 +55,11 @@ private:
 };
 constexpr int kTreeHeight = 300;
 constexpr int kTreeIconSize = 16;
+
+std::string CurrentFolder() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
 
 const std::string* PathOf(Fl_Tree_Item* item) {
     return item ? static_cast<const std::string*>(item->user_data()) : nullptr;
@@ -107,7 +114,8 @@ CPathDialog::CPathDialog(const std::string& caption, const std::string& prompt,
     root->usericon(LoadPicture("drive_root", kTreeIconSize));
     FillChildren(root);
 
-    if (!initialFolder.empty()) SelectFolder(initialFolder);
+    // No initial folder: the process's current folder, selected and shown.
+    SelectFolder(initialFolder.empty() ? CurrentFolder() : initialFolder);
     UpdateOk();
     edit_->take_focus();
 }

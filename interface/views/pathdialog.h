@@ -17,7 +17,7 @@ class UiHost;
 class CPathDialog : public DialogWindow {
 public:
     // `ui` answers the questions ConfirmAndCreateFolder asks. An empty initialFolder
-    // leaves nothing selected.
+    // selects the process's current folder.
     CPathDialog(const std::string& caption, const std::string& prompt, const std::string& initialFolder,
                 UiHost& ui);
     ~CPathDialog() override;

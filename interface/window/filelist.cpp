@@ -189,6 +189,20 @@ std::string FolderPartFromPathColumn(const std::string& pathColumn) {
     return part;
 }
 
+std::string PathColumnOnScreen(const std::string& pathColumn) {
+    std::string shown;
+    for (const char c : pathColumn) {
+        const char mapped = c == '\\' ? '/' : c;
+        if (mapped == '/' && !shown.empty() && shown.back() == '/') continue;
+        shown += mapped;
+    }
+    while (!shown.empty() && shown.back() == '/') shown.pop_back();
+    if (!shown.empty() && shown.front() != '/') shown.insert(shown.begin(), '/');
+    return shown;
+}
+
+const char* SizeColumnHeader(bool storedSizes) { return storedSizes ? "Stored Size" : COLUMN_HEADERS[COL_SIZE]; }
+
 void RemoveRowsAndPaths(CFileListModel& list, const std::vector<int>& ascendingPositions,
                         std::initializer_list<std::vector<std::string>*> pathLists) {
     int removed = 0;

@@ -113,6 +113,14 @@ private:
 // folder part of an entry name ("\docs\2000\"); "" stays "".
 std::string FolderPartFromPathColumn(const std::string& pathColumn);
 
+// The Path column as the lists show it: the folder with "/" between its names and one
+// leading "/", whether the column came from a new row ("\docs\2000") or from an opened
+// archive ("docs\2000"); "" stays "". The cell itself keeps the archive's separator.
+std::string PathColumnOnScreen(const std::string& pathColumn);
+
+// The Size column's header: original sizes, or the sizes the entries take in the archive.
+const char* SizeColumnHeader(bool storedSizes);
+
 // Removes the rows at the given positions (ascending, as collected) and the same positions
 // from each parallel path list: the k-th position p removes row and entry p - k.
 void RemoveRowsAndPaths(CFileListModel& list, const std::vector<int>& ascendingPositions,

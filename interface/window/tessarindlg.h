@@ -313,6 +313,7 @@ private:
     // The add-files dialog being filled by Add Files, counted against the archive's room.
     CAddFileDlg* fillingDialog_ = nullptr;
     void RunAddFileDialog(CAddFileDlg& dialog);
+    void RunAddFileDialogWithPending();  // hands the pending files to the add-files dialog
     bool EnsureViewFolder();
 
     mutable std::mutex displayMutex_;  // title, status text and Create caption

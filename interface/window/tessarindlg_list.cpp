@@ -209,8 +209,7 @@ void CTessarinDlg::OnDropFiles(const std::vector<std::string>& paths) {
     ClearRefusals();
     for (const auto& path : paths) {
         if (OpensAsFile(path)) {
-            // In an opened archive a dropped file waits with the files of dropped folders
-            // for the next Add Folder.
+            // In an opened archive a dropped file joins the files of dropped folders.
             if (AddFileRow(path, "") == 1 && Mode() == WindowMode::OpenedArchive) AddPending(path, "");
         } else {
             AddFolderFiles(path, "");
@@ -219,4 +218,15 @@ void CTessarinDlg::OnDropFiles(const std::vector<std::string>& paths) {
     // Duplicates of a drop are not reported; a full archive is.
     duplicateNames.clear();
     ReportRefusedNames();
+    // Dropped on an opened archive: the add-files dialog shows them at once.
+    if (Mode() == WindowMode::OpenedArchive) RunAddFileDialogWithPending();
+}
+
+void CTessarinDlg::RunAddFileDialogWithPending() {
+    CAddFileDlg dialog(*this);
+    for (size_t i = 0; i < sourcePaths.size(); ++i)
+        dialog.Append(sourcePaths[i], i < companionPaths.size() ? companionPaths[i] : std::string());
+    sourcePaths.clear();
+    companionPaths.clear();
+    if (dialog.PendingCount() > 0) RunAddFileDialog(dialog);
 }

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include "run_command.h"
@@ -120,4 +122,23 @@ std::string WindowId(Fl_Window& window) {
     std::string id;
     OnUi([&] { id = std::to_string(static_cast<unsigned long>(fl_xid(&window))); });
     return id;
+}
+
+int ColoursOnScreen(const std::string& window, int x, int y, int w, int h) {
+    // The window's place on the screen, under whatever frame the window manager gave it.
+    int left = 0, top = 0;
+    std::istringstream geometry(CommandOutput({"xdotool", "getwindowgeometry", "--shell", window}));
+    std::string line;
+    while (std::getline(geometry, line)) {
+        if (line.rfind("X=", 0) == 0) left = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0) top = std::stoi(line.substr(2));
+    }
+    const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(left + x) + "+" +
+                             std::to_string(top + y);
+    const std::string file = ScreenshotFolder() + "region.png";
+    RunCommand({"mkdir", "-p", ScreenshotFolder()});
+    if (RunCommand({"import", "-window", "root", "-crop", crop, "+repage", file}) != 0) return -1;
+    const std::string count = CommandOutput({"identify", "-format", "%k", file});
+    std::remove(file.c_str());
+    return count.empty() ? -1 : std::stoi(count);
 }

@@ -37,3 +37,7 @@ void Screenshot(const std::string& name);
 // An FLTK window's X id as xdotool prints it.
 class Fl_Window;
 std::string WindowId(Fl_Window& window);
+
+// How many colours the screen shows in a rectangle given in a window's coordinates: one
+// for a plain area, many where a control is drawn.
+int ColoursOnScreen(const std::string& window, int x, int y, int w, int h);

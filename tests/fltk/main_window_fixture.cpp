@@ -2,7 +2,11 @@
 
 #include <FL/Fl.H>
 
+#include <cctype>
+
 #include "art.h"
+#include "run_command.h"
+#include "test_files.h"
 #include "mylistctrl.h"
 #include "tracklookbutton.h"
 #include "views/theme.h"
@@ -100,4 +104,59 @@ void MainWindowTest::EnterNewArchiveDirectly(const std::string& name) {
         model_->newArchivePath = folder_ / name;
         window_->Refresh();
     });
+}
+
+const std::string& MainWindowTest::PassPhraseFile() {
+    static const std::string kPassPhrase = "s3cret";
+    const std::string path = folder_ / "pass.txt";
+    if (passPhraseFile_.empty()) {
+        WriteFile(path, kPassPhrase + "\n");
+        passPhraseFile_ = path;
+    }
+    return passPhraseFile_;
+}
+
+std::string MainWindowTest::MakeArchiveWithCli(const std::string& name, const std::vector<std::string>& paths) {
+    const std::string archive = folder_ / name;
+    std::vector<std::string> command{std::string(SEALVANE_BIN_DIR) + "/sealvane", "create", "--passphrase-file",
+                                     PassPhraseFile(), archive};
+    command.insert(command.end(), paths.begin(), paths.end());
+    EXPECT_EQ(RunCommand(command), 0) << "sealvane create " << archive;
+    return archive;
+}
+
+void MainWindowTest::OpenAsAPerson(const std::string& archive, const std::string& passPhrase, int rows) {
+    ClickButton(ID_BUTTON_OPEN);
+    const std::string open = WaitForWindow("Open Encrypted File...");
+    ReplaceText(open, archive);
+    Keys(open, {"Return"});
+    const std::string verify = WaitForWindow("Verifying Passphrase");
+    TypeText(verify, passPhrase);
+    Keys(verify, {"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return Model().Mode() == WindowMode::OpenedArchive && Rows() == rows; }))
+        << "the archive did not open with " << rows << " rows";
+}
+
+int MainWindowTest::DropOnList(const std::vector<std::string>& paths) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uris = "# dropped\r\n";
+    for (const std::string& path : paths) {
+        uris += "file://";
+        for (const unsigned char c : path) {
+            if (std::isalnum(c) || std::string("/-._~").find(static_cast<char>(c)) != std::string::npos) {
+                uris += static_cast<char>(c);
+            } else {
+                uris += '%';
+                uris += kHex[c >> 4];
+                uris += kHex[c & 15];
+            }
+        }
+        uris += "\r\n";
+    }
+    const std::string list = folder_ / "drop.uris";
+    WriteFile(list, uris);
+    int x = 0, y = 0;
+    OnUi([&] { x = window_->List().x() + 100, y = window_->List().y() + 100; });
+    return RunCommand({std::string(SEALVANE_BIN_DIR) + "/../tests/xdnd_drop", id_, std::to_string(x),
+                       std::to_string(y), list});
 }

@@ -37,6 +37,15 @@ protected:
     void ClickButton(int controlId);
     // Clicks the first row's name, then Ctrl-clicks the second's, as a person picks two rows.
     void ClickTwoRows(int first, int second);
+    // Open, as a person does it: the button, the archive's path typed into the open dialog,
+    // the pass phrase typed into its prompt. From a PlayPerson script.
+    void OpenAsAPerson(const std::string& archive, const std::string& passPhrase, int rows);
+    // An archive made by the command-line program from the given files and folders.
+    std::string MakeArchiveWithCli(const std::string& name, const std::vector<std::string>& paths);
+    const std::string& PassPhraseFile();
+    // Drops a text/uri-list of the paths on the list, as a file manager does; from a script.
+    // Returns the drop tool's status once the drop has been answered.
+    int DropOnList(const std::vector<std::string>& paths);
     // New, as the logic does it, confirmed without a dialog: NewArchive mode, named file.
     void EnterNewArchiveDirectly(const std::string& name);
 
@@ -46,4 +55,5 @@ protected:
     std::unique_ptr<CTessarinDlg> model_;
     std::unique_ptr<CMainWindow> window_;
     std::string id_;
+    std::string passPhraseFile_;
 };

@@ -6,7 +6,7 @@
 //   views_demo folder [initial folder]
 //   views_demo progress <steps>      a worker steps both bars; Cancel stops it
 //   views_demo wait <milliseconds>   the integrity wait dialog over a check of that length
-//   views_demo save <initial name> | open <folder> [multi]
+//   views_demo save <initial name> | open <folder or -> [multi]
 //   views_demo worker-message <text> a question asked from a worker thread
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
         FileDialogRequest request;
         request.title = "Open";
         request.filter = "Encrypted Files ( *.enc ) | *.enc|Executables( *.exe ) | *.exe|";
-        request.initialName = std::string(argv[2]) + "/";
+        // "-": no initial name, the dialog picks its own folder.
+        request.initialName = std::strcmp(argv[2], "-") == 0 ? "" : std::string(argv[2]) + "/";
         request.allowMultiple = argc > 3 && std::strcmp(argv[3], "multi") == 0;
         request.mustExist = true;
         std::string line;

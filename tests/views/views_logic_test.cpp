@@ -16,6 +16,7 @@
 #include "views/messagebox.h"
 #include "views/passphrasefields.h"
 #include "views/pictures.h"
+#include "views/startfolder.h"
 
 namespace {
 
@@ -178,6 +179,45 @@ TEST(Pictures, EveryDialogPictureIsEmbeddedAtEachSizeAndDecodes) {
     EXPECT_EQ(FindPicture("no_such_picture"), nullptr);
     EXPECT_EQ(FindPicture("key", 17), nullptr);
     EXPECT_EQ(LoadPicture("no_such_picture"), nullptr);
+}
+
+TEST(StartFolder, GivenFolderThenLastUsedThenHomeNeverTheWorkingFolder) {
+    ScratchFolder scratch;
+    const std::string root = scratch.Path();
+    for (const char* folder : {"home", "used", "given", "work"}) ASSERT_TRUE(plat::CreateFolderTree(root + folder));
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", (root + "home").c_str(), 1);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir((root + "work").c_str()), 0);
+    plat::Profile profile(root + "profile.ini");
+
+    const struct {
+        const char* initialName;
+        const char* folder;
+        const char* name;
+    } fresh[] = {
+        {"", "home", ""},                       // nothing used yet: home
+        {"untitled", "home", "untitled"},
+        {"given/untitled", "home", "untitled"},  // a relative folder is not the working one
+        {"/nowhere/untitled", "home", "untitled"},
+    };
+    for (const auto& c : fresh) {
+        const StartPlace place = StartPlaceFor(c.initialName, profile);
+        EXPECT_EQ(place.folder, root + c.folder) << c.initialName;
+        EXPECT_EQ(place.name, c.name) << c.initialName;
+    }
+    EXPECT_EQ(StartPlaceFor(root + "given/x.enc", profile).folder, root + "given");
+
+    RememberFolderOf(root + "used/chosen.enc", profile);
+    EXPECT_EQ(StartPlaceFor("", profile).folder, root + "used");
+    EXPECT_EQ(StartPlaceFor(root + "given/", profile).folder, root + "given") << "a given folder comes first";
+    ASSERT_TRUE(plat::RemoveFolderTree(root + "used"));
+    EXPECT_EQ(StartPlaceFor("", profile).folder, root + "home") << "a folder gone since falls back to home";
+
+    ASSERT_EQ(chdir(cwd), 0);
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Rows, duplicates, option toggles and the path lists kept in step with the rows.
+#include "window/addfiledlg.h"
 #include "window_fixture.h"
 
 namespace {
@@ -273,6 +274,53 @@ TEST(FolderPart, PathColumnBecomesTheStoredFolderPart) {
     EXPECT_EQ(FolderPartFromPathColumn(""), "");
     EXPECT_EQ(FolderPartFromPathColumn("\\Reports\\2000"), "\\Reports\\2000\\");
     EXPECT_EQ(FolderPartFromPathColumn("docs\\2000"), "\\docs\\2000\\");
+}
+
+TEST(FolderPart, PathColumnShowsSlashesWithOneLeadingSlash) {
+    const struct {
+        const char* column;
+        const char* shown;
+    } cases[] = {
+        {"", ""},
+        {"\\Reports", "/Reports"},            // a new row from Add Folder
+        {"\\Reports\\2000", "/Reports/2000"},
+        {"Reports\\2000", "/Reports/2000"},    // an opened archive's folder
+        {"\\Reports\\2000\\", "/Reports/2000"},
+        {"\\a b\\c.d", "/a b/c.d"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PathColumnOnScreen(c.column), c.shown) << c.column;
+    // The model keeps the archive's separator: the folder part stored is unchanged.
+    CFileListModel list;
+    list.AppendNewFileRow(FIRST_FILE_ICON, "r.txt", 5, "\\Reports\\2000");
+    EXPECT_EQ(list.Options(0).folderPart, "\\Reports\\2000\\");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, DropOnAnOpenedArchiveShowsTheAddFilesDialogAtOnce) {
+    EnterOpenedArchive({"listed.txt"});
+    const std::string file = MakeFile("drop/new.txt");
+    const std::string inFolder = MakeFile("drop/folder/two.txt");
+    std::vector<std::string> shownFull, shownRelative;
+    ui_.QueueAddFileDialog([&](CAddFileDlg& dialog) {
+        shownFull = dialog.fullPaths;
+        shownRelative = dialog.relativePaths;
+        return false;  // cancelled: nothing is added
+    });
+    W().OnDropFiles({file, folder_ + "drop/folder", MakeFile("other/listed.txt")});
+    EXPECT_EQ(ui_.AddFileDialogRuns(), 1);
+    EXPECT_EQ(shownFull, (std::vector<std::string>{file, inFolder}));
+    EXPECT_EQ(shownRelative, (std::vector<std::string>{"", "\\folder"}));
+    // Nothing stays hidden for a later Add Folder.
+    EXPECT_TRUE(W().sourcePaths.empty());
+    EXPECT_TRUE(W().companionPaths.empty());
+    EXPECT_EQ(W().list.RowCount(), 1);
+
+    // A drop of only names already listed shows no dialog.
+    W().OnDropFiles({MakeFile("again/listed.txt")});
+    EXPECT_EQ(ui_.AddFileDialogRuns(), 1);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@ set -euo pipefail
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/views-gui.XXXXXX")"
 trap 'kill "${DEMO_PID:-0}" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 mkdir -p "$SHOTS"
+# A home and a profile of the test's own.
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 
 fail() { echo "FAIL: $*" >&2; [ -f "$WORK/answer" ] && sed 's/^/  demo said: /' "$WORK/answer" >&2; exit 1; }
 
@@ -15,6 +18,17 @@ start() {
     "$DEMO" "$@" > "$WORK/answer" 2> "$WORK/stderr" &
     DEMO_PID=$!
 }
+
+# start_in <folder> <demo arguments...>: the same, with that working folder.
+start_in() {
+    local folder="$1"; shift
+    : > "$WORK/answer"
+    (cd "$folder" && exec "$DEMO" "$@") > "$WORK/answer" 2> "$WORK/stderr" &
+    DEMO_PID=$!
+}
+
+# The middle of the second row of the open and save dialogs' list, in window coordinates.
+ROW2_Y=78
 
 # poll <seconds> <command...>: until the command succeeds.
 poll() {
@@ -49,6 +63,8 @@ focus() {
         fail "window $1 never got the focus"
 }
 key() { xdotool key --clearmodifiers "$@"; }
+# double_click <window> <x> <y>: two clicks of the left button at a point of the window.
+double_click() { xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --delay 80 1; }
 type_text() { xdotool type --delay 20 -- "$1"; }
 
 shot() { import -window "$1" "$SHOTS/views_$2.png"; }

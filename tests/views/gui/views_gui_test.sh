@@ -119,24 +119,27 @@ case_folder() {
     start folder /usr/share/
     w=$(window_named "Select Folder"); shot "$w" folder_initial; focus "$w"; key Return
     answer_is "[/usr/share]"
-    # Nothing given: the edit box is empty and OK disabled; a typed missing path is
-    # created after the question.
+    # Nothing given: the current folder is selected and in the edit box.
+    start_in "$scratch/beta" folder
+    w=$(window_named "Select Folder"); focus "$w"; shot "$w" folder_current; key Return
+    answer_is "[$scratch/beta]"
+    # A typed missing path is created after the question.
     start folder
-    w=$(window_named "Select Folder"); focus "$w"; shot "$w" folder_empty; key Return
+    w=$(window_named "Select Folder"); focus "$w"; key ctrl+a BackSpace
     type_text "$scratch/new folder/deeper"; key Return
     q=$(window_named "$TITLE"); shot "$q" folder_question; focus "$q"; key y
     answer_is "[$scratch/new folder/deeper]"
     [ -d "$scratch/new folder/deeper" ] || fail "the folder was not created"
     # An invalid path is refused; the picker stays for a correction.
     start folder
-    w=$(window_named "Select Folder"); focus "$w"; type_text "relative/path"; key Return
+    w=$(window_named "Select Folder"); focus "$w"; key ctrl+a BackSpace; type_text "relative/path"; key Return
     m=$(window_named "$TITLE"); shot "$m" folder_invalid; focus "$m"; key Return
     poll 30 gone_named "$TITLE" || fail "the message stayed"
     focus "$w"; key ctrl+a BackSpace; type_text "$scratch/alpha"; key Return
     answer_is "[$scratch/alpha]"
     # Declining the creation keeps the picker open and creates nothing.
     start folder
-    w=$(window_named "Select Folder"); focus "$w"; type_text "$scratch/never"; key Return
+    w=$(window_named "Select Folder"); focus "$w"; key ctrl+a BackSpace; type_text "$scratch/never"; key Return
     q=$(window_named "$TITLE"); focus "$q"; key n
     poll 30 gone_named "$TITLE" || fail "the question stayed"
     focus "$w"; key Escape
@@ -181,6 +184,32 @@ case_open() {
     start open "$scratch"
     w=$(window_named "Open"); focus "$w"; key Escape
     answer_is "none"
+}
+
+case_browse() {
+    scratch="$WORK/browse"; mkdir -p "$scratch/sub folder" "$WORK/elsewhere"
+    : > "$scratch/a.enc"; : > "$scratch/b.exe"; : > "$scratch/sub folder/inner.enc"; : > "$HOME/home.enc"
+    # Nothing given and nothing used before: the home folder, not the working folder.
+    start_in "$WORK/elsewhere" open -
+    w=$(window_named "Open"); focus "$w"; shot "$w" open_home; type_text "home.enc"; key Return
+    answer_is "[$HOME/home.enc]"
+    # Rows: "../", "sub folder/", "a.enc". A double click on a folder enters it, on a
+    # file chooses it; row 2 holds the folder, then the file.
+    start open "$scratch"
+    w=$(window_named "Open"); focus "$w"
+    double_click "$w" 150 "$ROW2_Y"
+    shot "$w" open_entered_by_double_click
+    double_click "$w" 150 "$ROW2_Y"
+    answer_is "[$scratch/sub folder/inner.enc]"
+    # Enter acts on the selected row the same way.
+    start open "$scratch"
+    w=$(window_named "Open"); focus "$w"; key shift+Tab Down Return Down
+    shot "$w" open_enter_on_rows; key Return
+    answer_is "[$scratch/sub folder/inner.enc]"
+    # Nothing given: the folder last used.
+    start_in "$WORK/elsewhere" open -
+    w=$(window_named "Open"); focus "$w"; shot "$w" open_last_folder; type_text "inner.enc"; key Return
+    answer_is "[$scratch/sub folder/inner.enc]"
 }
 
 "case_$CASE"
