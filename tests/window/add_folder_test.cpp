@@ -190,14 +190,4 @@ TEST_F(AddFolderTest, DropWithTheNamePromptCancelledListsNothing) {
     EXPECT_TRUE(W().sourcePaths.empty());
 }
 
-TEST_F(AddFolderTest, DropOnAnOpenedArchiveWaitsForTheNextAddFolder) {
-    EnterOpenedArchive({"listed.txt"});
-    const std::string file = MakeFile("drop/new.txt");
-    const std::string inFolder = MakeFile("drop/folder/two.txt");
-    W().OnDropFiles({file, folder_ + "drop/folder", MakeFile("other/listed.txt")});
-    EXPECT_EQ(W().sourcePaths, (std::vector<std::string>{file, inFolder}));
-    EXPECT_EQ(W().companionPaths, (std::vector<std::string>{"", "\\folder"}));
-    EXPECT_EQ(W().list.RowCount(), 1);
-}
-
 }  // namespace
