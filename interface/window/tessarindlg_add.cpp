@@ -85,13 +85,7 @@ void CTessarinDlg::OnAddFolder() {
     if (!folder.empty()) AddFolderFiles(folder, "");
     ReportRefusedNames();
 
-    if (Mode() != WindowMode::OpenedArchive) return;
-    CAddFileDlg dialog(*this);
-    for (size_t i = 0; i < sourcePaths.size(); ++i)
-        dialog.Append(sourcePaths[i], i < companionPaths.size() ? companionPaths[i] : std::string());
-    sourcePaths.clear();
-    companionPaths.clear();
-    if (dialog.PendingCount() > 0) RunAddFileDialog(dialog);
+    if (Mode() == WindowMode::OpenedArchive) RunAddFileDialogWithPending();
 }
 
 void CTessarinDlg::AddFolderFiles(const std::string& folder, const std::string& relativePath) {
