@@ -29,14 +29,6 @@ public:
     }
 };
 
-// Waits about that long; on the UI thread the windows keep being drawn and answering.
-void KeepWindowsAlive(int milliseconds) {
-    if (OnUiThread())
-        Fl::wait(milliseconds / 1000.0);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
 plat::Profile ProfileOf(const StartUpOptions& options) {
     return options.profilePath.empty() ? plat::Profile::ForThisProgram() : plat::Profile(options.profilePath);
 }

@@ -110,7 +110,7 @@ public:
     }
 
     bool OpenDocument(const std::string& pathOrAddress) override {
-        return plat::OpenWithDesktop(pathOrAddress);
+        return plat::OpenWithDesktop(pathOrAddress, KeepWindowsAlive);  // the opener's verdict
     }
 
 private:

@@ -78,3 +78,10 @@ void PostToUiThread(std::function<void()> call) {
     handover->call = std::move(call);
     Post(handover);
 }
+
+void KeepWindowsAlive(int milliseconds) {
+    if (OnUiThread())
+        Fl::wait(milliseconds / 1000.0);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -18,3 +18,6 @@ void RunOnUiThread(const std::function<void()>& call);
 
 // Hands `call` to the UI thread and returns at once; it runs at the next event pump.
 void PostToUiThread(std::function<void()> call);
+
+// Waits about that long; on the UI thread the windows keep being drawn and answering.
+void KeepWindowsAlive(int milliseconds);
