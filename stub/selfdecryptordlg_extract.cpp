@@ -194,7 +194,7 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
             continue;
         }
         if (!EntryFoldersAreSafe(entry)) continue;
-        const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
+        const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder, &progress_->cancelFlag)
                                   : ARCHIVE_SOURCE_OPEN_FAILED;
         if (copied == ARCHIVE_UNSAFE_NAME) {
             ReportUnsafeName(entry.name);
@@ -247,7 +247,7 @@ void CSelfDecryptorDlg::ExtractAll() {
             const PayloadEntry entry = archive_.GetEntry(index);
             if (!LandsInsideTheDestination(entry) || !EntryFoldersAreSafe(entry)) continue;
             const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, index);
-            const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder)
+            const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder, &progress_->cancelFlag)
                                       : ARCHIVE_SOURCE_OPEN_FAILED;
             if (copied == ARCHIVE_UNSAFE_NAME) continue;  // told in the next pass
             if (copied != ARCHIVE_SUCCESS) {

@@ -95,8 +95,9 @@ public:
     // name beside the target renamed into place (a failed copy leaves an existing file as
     // it was). ARCHIVE_UNSAFE_NAME (nothing written) for a name IsSafeEntryName refuses;
     // ARCHIVE_FILE_ERROR for a bad index, data outside the archive, a short read or an
-    // output that cannot be written.
-    int CopyEntryData(FILE* archive, int index, const std::string& folder) const;
+    // output that cannot be written, or a copy stopped by a raised *stop (errno ECANCELED).
+    int CopyEntryData(FILE* archive, int index, const std::string& folder,
+                      const std::atomic<int>* stop = nullptr) const;
     // ReadDirectory's result unless ARCHIVE_SUCCESS; ARCHIVE_SOURCE_OPEN_FAILED; else
     // CopyEntryData's result.
     int ExtractEntry(int index, const std::string& archivePath, const std::string& folder);

@@ -90,9 +90,13 @@ uint32_t Le32At(const uint8_t* bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-bool CopyBytes(FILE* from, FILE* to, uint64_t length) {
+bool CopyBytes(FILE* from, FILE* to, uint64_t length, const std::atomic<int>* stop) {
     char buffer[COPY_BUFFER_SIZE];
     while (length > 0) {
+        if (stop && stop->load(std::memory_order_relaxed) != 0) {
+            errno = ECANCELED;
+            return false;
+        }
         const size_t want = length < sizeof buffer ? static_cast<size_t>(length) : sizeof buffer;
         if (fread(buffer, 1, want, from) != want) return false;  // ended early or failed
         if (!WriteAll(to, buffer, want)) return false;

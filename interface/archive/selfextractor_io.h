@@ -3,6 +3,7 @@
 // writes, the 1000-byte copy loop, little-endian integers and a fresh file beside a target.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,7 +54,8 @@ bool WriteDirectoryAndTrailer(FILE* out, const PayloadEntry* entries, int count,
 
 // Copies exactly `length` bytes through a buffer of COPY_BUFFER_SIZE bytes. A source
 // that ends early is a failure, never a wait.
-bool CopyBytes(FILE* from, FILE* to, uint64_t length);
+// Stops with errno ECANCELED between buffers once *stop is raised (when given).
+bool CopyBytes(FILE* from, FILE* to, uint64_t length, const std::atomic<int>* stop = nullptr);
 
 // Creates a new file with a unique name in the folder of `targetPath` (the name starts
 // with '.' and the target's file name), exclusively, with `mode` less the umask.

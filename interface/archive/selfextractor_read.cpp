@@ -124,7 +124,8 @@ int CPayloadArchive::ReadDirectory(const std::string& path) {
     return ARCHIVE_SUCCESS;
 }
 
-int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& folder) const {
+int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& folder,
+                                   const std::atomic<int>* stop) const {
     using namespace archive_io;
     if (!archive || index < 0 || index >= entryCount_) return ARCHIVE_FILE_ERROR;
     const PayloadEntry& entry = entries_[index];
@@ -147,7 +148,7 @@ int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& 
     };
     if (!out.AdoptDescriptor(CreateFileBeside(target, 0666, &partial), "wb")) return fail(errno);
     errno = 0;
-    const bool copied = CopyBytes(archive, out.Get(), entry.storedSize);
+    const bool copied = CopyBytes(archive, out.Get(), entry.storedSize, stop);
     const int copyError = errno;
     if (!copied) {
         out.Close();

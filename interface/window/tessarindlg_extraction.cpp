@@ -55,10 +55,11 @@ struct DecodedEntry {
 // Copies an entry's stored bytes from the open archive into the work folder. On failure
 // detail says what failed: the archive (shown by its own name) or the work folder.
 bool CopyEntry(const CPayloadArchive& archive, FILE* source, int index, const std::string& archiveName,
-               const std::string& workFolder, std::string* detail, int* writeError) {
+               const std::string& workFolder, std::string* detail, int* writeError,
+               const std::atomic<int>* stop) {
     clearerr(source);
     errno = 0;
-    if (archive.CopyEntryData(source, index, workFolder) == ARCHIVE_SUCCESS) return true;
+    if (archive.CopyEntryData(source, index, workFolder, stop) == ARCHIVE_SUCCESS) return true;
     const int error = errno;
     if (ferror(source)) {
         *detail = plat::WithSystemReason(archiveName, error);
@@ -88,7 +89,8 @@ DecodedEntry DecodeEntry(CEngineBindings& engine, const CPayloadArchive& archive
         return decoded;
     }
     decoded.copied =
-        CopyEntry(archive, source.Get(), index, archiveName, engine.workFolder, &decoded.copyDetail, &decoded.copyError);
+        CopyEntry(archive, source.Get(), index, archiveName, engine.workFolder, &decoded.copyDetail, &decoded.copyError,
+                  engine.CallCancelFlag());
     if (!decoded.copied || p.Stopped()) return decoded;
     // The working file each step reads, for the file bar.
     const std::string work = plat::WithTrailingSeparator(engine.workFolder);
@@ -329,7 +331,8 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
         // Without its working file the entry's later steps have nothing to work on.
         std::string detail;
         int writeError = 0;
-        if (!CopyEntry(archive, source.Get(), index, openedArchivePath, workFolder, &detail, &writeError)) {
+        if (!CopyEntry(archive, source.Get(), index, openedArchivePath, workFolder, &detail, &writeError,
+                       engine.CallCancelFlag())) {
             detail = shownName + ":\n" + detail;
         } else {
             everyOne = ExtractOneEntry(entry, askBeforeOverwrite) && everyOne;

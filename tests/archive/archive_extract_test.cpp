@@ -145,6 +145,22 @@ TEST_F(Extraction, ExistingFileIsReplacedOnSuccessAndKeptOnFailure) {
               (std::vector<std::string>{"random.bin previous contents", "small.txt abc"}));
 }
 
+TEST_F(Extraction, ARaisedStopFlagEndsTheCopyAndKeepsTheExistingFile) {
+    ASSERT_TRUE(WriteFile(destination + "random.bin", "previous contents"));
+    ASSERT_EQ(archive.ReadDirectory(archivePath), ARCHIVE_SUCCESS);
+    FILE* in = fopen(archivePath.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::atomic<int> stop{1};
+    errno = 0;
+    EXPECT_EQ(archive.CopyEntryData(in, 5, destination, &stop), ARCHIVE_FILE_ERROR);
+    EXPECT_EQ(errno, ECANCELED);
+    stop.store(0);  // a lowered flag copies as before
+    EXPECT_EQ(archive.CopyEntryData(in, 1, destination, &stop), ARCHIVE_SUCCESS);
+    fclose(in);
+    EXPECT_EQ(TreeWithContents(destination),
+              (std::vector<std::string>{"random.bin previous contents", "small.txt abc"}));
+}
+
 TEST_F(Extraction, OutputFailingHalfWayLeavesNoPartialFileAndKeepsTheExistingOne) {
     ASSERT_TRUE(WriteFile(destination + "random.bin", "previous contents"));
     int result;

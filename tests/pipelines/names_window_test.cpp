@@ -22,26 +22,18 @@ TEST_F(NamesWindowTest, PendingFilesAreCheckedAgainstRowsAndEachOther) {
     const std::string a = Source("a/x.txt", "a");
     const std::string b = Source("b/x.txt", "b");
     const std::string again = Source("c/listed.txt", "again");
-    // A drop queues files for the next Add Folder; of two of one name the first waits.
-    W().OnDropFiles({a, b, again});
-    EXPECT_EQ(W().sourcePaths, std::vector<std::string>{a});
-
-    // Add Files meets the waiting file: refused, said so, and no dialog runs.
-    const std::string c = Source("c/x.txt", "c");
-    ui_.QueueOpenPaths({c});
-    W().OnAddFiles();
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{c + "\n\n" + DUPLICATE});
-    EXPECT_EQ(ui_.AddFileDialogRuns(), 0);
-
-    // Add Folder hands the waiting file on, alone.
+    // A drop hands the add-files dialog the first of two of one name, and none of a name
+    // already listed.
     std::vector<std::string> handed;
-    ui_.QueueFolder("");
     ui_.QueueAddFileDialog([&handed](CAddFileDlg& dialog) {
         handed = dialog.fullPaths;
         return dialog.OnCancel();
     });
-    W().OnAddFolder();
+    W().OnDropFiles({a, b, again});
+    EXPECT_EQ(ui_.AddFileDialogRuns(), 1);
     EXPECT_EQ(handed, std::vector<std::string>{a});
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{}));
+    EXPECT_TRUE(W().sourcePaths.empty());
 }
 
 TEST_F(NamesWindowTest, LongNamesAreComparedInFull) {

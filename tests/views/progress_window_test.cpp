@@ -215,7 +215,11 @@ TEST(ProgressWindow, SaysCancellingAtOnceWhileTheWorkerIsInsideALongCall) {
     EXPECT_TRUE(window->CancelEnabled());
 
     const std::string id = std::to_string(static_cast<unsigned long>(fl_xid(window)));
-    ASSERT_EQ(RunPumping({"xdotool", "windowactivate", "--sync", id}), 0);
+    // The key goes to the focused window: only once the window manager says it is this one.
+    ASSERT_TRUE(PumpUntilTrue([&] {
+        RunPumping({"xdotool", "windowactivate", "--sync", id});
+        return RunPumping({"sh", "-c", "test \"$(xdotool getactivewindow)\" = " + id}) == 0;
+    }));
     ASSERT_EQ(RunPumping({"xdotool", "key", "--clearmodifiers", "Escape"}), 0);
     ASSERT_TRUE(PumpUntilTrue([&] { return window->ProcessLabel() == CANCELLING_TEXT; }));
     EXPECT_FALSE(window->CancelEnabled());
