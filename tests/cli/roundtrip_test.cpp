@@ -2,7 +2,12 @@
 // without compression, folders, self-decrypting executables, add and remove.
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "platform/files.h"
 #include "sealvane_fixture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -178,12 +183,25 @@ TEST_F(SealvaneTest, SelfDecryptingExecutableRoundTrip) {
 }
 
 TEST_F(SealvaneTest, ExeNeedsItsStubBesideTheProgram) {
-    if (ReadFile(std::string(SEALVANE_BIN_DIR) + "/pindrel10.exe") != "")
-        GTEST_SKIP() << "a real stub is built beside sealvane";
+    // A lone copy of the program and its two libraries, with no stub beside it.
+    const std::string bin = std::string(SEALVANE_BIN_DIR) + "/";
+    const std::string lone = Path("lone/");
+    ASSERT_TRUE(plat::CreateFolderTree(lone));
+    for (const char* name : {"sealvane", "vaskorn10.dll", "Compression.dll"}) {
+        std::error_code error;
+        fs::copy_file(bin + name, lone + name, fs::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << name << ": " << error.message();
+    }
+    ASSERT_EQ(chmod((lone + "sealvane").c_str(), 0755), 0);
     Write("a.txt", "a");
-    const ProcessResult r = Run({"create", "--passphrase-file", PassFile(), "x.exe", "a.txt"});
+    ProcessSpec spec;
+    spec.program = lone + "sealvane";
+    spec.args = {"create", "--passphrase-file", PassFile(), "x.exe", "a.txt"};
+    const ProcessResult r = Run(spec);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("sealvane: Couldn't create"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(lone + "pindrel10.exe"), std::string::npos) << "names the stub it looked for: " << r.err;
+    EXPECT_FALSE(Exists("x.exe"));
     EXPECT_EQ(Read("a.txt"), "a");
 }
 
