@@ -201,7 +201,7 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
             continue;
         }
         if (copied != ARCHIVE_SUCCESS) {
-            ReportFileError(rows_[row].fileName);
+            if (!p.Stopped()) ReportFileError(rows_[row].fileName);  // a cancel is no error
             break;
         }
         p.StepProcess();
@@ -251,7 +251,7 @@ void CSelfDecryptorDlg::ExtractAll() {
                                       : ARCHIVE_SOURCE_OPEN_FAILED;
             if (copied == ARCHIVE_UNSAFE_NAME) continue;  // told in the next pass
             if (copied != ARCHIVE_SUCCESS) {
-                ReportFileError(DisplayName(entry.name, entry.flags));
+                if (!p.Stopped()) ReportFileError(DisplayName(entry.name, entry.flags));  // a cancel is no error
                 p.SetProcessLabel("Deleting temporary Files..");
                 FinishExtraction(n);
                 return;
