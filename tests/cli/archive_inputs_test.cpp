@@ -179,14 +179,7 @@ TEST_F(SealvaneTest, ItemsTheFormatCannotKeepAreCountedInOneLine) {
 namespace {
 
 TEST_F(SealvaneTest, AMissingPartOfASelfDecryptingExecutableIsNamed) {
-    const std::string bin = std::string(SEALVANE_BIN_DIR) + "/";
-    const std::string folder = Path("program/");
-    ASSERT_TRUE(plat::CreateFolderTree(folder));
-    for (const char* name : {"sealvane", "vaskorn10.dll", "Compression.dll"}) {
-        std::error_code error;
-        fs::copy_file(bin + name, folder + name, fs::copy_options::overwrite_existing, error);
-        ASSERT_FALSE(error) << name << ": " << error.message();
-    }
+    const std::string folder = LoneProgramFolder();
     Write("a.txt", "a");
     ProcessSpec spec;
     spec.program = folder + "sealvane";

@@ -2,12 +2,7 @@
 // without compression, folders, self-decrypting executables, add and remove.
 #include <sys/stat.h>
 
-#include <filesystem>
-
-#include "platform/files.h"
 #include "sealvane_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -183,16 +178,7 @@ TEST_F(SealvaneTest, SelfDecryptingExecutableRoundTrip) {
 }
 
 TEST_F(SealvaneTest, ExeNeedsItsStubBesideTheProgram) {
-    // A lone copy of the program and its two libraries, with no stub beside it.
-    const std::string bin = std::string(SEALVANE_BIN_DIR) + "/";
-    const std::string lone = Path("lone/");
-    ASSERT_TRUE(plat::CreateFolderTree(lone));
-    for (const char* name : {"sealvane", "vaskorn10.dll", "Compression.dll"}) {
-        std::error_code error;
-        fs::copy_file(bin + name, lone + name, fs::copy_options::overwrite_existing, error);
-        ASSERT_FALSE(error) << name << ": " << error.message();
-    }
-    ASSERT_EQ(chmod((lone + "sealvane").c_str(), 0755), 0);
+    const std::string lone = LoneProgramFolder();  // no stub beside it
     Write("a.txt", "a");
     ProcessSpec spec;
     spec.program = lone + "sealvane";

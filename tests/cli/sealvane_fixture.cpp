@@ -69,9 +69,8 @@ ProcessResult SealvaneTest::Run(const std::vector<std::string>& args) {
     return Run(spec);
 }
 
-std::string SealvaneTest::ExeCapableProgram() {
+std::string SealvaneTest::LoneProgramFolder() {
     const std::string bin = std::string(SEALVANE_BIN_DIR) + "/";
-    if (plat::FileExists(bin + "pindrel10.exe")) return Program();
     const std::string folder = Path("program/");
     EXPECT_TRUE(plat::CreateFolderTree(folder));
     for (const char* name : {"sealvane", "vaskorn10.dll", "Compression.dll"}) {
@@ -79,6 +78,12 @@ std::string SealvaneTest::ExeCapableProgram() {
         fs::copy_file(bin + name, folder + name, fs::copy_options::overwrite_existing, error);
         EXPECT_FALSE(error) << name << ": " << error.message();
     }
+    return folder;
+}
+
+std::string SealvaneTest::ExeCapableProgram() {
+    if (plat::FileExists(std::string(SEALVANE_BIN_DIR) + "/pindrel10.exe")) return Program();
+    const std::string folder = LoneProgramFolder();
     // A stand-in stub: the bytes only have to be carried in front of the archive.
     Write("program/pindrel10.exe", "#!/bin/sh\necho stand-in stub\n" + PatternBytes(3000, 9));
     ::chmod((folder + "pindrel10.exe").c_str(), 0755);

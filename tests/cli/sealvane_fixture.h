@@ -35,6 +35,8 @@ protected:
     // A sealvane that can build self-decrypting executables: the built one when the
     // stub exists beside it, else a copy beside the two libraries and a stand-in stub.
     std::string ExeCapableProgram();
+    // A copy of sealvane and its two libraries alone in <root>/program/; its folder.
+    std::string LoneProgramFolder();
 
     const std::string& Root() const { return scratch_.Path(); }  // ends in '/'
     std::string Path(const std::string& relative) const { return Root() + relative; }
