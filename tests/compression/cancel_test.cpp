@@ -36,14 +36,8 @@ protected:
         large_ = *folder_ / "large.bin";
         ASSERT_TRUE(WriteLargeFile(large_, kLargeSize));
         // Zeros squeeze to almost nothing: uncompressing them is nearly all writing.
-        const std::string zeros = *folder_ / "zeros.bin";
-        const int fd = open(zeros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(ftruncate(fd, kLargeSize), 0);
-        close(fd);
         zerosGz_ = *folder_ / "zeros.bin.gz";
-        ASSERT_EQ(RunCommand({"gzip", "-1", "-c", zeros}, zerosGz_), 0);
-        unlink(zeros.c_str());
+        ASSERT_TRUE(WriteGzippedZeros(zerosGz_, kLargeSize));
     }
     static void TearDownTestSuite() {
         delete folder_;

@@ -1,5 +1,8 @@
 #include "cancel_probe.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +10,8 @@
 #include <fstream>
 #include <random>
 #include <vector>
+
+#include "run_command.h"
 
 ProcessIo ProcessIoNow() {
     ProcessIo io{-1, -1};
@@ -64,4 +69,15 @@ bool CancelWhenMoved::Stop() {
     stop_.store(true);
     if (thread_.joinable()) thread_.join();
     return raised_.load();
+}
+
+bool WriteGzippedZeros(const std::string& gzPath, int64_t size) {
+    const std::string zeros = gzPath + ".zeros";
+    const int fd = open(zeros.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    const bool sized = ftruncate(fd, size) == 0;
+    close(fd);
+    const bool made = sized && RunCommand({"gzip", "-1", "-c", zeros}, gzPath) == 0;
+    unlink(zeros.c_str());
+    return made;
 }

@@ -20,6 +20,10 @@ ProcessIo ProcessIoNow();
 // with its own first bytes. False when it could not be written.
 bool WriteLargeFile(const std::string& path, int64_t size);
 
+// A gzip file (written by the gzip tool) of size zero bytes: uncompressing it is nearly all
+// writing. False when it could not be made.
+bool WriteGzippedZeros(const std::string& gzPath, int64_t size);
+
 // Raises flag from a thread of its own once this process has read (or written) `after`
 // bytes more than when the probe was made. The destructor stops the thread.
 class CancelWhenMoved {
