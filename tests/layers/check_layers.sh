@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a library of the core includes a header of a library above it.
-# Order, lowest first: platform <- archive <- port <- bindings <- window; views and extras
+# Order, lowest first: platform <- archive <- port <- bindings <- operations <- window; views and extras
 # sit on port alone; the programs (fltk, stub, cli) and the tools on top.
 # Usage: check_layers.sh <source root>
 set -euo pipefail
@@ -13,12 +13,13 @@ platform            platform
 interface/archive   platform archive
 interface/port      port
 interface/bindings  platform archive port bindings
-interface/window    platform archive port bindings window
+interface/operations platform archive port bindings operations
+interface/window    platform archive port bindings operations window
 interface/views     platform port views
 interface/extras    platform port views extras
-interface/fltk      platform archive port bindings window views extras fltk
-stub                platform archive port bindings views stub
-cli                 platform archive port bindings window cli
+interface/fltk      platform archive port bindings operations window views extras fltk
+stub                platform archive port bindings operations views stub
+cli                 platform archive port bindings operations window cli
 tools               platform port views extras tools
 fuzz                platform archive
 '
