@@ -6,10 +6,10 @@
 #include "bindings/workfolder.h"
 #include "platform/systemreason.h"
 #include "port/progressmodel.h"
-#include "window/deferredmessages.h"
-#include "window/filebarwatch.h"
-#include "window/orderedrows.h"
-#include "window/workerbindings.h"
+#include "operations/deferredmessages.h"
+#include "operations/filebarwatch.h"
+#include "operations/orderedrows.h"
+#include "operations/workerbindings.h"
 
 namespace {
 

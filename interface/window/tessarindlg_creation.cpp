@@ -20,7 +20,7 @@
 #include "port/progressmodel.h"
 #include "archive/selfextractor_io.h"
 #include "archive/temporaryarchive.h"
-#include "window/orderedrows.h"
+#include "operations/orderedrows.h"
 #include "window/rowpreparation.h"
 #include "window/tessarindlg.h"
 #include "bindings/workfolder.h"

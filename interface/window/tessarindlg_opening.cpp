@@ -11,7 +11,7 @@
 #include "archive/entryname.h"
 #include "platform/paths.h"
 #include "window/tessarindlg.h"
-#include "window/pinnedarchive.h"
+#include "operations/pinnedarchive.h"
 #include "bindings/changemessages.h"
 
 namespace {

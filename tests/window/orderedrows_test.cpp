@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "window/orderedrows.h"
+#include "operations/orderedrows.h"
 
 namespace {
 

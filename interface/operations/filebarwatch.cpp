@@ -1,4 +1,4 @@
-#include "window/filebarwatch.h"
+#include "operations/filebarwatch.h"
 
 #include "bindings/readprogress.h"
 #include "platform/files.h"

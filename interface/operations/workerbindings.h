@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bindings/enginebindings.h"
-#include "window/deferredmessages.h"
+#include "operations/deferredmessages.h"
 
 class CWorkerBindings {
 public:

@@ -1,4 +1,4 @@
-#include "window/deferredmessages.h"
+#include "operations/deferredmessages.h"
 
 void ShowMessages(const std::vector<DeferredMessage>& messages, UiHost& ui) {
     for (const DeferredMessage& message : messages) ui.MessageBox(message.text, message.caption, message.buttons, message.icon);

@@ -1,4 +1,4 @@
-#include "window/orderedrows.h"
+#include "operations/orderedrows.h"
 
 #include <sched.h>
 

@@ -1,4 +1,4 @@
-#include "window/pinnedarchive.h"
+#include "operations/pinnedarchive.h"
 
 #include <fcntl.h>
 #include <unistd.h>

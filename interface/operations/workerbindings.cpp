@@ -1,4 +1,4 @@
-#include "window/workerbindings.h"
+#include "operations/workerbindings.h"
 
 CWorkerBindings::CWorkerBindings(const CEngineBindings& engine, int threads) {
     for (int i = 0; i < threads; ++i) {
