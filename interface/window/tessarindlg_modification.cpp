@@ -10,7 +10,10 @@
 #include "archive/entryname.h"
 #include "archive/temporaryarchive.h"
 #include "bindings/changemessages.h"
+#include "operations/open.h"
+#include "operations/remove.h"
 #include "window/addfiledlg.h"
+#include "window/changereport.h"
 #include "platform/files.h"
 #include "platform/systemreason.h"
 #include "platform/paths.h"
@@ -28,41 +31,54 @@ constexpr char WRITE_FAILED_TEXT[] = "Internal Error:Couldn't write file";
 
 }  // namespace
 
+namespace {
+
+// Removal in the window's words.
+class RemovalReport : public WindowChangeReport {
+public:
+    using WindowChangeReport::WindowChangeReport;
+
+private:
+    bool OwnFailure(const OperationFailure& failure) override {
+        UiHost& ui = window_.ui;
+        if (failure.kind == FailureKind::ArchiveEmpty) {
+            ui.MessageBox("An archive must keep at least one file: " + archivePath_ + " was left unchanged.", "Remove",
+                          MsgButtons::Ok, MsgIcon::Exclamation);
+            return true;
+        }
+        if (failure.kind != FailureKind::ArchiveNotWritten) return false;
+        if (Step() == ChangeStep::Write) {
+            ui.MessageBox(WithFileReason("Couldn't remove the file(s): " + archivePath_ +
+                                             " could not be rewritten and was left unchanged.",
+                                         failure.path, failure.systemError),
+                          ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+            return true;
+        }
+        if (Step() == ChangeStep::Seal) {
+            ui.MessageBox(WithFileReason("Couldn't write File finger print:The archive " + archivePath_ +
+                                             " was left unchanged.",
+                                         failure.path, failure.systemError),
+                          "", MsgButtons::Ok, MsgIcon::None);
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions) {
     if (RefuseWhenBusy() || ascendingPositions.empty()) return;
-    const std::string path = openedArchivePath;
-    // An archive file without entries is no archive: the last file cannot go.
-    if (!EndsInExe(path) && ascendingPositions.size() >= static_cast<size_t>(list.RowCount())) {
-        ui.MessageBox("An archive must keep at least one file: " + path + " was left unchanged.", "Remove",
-                      MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    }
-
-    CArchiveChangeLock lock;
-    if (!BeginArchiveChange(lock, path, openedArchiveIdentity, true)) {
+    RemoveRequest request{openedArchivePath, {}, openedArchiveIdentity};
+    const int first = FirstUserEntry(openedArchivePath);
+    for (const int position : ascendingPositions) request.entryIndexes.push_back(position + first);
+    RemovalReport report(*this, openedArchivePath, true);
+    const ChangeOutcome outcome = RemoveEntries(request, engine, archive, report);
+    if (outcome.result != OperationResult::Done) {
         OfferReopen();
         return;
     }
-    CTemporaryArchive written;
-    if (!archive.RemoveEntries(path, ascendingPositions.data(), static_cast<int>(ascendingPositions.size()),
-                               written)) {
-        ui.MessageBox(WithFileReason("Couldn't remove the file(s): " + path +
-                                         " could not be rewritten and was left unchanged.",
-                                     archive.LastFailedPath(), archive.LastSystemError()),
-                      ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
-        return;
-    }
-    int error = 0;
-    if (!SealArchive(written, &error)) {
-        written.Discard();
-        ui.MessageBox(WithFileReason("Couldn't write File finger print:The archive " + path + " was left unchanged.",
-                                     written.Path(), error),
-                      "", MsgButtons::Ok, MsgIcon::None);
-        return;
-    }
-    if (!PutArchiveInPlace(written, lock.TargetPath())) return;
-    openedArchiveIdentity = plat::IdentityOfDescriptor(written.Descriptor());
-    lock.Release();
+    openedArchiveIdentity = outcome.identity;
     int removed = 0;
     for (const int position : ascendingPositions) list.DeleteRow(position - removed++);
     ui.MessageBox("Archive has been successfully Modified", "", MsgButtons::Ok, MsgIcon::None);

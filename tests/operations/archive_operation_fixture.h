@@ -45,3 +45,21 @@ protected:
     ScriptedUiHost host_;
     CEngineBindings engine_{host_, BindingFlavour::MainProgram, LibraryFolder()};
 };
+
+// Records the failures of a change with the step each happened at.
+#include "operations/archivechange.h"
+class RecordingChange : public ChangeCallback, public RecordingFailures {
+public:
+    void Entering(ChangeStep step) override {
+        current = step;
+        steps.push_back(step);
+    }
+    void Failed(const OperationFailure& failure) override {
+        Record(failure);
+        failedAt.push_back(current);
+    }
+    const std::atomic<int>* StopFlag() const override { return &stop; }
+    ChangeStep current = ChangeStep::Prepare;
+    std::vector<ChangeStep> steps;
+    std::vector<ChangeStep> failedAt;
+};
