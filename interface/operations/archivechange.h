@@ -13,7 +13,7 @@
 
 // The steps of a change, in order; a front-end that words a failure by where it happened
 // follows them through ChangeCallback::Entering.
-enum class ChangeStep { Prepare, Lock, Write, Seal, Place, DestroyOriginals };
+enum class ChangeStep { Check, Prepare, Lock, Create, Write, Seal, Place, DestroyOriginals, Finish };
 
 class ChangeCallback : public OperationCallback {
 public:
