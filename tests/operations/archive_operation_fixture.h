@@ -10,6 +10,8 @@
 
 #include "bindings/enginebindings.h"
 #include "hand_archive.h"
+#include "operations/archivechange.h"
+#include "operations/archiverows.h"
 #include "operations/operationresult.h"
 #include "scratch_folder.h"
 #include "scripted_uihost.h"
@@ -47,7 +49,6 @@ protected:
 };
 
 // Records the failures of a change with the step each happened at.
-#include "operations/archivechange.h"
 class RecordingChange : public ChangeCallback, public RecordingFailures {
 public:
     void Entering(ChangeStep step) override {
@@ -65,7 +66,6 @@ public:
 };
 
 // Records what a creation or an addition tells, besides the change's steps and failures.
-#include "operations/archiverows.h"
 class RecordingRows : public RowsCallback, public RecordingFailures {
 public:
     void Entering(ChangeStep step) override {
