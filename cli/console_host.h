@@ -13,11 +13,11 @@
 #include "command_line.h"
 #include "window/windowhost.h"
 
+class ConsoleCallback;
 class PassPhraseSource;
 struct PassPhraseAnswer;
 class ProgressBar;
 class RunOutcome;
-class Terminal;
 
 // The answers the next dialogs get, set by the command runner before each command. Each
 // answer is given once; a dialog nobody expected is cancelled.
@@ -31,7 +31,7 @@ struct DialogAnswers {
 
 class ConsoleHost : public WindowHost {
 public:
-    ConsoleHost(const CliRequest& request, Terminal& terminal, PassPhraseSource& passPhrase,
+    ConsoleHost(const CliRequest& request, ConsoleCallback& console, PassPhraseSource& passPhrase,
                 ProgressBar& progressBar, RunOutcome& outcome);
 
     // Answers for the next dialogs.
@@ -68,15 +68,14 @@ public:
 private:
     // The dialog result for a pass-phrase answer; the answer's copy of the secret is wiped.
     int TakePassPhrase(PassPhraseAnswer answer, std::string& passPhrase, int accepted);
+    // The console's questions; end of input at one cancels the run (exit code 5, as the
+    // help says): the worker stops before its next file, as after Ctrl-C.
     bool AnswerOverwrite(const std::string& fileName);
-    // A yes/no question on the terminal; false without a terminal or on anything but yes.
-    // End of input at the prompt cancels the run (exit code 5, as the help says): the
-    // operation stops before its next file, as after Ctrl-C.
     bool AskYesNo(const std::string& question);
-    void CancelRun();
+    void CancelRunWhenAsked();
 
     const CliRequest& request_;
-    Terminal& terminal_;
+    ConsoleCallback& console_;
     PassPhraseSource& passPhrase_;
     ProgressBar& progressBar_;
     RunOutcome& outcome_;
@@ -86,8 +85,6 @@ private:
     int openingAttempts_ = 0;
     bool passPhraseAsked_ = false;
     bool checkOnly_ = false;
-    std::vector<std::string> successTexts_;
     std::atomic<int>* progressCancel_ = nullptr;  // the progress window shown, if any
     std::atomic<int>* stopFlag_ = nullptr;
-    std::mutex terminalMutex_;  // one question on the terminal at a time
 };

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "command_runner.h"
+#include "console_callback.h"
 #include "console_host.h"
 #include "exit_codes.h"
 #include "interrupt.h"
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
                                 terminal);
     ProgressBar progressBar(stderr, StderrIsTerminal(), StderrColumns());
     RunOutcome outcome;
-    ConsoleHost host(request, terminal, passPhrase, progressBar, outcome);
+    ConsoleCallback console(request, terminal, progressBar);
+    ConsoleHost host(request, console, passPhrase, progressBar, outcome);
 
     int code;
     {
