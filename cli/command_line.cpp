@@ -125,12 +125,6 @@ ParsedCommandLine Fail(std::string error) {
 
 }  // namespace
 
-const char* CommandName(CliCommand command) {
-    for (const auto& [name, c] : kCommands)
-        if (c == command) return name.c_str();
-    return command == CliCommand::Version ? "--version" : "--help";
-}
-
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine result;
     CliRequest& req = result.request;

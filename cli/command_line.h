@@ -36,5 +36,3 @@ struct ParsedCommandLine {
 
 // args are the arguments after the program name.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-const char* CommandName(CliCommand command);
