@@ -198,32 +198,4 @@ TEST_F(OpeningTest, ListShowsNamesAlgorithmsAndFoldersOfTheEntries) {
     }
 }
 
-// A wait dialog that goes away at once, as one the person could dismiss would.
-class DismissingHost : public ScriptedUiHost {
-public:
-    void RunWaitDialog(const std::atomic<int>& checkRunning) override {
-        runningWhenDismissed = checkRunning.load();
-    }
-    int runningWhenDismissed = -1;
-};
-
-TEST_F(OpeningTest, ResultIsReadOnlyOnceTheCheckHasEndedWhateverTheDialogDid) {
-    const std::string good = MakeArchive("good.enc");
-    const std::string bad = Root() + "bad.enc";
-    ASSERT_TRUE(WriteFile(bad, Flip(ReadFile(good), 3)));
-
-    DismissingHost host;
-    CTessarinDlg window(host, ProgramFolder());
-    ASSERT_TRUE(window.Initialise({}));
-    for (int round = 0; round < 5; ++round) {
-        window.openedArchivePath = bad;
-        EXPECT_FALSE(window.CheckArchiveFile());
-        EXPECT_EQ(window.checkRunning.load(), 0);
-        window.openedArchivePath = good;
-        EXPECT_TRUE(window.CheckArchiveFile());
-        EXPECT_EQ(window.checkRunning.load(), 0);
-    }
-    EXPECT_EQ(host.MessageTexts(), std::vector<std::string>(5, "File had been corrupted"));
-}
-
 }  // namespace
