@@ -2,7 +2,7 @@
 
 #include "cli_paths.h"
 #include "console_host.h"
-#include "archive/entryname.h"
+#include "listed_name.h"
 #include "interrupt.h"
 #include "run_outcome.h"
 #include "window/tessarindlg.h"
@@ -16,11 +16,9 @@ int CommandRunner::Run() {
     bool completed = false;
     switch (request_.command) {
         case CliCommand::Create: completed = Create(); break;
-        case CliCommand::List: completed = List(); break;
         case CliCommand::Extract: completed = Extract(); break;
         case CliCommand::Add: completed = Add(); break;
         case CliCommand::Remove: completed = Remove(); break;
-        case CliCommand::Verify: completed = Verify(); break;
         default: break;
     }
     window_.JoinWorker();
@@ -47,11 +45,7 @@ std::string CommandRunner::RowName(int row) const {
     const int index = row + (EndsInExe(window_.openedArchivePath) ? 2 : 0);
     if (index < 0 || index >= window_.archive.GetEntryCount()) return std::string();
     const PayloadEntry entry = window_.archive.GetEntry(index);
-    std::string folder = DisplayFolder(entry.name);
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    const std::string name = DisplayName(entry.name, entry.flags);
-    return folder.empty() ? name : folder + "/" + name;
+    return ListedName(entry.name, entry.flags);
 }
 
 bool CommandRunner::SelectNamedRows() {

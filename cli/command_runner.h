@@ -1,6 +1,7 @@
 #pragma once
-// Runs one command of the command line by driving the main window's logic, as a person
-// would through the window: the console host answers its questions.
+// Runs one command of the command line that has no operation of its own yet by driving the
+// main window's logic, as a person would through the window: the console host answers its
+// questions.
 #include <string>
 #include <vector>
 
@@ -20,11 +21,9 @@ public:
 
 private:
     bool Create();
-    bool List();
     bool Extract();
     bool Add();
     bool Remove();
-    bool Verify();
 
     // Open on the archive of the command line: tail, integrity, pass phrase, list.
     bool OpenArchive();

@@ -55,9 +55,9 @@ bool ConsoleCallback::AskYesNo(const std::string& question) {
 
 bool ConsoleCallback::AskOverwrite(const std::string& fileName) {
     switch (request_.overwrite) {
-        case OverwritePolicy::Overwrite: return true;
-        case OverwritePolicy::KeepExisting: return false;
-        case OverwritePolicy::Ask: break;
+        case OverwriteOption::Overwrite: return true;
+        case OverwriteOption::KeepExisting: return false;
+        case OverwriteOption::Ask: break;
     }
     if (terminal_.Available()) return AskYesNo("Overwrite existing file? " + PrintableText(fileName) + " [y/N] ");
     Say(fileName + " exists already; kept (--overwrite replaces existing files)");

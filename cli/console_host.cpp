@@ -44,11 +44,6 @@ void ConsoleHost::Expect(DialogAnswers answers) {
     answers_ = std::move(answers);
 }
 
-bool ConsoleHost::PassPhraseAsked() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return passPhraseAsked_;
-}
-
 void ConsoleHost::Say(const std::string& text) {
     console_.Say(text);
 }
@@ -130,10 +125,8 @@ int ConsoleHost::AskPassPhrase(std::string& passPhrase) {
     int attempt;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        passPhraseAsked_ = true;
         attempt = ++openingAttempts_;
     }
-    if (checkOnly_) return DIALOG_CANCEL;
     if (attempt > 1 && !passPhrase_.Interactive()) {
         // The same pass phrase again would only be wrong again.
         outcome_.NoteWrongPassPhrase();
@@ -218,7 +211,7 @@ std::string ConsoleHost::SaveFileDialog(const FileDialogRequest& request) {
             Fail(path + " exists and is not a file");
             return std::string();
         }
-        if (request_.overwrite == OverwritePolicy::Overwrite) return path;
+        if (request_.overwrite == OverwriteOption::Overwrite) return path;
         if (AskYesNo(PrintableText(path) + " exists already. Replace it? [y/N] ")) return path;
         if (outcome_.Cancelled()) return std::string();
         Fail(path + " exists already (--overwrite replaces it)");

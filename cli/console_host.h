@@ -36,10 +36,6 @@ public:
 
     // Answers for the next dialogs.
     void Expect(DialogAnswers answers);
-    // Whether the pass-phrase prompt of an opening was reached (the archive's tail,
-    // fingerprint and directory passed). In check-only mode that prompt is cancelled.
-    bool PassPhraseAsked() const;
-    void SetCheckOnly(bool checkOnly) { checkOnly_ = checkOnly; }
 
     // A message of the front-end itself: a "sealvane: ..." line, noted as a failure.
     void Fail(const std::string& text);
@@ -83,8 +79,6 @@ private:
     mutable std::mutex mutex_;
     DialogAnswers answers_;
     int openingAttempts_ = 0;
-    bool passPhraseAsked_ = false;
-    bool checkOnly_ = false;
     std::atomic<int>* progressCancel_ = nullptr;  // the progress window shown, if any
     std::atomic<int>* stopFlag_ = nullptr;
 };

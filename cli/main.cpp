@@ -10,6 +10,7 @@
 #include "console_host.h"
 #include "exit_codes.h"
 #include "interrupt.h"
+#include "operation_commands.h"
 #include "passphrase_source.h"
 #include "platform/allocator.h"
 #include "platform/hardening.h"
@@ -49,7 +50,10 @@ int main(int argc, char** argv) {
     ConsoleHost host(request, console, passPhrase, progressBar, outcome);
 
     int code;
-    {
+    if (RunsOnOperations(request.command)) {
+        const OperationResult result = RunOperationCommand(request, console, host, passPhrase);
+        code = console.ExitCode(result);
+    } else {
         CTessarinDlg window(host);
         window.threadCount.store(request.threads);
         if (!window.Initialise({})) {

@@ -144,10 +144,10 @@ TEST_F(Console, HeldTextsAreSaidOnlyWhenAsked) {
 }
 
 TEST_F(Console, OverwriteFollowsTheOption) {
-    request_.overwrite = OverwritePolicy::Overwrite;
+    request_.overwrite = OverwriteOption::Overwrite;
     ConsoleCallback overwrite(request_, terminal_, bar_);
     EXPECT_TRUE(overwrite.AskOverwrite("/out/a.txt"));
-    request_.overwrite = OverwritePolicy::KeepExisting;
+    request_.overwrite = OverwriteOption::KeepExisting;
     EXPECT_FALSE(overwrite.AskOverwrite("/out/a.txt"));
     EXPECT_EQ(Written(), "") << "nothing asked, nothing said";
 }

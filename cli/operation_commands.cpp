@@ -1,0 +1,21 @@
+#include "operation_commands.h"
+
+#include "bindings/enginebindings.h"
+#include "console_work_folder.h"
+
+bool RunsOnOperations(CliCommand command) {
+    return command == CliCommand::List || command == CliCommand::Verify;
+}
+
+OperationResult RunOperationCommand(const CliRequest& request, ConsoleCallback& console, UiHost& ui,
+                                    PassPhraseSource& passPhrase) {
+    CEngineBindings engine(ui, BindingFlavour::MainProgram);
+    const ConsoleWorkFolder workFolder(engine, ui, console);
+    if (!workFolder.Made()) return OperationResult::Failed;
+    const ConsoleRun run{request, console, engine, passPhrase};
+    switch (request.command) {
+        case CliCommand::List: return ListCommand(run);
+        case CliCommand::Verify: return VerifyCommand(run);
+        default: return OperationResult::Failed;
+    }
+}
