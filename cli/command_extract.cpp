@@ -1,34 +1,77 @@
 // sealvane extract: every file, or the NAMEs given, into the output folder.
-#include "cli_paths.h"
-#include "command_runner.h"
-#include "console_host.h"
-#include "interrupt.h"
-#include "platform/files.h"
-#include "run_outcome.h"
-#include "window/tessarindlg.h"
+#include <algorithm>
 
-bool CommandRunner::Extract() {
-    if (!OpenArchive() || !NotInterrupted()) return false;
-    if (!request_.operands.empty()) {
-        if (!SelectNamedRows()) return false;
+#include "cli_paths.h"
+#include "console_callback.h"
+#include "console_extraction.h"
+#include "console_opening.h"
+#include "listed_name.h"
+#include "operation_commands.h"
+#include "operations/orderedrows.h"
+#include "platform/files.h"
+
+namespace {
+
+// The entries the NAMEs give, in archive order; false (after a line for each unknown NAME)
+// when one is not in the archive.
+bool NamedEntries(const ConsoleRun& run, const std::vector<ListedEntry>& listed, std::vector<int>& entries) {
+    bool allFound = true;
+    std::vector<bool> wanted(listed.size(), false);
+    for (const std::string& name : run.request.operands) {
+        bool found = false;
+        for (size_t i = 0; i < listed.size(); ++i) {
+            if (ListedName(listed[i].name, listed[i].flags) != name) continue;
+            wanted[i] = true;
+            found = true;
+        }
+        if (!found) {
+            run.console.Fail("no file " + name + " in " + run.request.archive + " ('sealvane list' shows the names)");
+            allFound = false;
+        }
+    }
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (wanted[i]) entries.push_back(listed[i].index);
+    return allFound;
+}
+
+}  // namespace
+
+OperationResult ExtractCommand(const ConsoleRun& run) {
+    const std::string archivePath = AbsolutePath(run.request.archive);
+    CPayloadArchive archive;
+    const OpenOutcome opened = OpenForCommand(archivePath, run.engine, archive, run.console, run.passPhrase);
+    if (opened.result != OperationResult::Done) return opened.result;
+    if (run.console.Stopped()) return OperationResult::Cancelled;
+
+    ExtractRequest request;
+    request.archivePath = archivePath;
+    request.archiveIdentity = opened.identity;
+    request.firstEntry = FirstUserEntry(archivePath);
+    const bool named = !run.request.operands.empty();
+    if (named) {
+        if (!NamedEntries(run, opened.entries, request.entries)) return OperationResult::Failed;
     } else {
-        for (int row = 0; row < window_.list.RowCount(); ++row) window_.list.SetSelected(row, false);
+        request.everyEntry = true;
     }
-    const std::string output = AbsolutePath(request_.outputFolder);
+    const std::string output = AbsolutePath(run.request.outputFolder);
     if (!plat::CreateFolderTree(output)) {
-        host_.Fail("cannot create the folder " + request_.outputFolder);
-        return false;
+        run.console.Fail("cannot create the folder " + run.request.outputFolder);
+        return OperationResult::Failed;
     }
-    DialogAnswers answers;
-    answers.folder = output;
-    host_.Expect(std::move(answers));
-    // Named files are extracted on this thread without a progress window: Ctrl-C and an
-    // answer of end of input stop them before the next file.
-    host_.SetStopFlag(&window_.stopSelected);
-    SetInterruptTarget(&window_.stopSelected);
-    window_.OnCreateAction();  // the Create button reads "Extract" on an opened archive
-    window_.JoinWorker();
-    ClearInterruptTarget(&window_.stopSelected);
-    host_.SetStopFlag(nullptr);
-    return !outcome_.Failed() && !Interrupted();
+    request.destinationFolder = output;
+    request.overwrite =
+        run.request.overwrite == OverwriteOption::Overwrite ? OverwritePolicy::Replace : OverwritePolicy::Ask;
+    request.threads = run.request.threads > 0 ? run.request.threads : DefaultThreadCount();
+
+    const int count = named ? static_cast<int>(request.entries.size()) : static_cast<int>(opened.entries.size());
+    // Every file shows the progress line; named files are extracted quietly.
+    ConsoleExtraction extraction(run.console, run.ui, count, !named);
+    OperationResult result = ExtractEntries(run.engine, request, extraction);
+    run.console.EndProgress();
+    if (result == OperationResult::Cancelled && !named) run.console.Say(EXTRACTION_CANCELLED_TEXT);
+    // A file kept at the person's word is no failure.
+    if (result == OperationResult::Partly && run.console.Reported().empty()) result = OperationResult::Done;
+    // Said only when every named file came out.
+    if (result == OperationResult::Done && named && !extraction.KeptAny()) run.console.SayOnSuccess(EXTRACTION_DONE_TEXT);
+    return result;
 }

@@ -16,7 +16,6 @@ int CommandRunner::Run() {
     bool completed = false;
     switch (request_.command) {
         case CliCommand::Create: completed = Create(); break;
-        case CliCommand::Extract: completed = Extract(); break;
         case CliCommand::Add: completed = Add(); break;
         case CliCommand::Remove: completed = Remove(); break;
         default: break;

@@ -21,7 +21,6 @@ public:
 
 private:
     bool Create();
-    bool Extract();
     bool Add();
     bool Remove();
 

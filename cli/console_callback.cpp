@@ -67,7 +67,7 @@ bool ConsoleCallback::AskOverwrite(const std::string& fileName) {
 void ConsoleCallback::Report(const OperationFailure& failure, const std::string& text) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        reported_.push_back(failure.kind);
+        reported_.push_back(failure);
     }
     if (!text.empty()) Say(text);
 }
@@ -123,7 +123,7 @@ int ConsoleCallback::ExitCode(OperationResult result) const {
     return ExitCodeFor(result, reported_);
 }
 
-std::vector<FailureKind> ConsoleCallback::ReportedKinds() const {
+std::vector<OperationFailure> ConsoleCallback::Reported() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return reported_;
 }

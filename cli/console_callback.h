@@ -58,8 +58,8 @@ public:
     // The run's exit code: cancelled when the person stopped it and it did not finish, or
     // answered a question with end of input; else from the result and reported kinds.
     int ExitCode(OperationResult result) const;
-    // The kinds reported so far, in order.
-    std::vector<FailureKind> ReportedKinds() const;
+    // The failures reported so far, in order.
+    std::vector<OperationFailure> Reported() const;
     bool AnyFailure() const;
 
 private:
@@ -69,7 +69,7 @@ private:
 
     std::atomic<int> stop_{0};
     mutable std::mutex mutex_;
-    std::vector<FailureKind> reported_;
+    std::vector<OperationFailure> reported_;
     std::vector<std::string> heldTexts_;
     bool ownFailure_ = false;
     bool cancelled_ = false;  // end of input at a question, or cancelled before starting

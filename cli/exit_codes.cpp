@@ -54,11 +54,16 @@ int ExitCodeFor(FailureKind kind) {
     return EXIT_FAILURE_GENERAL;
 }
 
-int ExitCodeFor(OperationResult result, const std::vector<FailureKind>& reported) {
+int ExitCodeFor(const OperationFailure& failure) {
+    const int code = ExitCodeFor(failure.kind);
+    return code == EXIT_BAD_ARCHIVE && failure.systemError != 0 ? EXIT_FAILURE_GENERAL : code;
+}
+
+int ExitCodeFor(OperationResult result, const std::vector<OperationFailure>& reported) {
     int code = ExitCodeFor(result);
     if (result != OperationResult::Failed && result != OperationResult::Partly) return code;
-    for (FailureKind kind : reported) {
-        const int byKind = ExitCodeFor(kind);
+    for (const OperationFailure& failure : reported) {
+        const int byKind = ExitCodeFor(failure);
         if (Rank(byKind) > Rank(code)) code = byKind;
     }
     return code;

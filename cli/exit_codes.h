@@ -23,6 +23,9 @@ int ExitCodeFor(OperationResult result);
 // that say the archive is not one, or is damaged, give EXIT_BAD_ARCHIVE; every other kind
 // EXIT_FAILURE_GENERAL.
 int ExitCodeFor(FailureKind kind);
+// A failure's code: its kind's, except that a read the system refused (systemError set) is
+// a plain failure, not damage.
+int ExitCodeFor(const OperationFailure& failure);
 // The code of a whole run: its result's, except that a run that ended Failed or Partly
-// takes the code of the gravest failure kind it reported when that says more.
-int ExitCodeFor(OperationResult result, const std::vector<FailureKind>& reported);
+// takes the code of the gravest failure it reported when that says more.
+int ExitCodeFor(OperationResult result, const std::vector<OperationFailure>& reported);

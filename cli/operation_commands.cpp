@@ -4,7 +4,7 @@
 #include "console_work_folder.h"
 
 bool RunsOnOperations(CliCommand command) {
-    return command == CliCommand::List || command == CliCommand::Verify;
+    return command == CliCommand::List || command == CliCommand::Verify || command == CliCommand::Extract;
 }
 
 OperationResult RunOperationCommand(const CliRequest& request, ConsoleCallback& console, UiHost& ui,
@@ -12,10 +12,11 @@ OperationResult RunOperationCommand(const CliRequest& request, ConsoleCallback& 
     CEngineBindings engine(ui, BindingFlavour::MainProgram);
     const ConsoleWorkFolder workFolder(engine, ui, console);
     if (!workFolder.Made()) return OperationResult::Failed;
-    const ConsoleRun run{request, console, engine, passPhrase};
+    const ConsoleRun run{request, console, engine, ui, passPhrase};
     switch (request.command) {
         case CliCommand::List: return ListCommand(run);
         case CliCommand::Verify: return VerifyCommand(run);
+        case CliCommand::Extract: return ExtractCommand(run);
         default: return OperationResult::Failed;
     }
 }

@@ -12,7 +12,8 @@ class UiHost;
 struct ConsoleRun {
     const CliRequest& request;
     ConsoleCallback& console;
-    CEngineBindings& engine;  // its host says the bindings' own texts; its work folder is made
+    CEngineBindings& engine;  // with the run's work folder
+    UiHost& ui;               // where the bindings say their own texts
     PassPhraseSource& passPhrase;
 };
 
@@ -24,3 +25,4 @@ bool RunsOnOperations(CliCommand command);
 
 [[nodiscard]] OperationResult ListCommand(const ConsoleRun& run);
 [[nodiscard]] OperationResult VerifyCommand(const ConsoleRun& run);
+[[nodiscard]] OperationResult ExtractCommand(const ConsoleRun& run);

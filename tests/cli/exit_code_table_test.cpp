@@ -53,10 +53,17 @@ TEST(ExitCodeFor, EachFailureKind) {
     for (const KindCase& c : cases) EXPECT_EQ(ExitCodeFor(c.kind), c.code) << FailureKindName(c.kind);
 }
 
+// A read the system refused is no damage of the archive.
+TEST(ExitCodeFor, ADamagedReadWithASystemReasonIsAPlainFailure) {
+    EXPECT_EQ(ExitCodeFor(OperationFailure{FailureKind::ArchiveDamaged, "/a.enc", 0}), 4);
+    EXPECT_EQ(ExitCodeFor(OperationFailure{FailureKind::ArchiveDamaged, "/a.enc", 5}), 1);
+    EXPECT_EQ(ExitCodeFor(OperationFailure{FailureKind::DestinationUnwritable, "/out/a", 28}), 1);
+}
+
 struct RunCase {
     const char* what;
     OperationResult result;
-    std::vector<FailureKind> reported;
+    std::vector<OperationFailure> reported;
     int code;
 };
 
@@ -72,17 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WholeRun,
     ::testing::Values(
         RunCase{"done", OperationResult::Done, {}, 0},
-        RunCase{"done_with_a_kept_original", OperationResult::Done, {FailureKind::OriginalNotDestroyed}, 0},
-        RunCase{"partly_one_file_unwritable", OperationResult::Partly, {FailureKind::DestinationUnwritable}, 1},
+        RunCase{"done_with_a_kept_original", OperationResult::Done, {{FailureKind::OriginalNotDestroyed, "", 0}}, 0},
+        RunCase{"partly_one_file_unwritable", OperationResult::Partly, {{FailureKind::DestinationUnwritable, "", 0}}, 1},
         RunCase{"partly_one_entry_damaged", OperationResult::Partly,
-                {FailureKind::DestinationUnwritable, FailureKind::ArchiveDamaged}, 4},
-        RunCase{"failed_damaged_archive", OperationResult::Failed, {FailureKind::ArchiveDamaged}, 4},
-        RunCase{"failed_not_an_archive", OperationResult::Failed, {FailureKind::NotAnArchive}, 4},
-        RunCase{"failed_locked_archive", OperationResult::Failed, {FailureKind::ArchiveLocked}, 1},
-        RunCase{"failed_destination_full", OperationResult::Failed, {FailureKind::DestinationUnwritable}, 1},
+                {{FailureKind::DestinationUnwritable, "", 0}, {FailureKind::ArchiveDamaged, "", 0}}, 4},
+        RunCase{"failed_damaged_archive", OperationResult::Failed, {{FailureKind::ArchiveDamaged, "", 0}}, 4},
+        RunCase{"failed_not_an_archive", OperationResult::Failed, {{FailureKind::NotAnArchive, "", 0}}, 4},
+        RunCase{"failed_locked_archive", OperationResult::Failed, {{FailureKind::ArchiveLocked, "", 0}}, 1},
+        RunCase{"failed_destination_full", OperationResult::Failed, {{FailureKind::DestinationUnwritable, "", 0}}, 1},
+        RunCase{"failed_reading_the_archive", OperationResult::Failed, {{FailureKind::ArchiveDamaged, "/a.enc", 5}}, 1},
         RunCase{"failed_without_a_report", OperationResult::Failed, {}, 1},
-        RunCase{"wrong_pass_phrase_stays", OperationResult::WrongPassPhrase, {FailureKind::ArchiveDamaged}, 3},
-        RunCase{"cancelled_over_damage", OperationResult::Cancelled, {FailureKind::ArchiveDamaged}, 5},
+        RunCase{"wrong_pass_phrase_stays", OperationResult::WrongPassPhrase, {{FailureKind::ArchiveDamaged, "", 0}}, 3},
+        RunCase{"cancelled_over_damage", OperationResult::Cancelled, {{FailureKind::ArchiveDamaged, "", 0}}, 5},
         RunCase{"bad_archive_without_a_report", OperationResult::BadArchive, {}, 4}));
 
 // Every code a run can end with is one that --help documents.
@@ -121,8 +129,10 @@ TEST_F(Console, ReportedKindsDecideTheCodeAndTheTextIsSaid) {
     console.Report({FailureKind::DestinationUnwritable, "/out/b", 28}, "");
     EXPECT_EQ(console.ExitCode(OperationResult::Failed), 4);
     EXPECT_EQ(console.ExitCode(OperationResult::Cancelled), 5);
-    EXPECT_EQ(console.ReportedKinds(),
-              (std::vector<FailureKind>{FailureKind::ArchiveDamaged, FailureKind::DestinationUnwritable}));
+    const std::vector<OperationFailure> reported = console.Reported();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].kind, FailureKind::ArchiveDamaged);
+    EXPECT_EQ(reported[1].path, "/out/b");
     EXPECT_EQ(Written(), "sealvane: File had been corrupted\n");
 }
 
