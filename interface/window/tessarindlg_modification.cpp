@@ -1,25 +1,18 @@
 // Changing an opened archive: removing the selected files and adding files through the
-// add-files dialog. The new archive is written beside the old one, sealed with its file
-// fingerprint, read back and renamed into place: a failure at any moment leaves either the
-// old archive or the new one, whole.
-#include <unistd.h>
-
+// add-files dialog, each through its operation, in the window's words and on the
+// add-files dialog's progress window.
 #include <algorithm>
 
-#include "archive/archivelock.h"
-#include "archive/entryname.h"
-#include "archive/temporaryarchive.h"
 #include "bindings/changemessages.h"
-#include "window/addfiledlg.h"
-#include "platform/files.h"
-#include "platform/systemreason.h"
-#include "platform/paths.h"
-#include "port/progressmodel.h"
-#include "window/rowpreparation.h"
-#include "window/tessarindlg.h"
 #include "bindings/workfolder.h"
-#include "bindings/libraryhold.h"
-#include "bindings/scopedworkingfolder.h"
+#include "operations/add.h"
+#include "operations/open.h"
+#include "operations/remove.h"
+#include "platform/systemreason.h"
+#include "port/progressmodel.h"
+#include "window/addfiledlg.h"
+#include "window/changereport.h"
+#include "window/tessarindlg.h"
 
 namespace {
 
@@ -28,49 +21,147 @@ constexpr char WRITE_FAILED_TEXT[] = "Internal Error:Couldn't write file";
 
 }  // namespace
 
+namespace {
+
+// Removal in the window's words.
+class RemovalReport : public WindowChangeReport {
+public:
+    using WindowChangeReport::WindowChangeReport;
+
+private:
+    bool OwnFailure(const OperationFailure& failure) override {
+        UiHost& ui = window_.ui;
+        if (failure.kind == FailureKind::ArchiveEmpty) {
+            ui.MessageBox("An archive must keep at least one file: " + archivePath_ + " was left unchanged.", "Remove",
+                          MsgButtons::Ok, MsgIcon::Exclamation);
+            return true;
+        }
+        if (failure.kind != FailureKind::ArchiveNotWritten) return false;
+        if (Step() == ChangeStep::Write) {
+            ui.MessageBox(WithFileReason("Couldn't remove the file(s): " + archivePath_ +
+                                             " could not be rewritten and was left unchanged.",
+                                         failure.path, failure.systemError),
+                          ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+            return true;
+        }
+        if (Step() == ChangeStep::Seal) {
+            ui.MessageBox(WithFileReason("Couldn't write File finger print:The archive " + archivePath_ +
+                                             " was left unchanged.",
+                                         failure.path, failure.systemError),
+                          "", MsgButtons::Ok, MsgIcon::None);
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions) {
     if (RefuseWhenBusy() || ascendingPositions.empty()) return;
-    const std::string path = openedArchivePath;
-    // An archive file without entries is no archive: the last file cannot go.
-    if (!EndsInExe(path) && ascendingPositions.size() >= static_cast<size_t>(list.RowCount())) {
-        ui.MessageBox("An archive must keep at least one file: " + path + " was left unchanged.", "Remove",
-                      MsgButtons::Ok, MsgIcon::Exclamation);
-        return;
-    }
-
-    CArchiveChangeLock lock;
-    if (!BeginArchiveChange(lock, path, openedArchiveIdentity, true)) {
+    RemoveRequest request{openedArchivePath, {}, openedArchiveIdentity};
+    const int first = FirstUserEntry(openedArchivePath);
+    for (const int position : ascendingPositions) request.entryIndexes.push_back(position + first);
+    RemovalReport report(*this, openedArchivePath, true);
+    const ChangeOutcome outcome = RemoveEntries(request, engine, archive, report);
+    if (outcome.result != OperationResult::Done) {
         OfferReopen();
         return;
     }
-    CTemporaryArchive written;
-    if (!archive.RemoveEntries(path, ascendingPositions.data(), static_cast<int>(ascendingPositions.size()),
-                               written)) {
-        ui.MessageBox(WithFileReason("Couldn't remove the file(s): " + path +
-                                         " could not be rewritten and was left unchanged.",
-                                     archive.LastFailedPath(), archive.LastSystemError()),
-                      ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
-        return;
-    }
-    int error = 0;
-    if (!SealArchive(written, &error)) {
-        written.Discard();
-        ui.MessageBox(WithFileReason("Couldn't write File finger print:The archive " + path + " was left unchanged.",
-                                     written.Path(), error),
-                      "", MsgButtons::Ok, MsgIcon::None);
-        return;
-    }
-    if (!PutArchiveInPlace(written, lock.TargetPath())) return;
-    openedArchiveIdentity = plat::IdentityOfDescriptor(written.Descriptor());
-    lock.Release();
+    openedArchiveIdentity = outcome.identity;
     int removed = 0;
     for (const int position : ascendingPositions) list.DeleteRow(position - removed++);
     ui.MessageBox("Archive has been successfully Modified", "", MsgButtons::Ok, MsgIcon::None);
 }
 
+namespace {
+
+// An addition on the add-files dialog's progress window, the positions of each step in one table.
+class AdditionReport : public WindowRowsReport {
+public:
+    AdditionReport(CTessarinDlg& window, const std::vector<ArchiveRow>& rows, CProgressModel& progress)
+        : WindowRowsReport(window, window.openedArchivePath, true, &progress),
+          rows_(rows),
+          count_(std::max(static_cast<int>(rows.size()), 1)) {}
+
+    void RowStage(int row, ::RowStage stage) override {
+        progress_->SetProcessLabel(stage == ::RowStage::Compressing ? "Compressing.." : "Encrypting..");
+        progress_->SetFileLabel(rows_[row].sourcePath);
+    }
+    void RowAccepted(int) override {
+        progress_->StepProcess();
+        progress_->StepFile();
+        progress_->StepProcess();
+        progress_->StepFile();
+    }
+
+private:
+    void Show(ChangeStep step) override {
+        CProgressModel& p = *progress_;
+        switch (step) {
+            case ChangeStep::Prepare:
+                p.SetProcessStep(35 / count_);
+                p.SetFileStep(50);
+                break;
+            case ChangeStep::Lock:
+                p.SetProcessPosition(70);
+                p.SetFilePosition(0);
+                p.SetProcessLabel("Adding files to archive..");
+                break;
+            case ChangeStep::DestroyOriginals: p.SetProcessPosition(90); break;
+            default: break;
+        }
+    }
+    bool OwnFailure(const OperationFailure& failure) override {
+        UiHost& ui = window_.ui;
+        switch (Step()) {
+            case ChangeStep::Check:
+                if (failure.kind == FailureKind::ArchiveUnreadable) {
+                    ui.MessageBox(WRITE_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+                    return true;
+                }
+                if (failure.kind == FailureKind::ArchiveFull) {
+                    ui.MessageBox("Couldn't add the file(s): the archive can hold at most " +
+                                      std::to_string(window_.MaxUserRows()) + " files.",
+                                  ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+                    return true;
+                }
+                return false;
+            case ChangeStep::Write:
+                switch (failure.kind) {
+                    case FailureKind::ArchiveNotWritten:
+                        ui.MessageBox(failure.systemError != 0
+                                          ? std::string(WRITE_FAILED_TEXT) + ":\n" +
+                                                plat::WithSystemReason(failure.path, failure.systemError)
+                                          : std::string(WRITE_FAILED_TEXT),
+                                      "", MsgButtons::Ok, MsgIcon::None);
+                        return true;
+                    case FailureKind::UnstorableName:
+                    case FailureKind::ArchiveTooLarge:
+                        ui.MessageBox("Couldn't add " + failure.path +
+                                          (failure.kind == FailureKind::UnstorableName
+                                               ? ":\nits name is too long for an archive."
+                                               : ":\nan archive must stay below 2147483648 bytes."),
+                                      ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
+                        return true;
+                    default: return false;
+                }
+            case ChangeStep::Seal:
+                ui.MessageBox(WithFileReason(WRITE_FAILED_TEXT, failure.path, failure.systemError), "", MsgButtons::Ok,
+                              MsgIcon::None);
+                return true;
+            default: return false;
+        }
+    }
+    std::string RowFailurePrefix(int row) override { return "Couldn't add " + rows_[row].sourcePath + ":\nit could not be "; }
+
+    const std::vector<ArchiveRow>& rows_;
+    const int count_;
+};
+
+}  // namespace
+
 void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
-    // The libraries stay loaded for the whole run.
-    const bindings::LibraryHold hold(engine);
     CProgressModel& p = *dialog.progress;
     auto finish = [&] {
         ClearWorkFolder(workFolder);
@@ -79,109 +170,28 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         dialog.done.store(1);
         dialog.busy.store(0);
     };
-
     const int rows = std::min<int>(dialog.list.RowCount(), static_cast<int>(dialog.fullPaths.size()));
-    const std::string path = openedArchivePath;
-    // Refused before anything is done: more entries than the table holds, or a size an
-    // archive cannot store.
-    const int present = archive.ReadDirectory(path) == ARCHIVE_SUCCESS ? archive.GetEntryCount() : -1;
-    if (present < 0) {
-        ui.MessageBox(WRITE_FAILED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
-        finish();
-        return;
-    }
-    if (rows > MAX_ENTRIES - present) {
-        ui.MessageBox("Couldn't add the file(s): the archive can hold at most " +
-                          std::to_string(MaxUserRows()) + " files.",
-                      ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
-        finish();
-        return;
-    }
-    if (rows == 0 || RefuseOversizedFiles(dialog.fullPaths, plat::FileSize(path)) || !EnsureWorkFolder()) {
-        finish();
-        return;
-    }
-
-    p.SetProcessStep(35 / rows);
-    p.SetFileStep(50);
-    std::vector<std::string> originals(static_cast<size_t>(rows));
-    std::vector<std::string> folderParts(static_cast<size_t>(rows));
-    std::vector<uint32_t> flags(static_cast<size_t>(rows), 0);
-    std::vector<RowOptions> options(static_cast<size_t>(rows));
-    std::vector<ArchivedOriginal> marked;
+    AddRequest request{openedArchivePath, {}, openedArchiveIdentity, ThreadsForRun()};
     for (int i = 0; i < rows; ++i) {
-        originals[i] = dialog.fullPaths[i];
-        options[i] = dialog.list.Options(i);
-        folderParts[i] = options[i].folderPart;
+        const RowOptions options = dialog.list.Options(i);
+        request.rows.push_back({dialog.fullPaths[i], options.folderPart, options.encrypt,
+                                AlgorithmFlag(options.algorithm), options.compress, options.deleteOriginal});
     }
-    // The entry index of a marked original is known once the archive is read under the lock.
-    const RowRun run{originals, options, 0, "Compressing..", "Encrypting..", true,
-                     [&](int row) { return "Couldn't add " + originals[row] + ":\nit could not be "; },
-                     [&] {
-                         p.StepProcess();
-                         p.StepFile();
-                         p.StepProcess();
-                         p.StepFile();
-                     }};
-    const bool failed = !PrepareRows(run, engine, ThreadsForRun(), ui, p, dialog.fullPaths, flags, marked);
-    p.SetProcessPosition(70);
-    p.SetFilePosition(0);
-
-    if (failed || p.Stopped()) {
-        const bool canceled = !failed;
-        for (int i = 0; i < rows; ++i)
-            if (!originals[i].empty()) dialog.fullPaths[i] = originals[i];
-        finish();
-        if (canceled) ui.MessageBox("Execution canceled by user..", "", MsgButtons::Ok, MsgIcon::None);
-        return;
-    }
-
-    p.SetProcessLabel("Adding files to archive..");
-    // The change lock is held from reading the archive to destroying the originals.
-    CArchiveChangeLock lock;
-    if (!BeginArchiveChange(lock, path, openedArchiveIdentity, true)) {
-        archive.ResetEntries();
+    if (rows > 0 && !EnsureWorkFolder()) {
         finish();
         return;
     }
-    const std::vector<std::string> working(dialog.fullPaths.begin(), dialog.fullPaths.begin() + rows);
-    // Named after the person's files: a working file's name may be a stand-in.
-    std::vector<std::string> entryNames(static_cast<size_t>(rows));
-    for (int i = 0; i < rows; ++i)
-        entryNames[i] = folderParts[i] + StoredFileName(FileNamePart(originals[i]), flags[i]);
-    CTemporaryArchive written;
-    const int appended = archive.AppendEntries(path, working, entryNames, flags.data(), written);
-    if (appended != 0) {
-        ui.MessageBox(archive.LastSystemError() != 0
-                          ? std::string(WRITE_FAILED_TEXT) + ":\n" +
-                                plat::WithSystemReason(archive.LastFailedPath().empty() ? path : archive.LastFailedPath(),
-                                                       archive.LastSystemError())
-                          : std::string(WRITE_FAILED_TEXT),
-                      "", MsgButtons::Ok, MsgIcon::None);
-        const int refused = archive.RefusedEntry() - (archive.GetEntryCount() - rows);
-        if (archive.LastWriteRefusal() != CPayloadArchive::WriteRefusal::None && refused >= 0 && refused < rows)
-            ui.MessageBox("Couldn't add " + originals[refused] +
-                              (archive.LastWriteRefusal() == CPayloadArchive::WriteRefusal::NameLength
-                                   ? ":\nits name is too long for an archive."
-                                   : ":\nan archive must stay below 2147483648 bytes."),
-                          ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
-        archive.ResetEntries();
+    AdditionReport report(*this, request.rows, p);
+    const ChangeOutcome outcome = AddToArchive(request, engine, archive, report);
+    if (outcome.result == OperationResult::Cancelled) {
+        finish();
+        ui.MessageBox("Execution canceled by user..", "", MsgButtons::Ok, MsgIcon::None);
+        return;
+    }
+    if (outcome.result != OperationResult::Done && outcome.result != OperationResult::Partly) {
         finish();
         return;
     }
-    // The new entries are the last ones of the new archive.
-    const int firstNew = archive.GetEntryCount() - rows;
-    int error = 0;
-    const bool sealed = SealArchive(written, &error);
-    if (!sealed) ui.MessageBox(WithFileReason(WRITE_FAILED_TEXT, written.Path(), error), "", MsgButtons::Ok, MsgIcon::None);
-    if (!sealed || !PutArchiveInPlace(written, lock.TargetPath())) {
-        written.Discard();
-        archive.ResetEntries();
-        finish();
-        return;
-    }
-    p.SetProcessPosition(90);
-
     for (int i = 0; i < rows; ++i) {
         const ListRow source = dialog.list.Row(i);
         const std::string& name = source.cells[COL_NAME].text;
@@ -189,14 +199,7 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         for (int column = COL_ENCRYPT; column < COLUMN_COUNT; ++column)
             list.SetCell(row, column, source.cells[column].image, source.cells[column].text);
     }
-    // The archive holding them is complete, verified and in place; the lock is still held.
-    for (ArchivedOriginal& original : marked) original.entryIndex += firstNew;
-    // Read back through the descriptor: the very archive that was put in place.
-    DestroyArchivedOriginals(marked, written.ReadPath(), nullptr);
-    openedArchiveIdentity = plat::IdentityOfDescriptor(written.Descriptor());
-    lock.Release();
-
-    archive.ResetEntries();
+    if (rows > 0) openedArchiveIdentity = outcome.identity;
     p.SetFilePosition(100);
     p.SetProcessPosition(100);
     finish();

@@ -45,3 +45,52 @@ protected:
     ScriptedUiHost host_;
     CEngineBindings engine_{host_, BindingFlavour::MainProgram, LibraryFolder()};
 };
+
+// Records the failures of a change with the step each happened at.
+#include "operations/archivechange.h"
+class RecordingChange : public ChangeCallback, public RecordingFailures {
+public:
+    void Entering(ChangeStep step) override {
+        current = step;
+        steps.push_back(step);
+    }
+    void Failed(const OperationFailure& failure) override {
+        Record(failure);
+        failedAt.push_back(current);
+    }
+    const std::atomic<int>* StopFlag() const override { return &stop; }
+    ChangeStep current = ChangeStep::Check;
+    std::vector<ChangeStep> steps;
+    std::vector<ChangeStep> failedAt;
+};
+
+// Records what a creation or an addition tells, besides the change's steps and failures.
+#include "operations/archiverows.h"
+class RecordingRows : public RowsCallback, public RecordingFailures {
+public:
+    void Entering(ChangeStep step) override {
+        current = step;
+        if (steps.empty() || steps.back() != step) steps.push_back(step);
+    }
+    void Failed(const OperationFailure& failure) override {
+        Record(failure);
+        failedAt.push_back(current);
+    }
+    void RowAccepted(int row) override {
+        accepted.push_back(row);
+        if (stopAfterRow == row) stop.store(1);
+    }
+    void RowFailed(int row, RowFailure what, const OperationFailure& failure) override {
+        rowFailures.emplace_back(row, what);
+        Failed(failure);
+    }
+    void Original(const OriginalOutcome& outcome) override { originals.push_back(outcome); }
+    const std::atomic<int>* StopFlag() const override { return &stop; }
+    ChangeStep current = ChangeStep::Check;
+    std::vector<ChangeStep> steps;
+    std::vector<ChangeStep> failedAt;
+    std::vector<int> accepted;
+    std::vector<std::pair<int, RowFailure>> rowFailures;
+    std::vector<OriginalOutcome> originals;
+    int stopAfterRow = -1;
+};
