@@ -5,36 +5,10 @@
 #include "console_callback.h"
 #include "console_extraction.h"
 #include "console_opening.h"
-#include "listed_name.h"
+#include "named_entries.h"
 #include "operation_commands.h"
 #include "operations/orderedrows.h"
 #include "platform/files.h"
-
-namespace {
-
-// The entries the NAMEs give, in archive order; false (after a line for each unknown NAME)
-// when one is not in the archive.
-bool NamedEntries(const ConsoleRun& run, const std::vector<ListedEntry>& listed, std::vector<int>& entries) {
-    bool allFound = true;
-    std::vector<bool> wanted(listed.size(), false);
-    for (const std::string& name : run.request.operands) {
-        bool found = false;
-        for (size_t i = 0; i < listed.size(); ++i) {
-            if (ListedName(listed[i].name, listed[i].flags) != name) continue;
-            wanted[i] = true;
-            found = true;
-        }
-        if (!found) {
-            run.console.Fail("no file " + name + " in " + run.request.archive + " ('sealvane list' shows the names)");
-            allFound = false;
-        }
-    }
-    for (size_t i = 0; i < listed.size(); ++i)
-        if (wanted[i]) entries.push_back(listed[i].index);
-    return allFound;
-}
-
-}  // namespace
 
 OperationResult ExtractCommand(const ConsoleRun& run) {
     const std::string archivePath = AbsolutePath(run.request.archive);
@@ -49,7 +23,7 @@ OperationResult ExtractCommand(const ConsoleRun& run) {
     request.firstEntry = FirstUserEntry(archivePath);
     const bool named = !run.request.operands.empty();
     if (named) {
-        if (!NamedEntries(run, opened.entries, request.entries)) return OperationResult::Failed;
+        if (!NamedEntries(run.request, opened.entries, run.console, request.entries)) return OperationResult::Failed;
     } else {
         request.everyEntry = true;
     }

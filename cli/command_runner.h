@@ -22,15 +22,9 @@ public:
 private:
     bool Create();
     bool Add();
-    bool Remove();
 
     // Open on the archive of the command line: tail, integrity, pass phrase, list.
     bool OpenArchive();
-    // The NAMEs of the command line as selected rows; false (after a message for each
-    // unknown NAME) when one is not in the archive.
-    bool SelectNamedRows();
-    // The entry of a list row as 'list' prints it and extract takes it: folder/name.
-    std::string RowName(int row) const;
     // The PATHs of the command line in order: runs of files through Add Files, each folder
     // through Add Folder. For an opened archive each command runs the add-files dialog.
     bool AddPaths();

@@ -4,7 +4,8 @@
 #include "console_work_folder.h"
 
 bool RunsOnOperations(CliCommand command) {
-    return command == CliCommand::List || command == CliCommand::Verify || command == CliCommand::Extract;
+    return command == CliCommand::List || command == CliCommand::Verify || command == CliCommand::Extract ||
+           command == CliCommand::Remove;
 }
 
 OperationResult RunOperationCommand(const CliRequest& request, ConsoleCallback& console, UiHost& ui,
@@ -17,6 +18,7 @@ OperationResult RunOperationCommand(const CliRequest& request, ConsoleCallback& 
         case CliCommand::List: return ListCommand(run);
         case CliCommand::Verify: return VerifyCommand(run);
         case CliCommand::Extract: return ExtractCommand(run);
+        case CliCommand::Remove: return RemoveCommand(run);
         default: return OperationResult::Failed;
     }
 }

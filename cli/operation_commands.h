@@ -26,3 +26,4 @@ bool RunsOnOperations(CliCommand command);
 [[nodiscard]] OperationResult ListCommand(const ConsoleRun& run);
 [[nodiscard]] OperationResult VerifyCommand(const ConsoleRun& run);
 [[nodiscard]] OperationResult ExtractCommand(const ConsoleRun& run);
+[[nodiscard]] OperationResult RemoveCommand(const ConsoleRun& run);
