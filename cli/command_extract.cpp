@@ -1,6 +1,4 @@
 // sealvane extract: every file, or the NAMEs given, into the output folder.
-#include <algorithm>
-
 #include "cli_paths.h"
 #include "console_callback.h"
 #include "console_extraction.h"

@@ -108,12 +108,6 @@ void ConsoleHost::CancelRunWhenAsked() {
     outcome_.NoteCancelled();
     std::lock_guard<std::mutex> lock(mutex_);
     if (progressCancel_) progressCancel_->store(1);
-    if (stopFlag_) stopFlag_->store(1);
-}
-
-void ConsoleHost::SetStopFlag(std::atomic<int>* flag) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopFlag_ = flag;
 }
 
 int ConsoleHost::AskNewPassPhrase(std::string& passPhrase) {

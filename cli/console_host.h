@@ -24,7 +24,7 @@ class RunOutcome;
 struct DialogAnswers {
     std::string saveFile;                 // New: the archive to create
     std::vector<std::string> openFiles;   // Open: the archive; Add Files: the files
-    std::string folder;                   // folder picker: where to extract, or a folder to add
+    std::string folder;                   // folder picker: a folder to add
     // Runs the add-files dialog (set options, OK, wait); false when it was cancelled.
     std::function<bool(CAddFileDlg&)> addFiles;
 };
@@ -44,9 +44,6 @@ public:
     // The success texts the core showed, held back until the run is known to have
     // succeeded; the caller prints them then.
     void SaySuccessTexts();
-    // A flag raised, besides the progress window's cancel flag, when the person cancels
-    // at a question (end of input): the extraction of named files stops before the next.
-    void SetStopFlag(std::atomic<int>* flag);
 
     MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                          MsgIcon icon) override;
@@ -80,5 +77,4 @@ private:
     DialogAnswers answers_;
     int openingAttempts_ = 0;
     std::atomic<int>* progressCancel_ = nullptr;  // the progress window shown, if any
-    std::atomic<int>* stopFlag_ = nullptr;
 };

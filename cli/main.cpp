@@ -1,5 +1,6 @@
-// sealvane: the command-line front-end. Parses the command line, then drives the main
-// window's logic with the console host.
+// sealvane: the command-line front-end. Parses the command line, then runs list, verify,
+// extract and remove on the operations with the console's callbacks; create and add still
+// drive the main window's logic with the console host.
 #include <cstdio>
 #include <string>
 #include <vector>
