@@ -127,8 +127,3 @@ std::vector<OperationFailure> ConsoleCallback::Reported() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return reported_;
 }
-
-bool ConsoleCallback::AnyFailure() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ownFailure_ || !reported_.empty();
-}

@@ -60,7 +60,6 @@ public:
     int ExitCode(OperationResult result) const;
     // The failures reported so far, in order.
     std::vector<OperationFailure> Reported() const;
-    bool AnyFailure() const;
 
 private:
     const CliRequest& request_;

@@ -139,7 +139,7 @@ TEST_F(Console, ReportedKindsDecideTheCodeAndTheTextIsSaid) {
 TEST_F(Console, ItsOwnFailureFailsADoneRun) {
     ConsoleCallback console(request_, terminal_, bar_);
     console.Fail("no file b.txt in a.enc\n('sealvane list' shows the names)");
-    EXPECT_TRUE(console.AnyFailure());
+    EXPECT_TRUE(console.Reported().empty()) << "not a failure of the operation";
     EXPECT_EQ(console.ExitCode(OperationResult::Done), 1);
     EXPECT_EQ(Written(), "sealvane: no file b.txt in a.enc\nsealvane: ('sealvane list' shows the names)\n");
 }
