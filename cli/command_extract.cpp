@@ -33,7 +33,8 @@ OperationResult ExtractCommand(const ConsoleRun& run) {
     request.destinationFolder = output;
     request.overwrite =
         run.request.overwrite == OverwriteOption::Overwrite ? OverwritePolicy::Replace : OverwritePolicy::Ask;
-    request.threads = run.request.threads > 0 ? run.request.threads : DefaultThreadCount();
+    // Named files are extracted one after another, as they are asked for.
+    request.threads = named ? 1 : run.request.threads > 0 ? run.request.threads : DefaultThreadCount();
 
     const int count = named ? static_cast<int>(request.entries.size()) : static_cast<int>(opened.entries.size());
     // Every file shows the progress line; named files are extracted quietly.

@@ -29,7 +29,8 @@ ConsoleExtraction::ConsoleExtraction(ConsoleCallback& console, UiHost& ui, int e
 const std::atomic<int>* ConsoleExtraction::StopFlag() const { return console_.StopFlag(); }
 
 void ConsoleExtraction::Stage(const ExtractEntryInfo& entry, ExtractStage stage) {
-    if (stage == ExtractStage::Placing) placing_ = entry.fileName;
+    if (stage == ExtractStage::Copying || stage == ExtractStage::Placing) entryStarted_.store(true);
+    if (!showProgress_ || stage == ExtractStage::Placing) inHand_ = entry.fileName;
     if (stage == ExtractStage::Done || stage == ExtractStage::Refused) ++finished_;
     if (!showProgress_) return;
     // Copying, decrypting and uncompressing come from the threads; the rest in order.
@@ -60,15 +61,26 @@ std::string ConsoleExtraction::TextOf(const OperationFailure& failure) const {
             return "Unsafe file name in the archive; the file was not extracted:\n" + failure.path;
         case FailureKind::FolderInTheWay: return "A folder is in the way; the file was not extracted:\n" + failure.path;
         case FailureKind::LinkInPath:
-            return "Couldn't extract " + placing_ + ":\n" + failure.path +
+            return "Couldn't extract " + inHand_ + ":\n" + failure.path +
                    " is a symbolic link; nothing is written through it.";
         case FailureKind::DecodeFailed:
             // Without a reason the engine has said why.
             if (failure.systemError == 0) return std::string();
-            return std::string(EXTRACT_FAILED_TEXT) + "\n" + plat::WithSystemReason(placing_, failure.systemError);
+            return std::string(EXTRACT_FAILED_TEXT) + "\n" + plat::WithSystemReason(inHand_, failure.systemError);
         case FailureKind::DestinationUnwritable:
             return std::string(EXTRACT_FAILED_TEXT) + "\n" +
-                   plat::WithSystemReason(failure.path.empty() ? placing_ : failure.path, failure.systemError);
+                   plat::WithSystemReason(failure.path.empty() ? inHand_ : failure.path, failure.systemError);
+        case FailureKind::ArchiveDamaged:
+        case FailureKind::WorkFolderFull:
+        case FailureKind::WorkFolderUnusable: {
+            // The directory unreadable says no more than its reason; a named file's copy
+            // names the file.
+            const std::string reason = plat::WithSystemReason(failure.path, failure.systemError);
+            if (!entryStarted_.load())
+                return failure.systemError ? std::string(EXTRACT_FAILED_TEXT) + "\n" + reason : EXTRACT_FAILED_TEXT;
+            if (!showProgress_) return std::string(EXTRACT_FAILED_TEXT) + "\n" + inHand_ + ":\n" + reason;
+            return std::string(EXTRACT_FAILED_TEXT) + "\n" + reason;
+        }
         default:
             return std::string(EXTRACT_FAILED_TEXT) + "\n" + plat::WithSystemReason(failure.path, failure.systemError);
     }

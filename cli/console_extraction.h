@@ -13,7 +13,7 @@ class UiHost;
 class ConsoleExtraction : public ExtractCallback {
 public:
     // entries: how many the run extracts (for the percentage); showProgress: the progress
-    // line is drawn (every file), else the run is quiet (named files).
+    // line is drawn (every file), else the run is quiet and on one thread (named files).
     ConsoleExtraction(ConsoleCallback& console, UiHost& ui, int entries, bool showProgress);
 
     void Stage(const ExtractEntryInfo& entry, ExtractStage stage) override;
@@ -34,7 +34,10 @@ private:
     const int entries_;
     const bool showProgress_;
     std::atomic<int> finished_{0};  // counted in order, read by the threads
-    std::string placing_;  // the name the entry being placed comes out as
+    std::atomic<bool> entryStarted_{false};
+    // The name the entry being told comes out as (quiet runs work on one thread: the
+    // entry being copied).
+    std::string inHand_;
     bool keptAny_ = false;
 };
 
