@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string FileName(const std::string& path) {
-    const size_t slash = path.rfind(plat::kFolderSeparator);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Refused before anything is done: an archive that cannot be read, more entries than its
 // table holds, or a size an archive cannot store.
 bool CheckAddRequest(const AddRequest& request, CPayloadArchive& archive, RowsCallback& callback) {
@@ -63,7 +58,7 @@ ChangeOutcome AddToArchive(const AddRequest& request, CEngineBindings& engine, C
     // Named after the person's files: a working file's name may be a stand-in.
     std::vector<std::string> entryNames(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i)
-        entryNames[i] = request.rows[i].folderPart + StoredFileName(FileName(request.rows[i].sourcePath), flags[i]);
+        entryNames[i] = request.rows[i].folderPart + StoredFileName(FileNamePart(request.rows[i].sourcePath), flags[i]);
     CTemporaryArchive written;
     if (archive.AppendEntries(path, working, entryNames, flags.data(), written) != 0) {
         callback.Failed({FailureKind::ArchiveNotWritten,

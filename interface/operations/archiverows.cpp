@@ -116,6 +116,11 @@ void RowsCallback::Original(const OriginalOutcome& outcome) {
         Failed({FailureKind::OriginalNotDestroyed, outcome.path, outcome.destroy.error});
 }
 
+std::string FileNamePart(const std::string& path) {
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 int RunThreads(int asked) { return asked > 0 ? asked : DefaultThreadCount(); }
 
 int64_t MostRecordBytes() { return 16 + MAX_NAME_LENGTH; }

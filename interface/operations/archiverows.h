@@ -105,5 +105,8 @@ bool DestroyMarkedOriginals(const std::vector<MarkedOriginal>& originals, const 
 // The bytes a directory record may take, counted per file.
 int64_t MostRecordBytes();
 
+// Text after the last '/' or '\\': the file name an entry is named after.
+std::string FileNamePart(const std::string& path);
+
 // Threads for a run: asked, or one per processor when 0.
 int RunThreads(int asked);

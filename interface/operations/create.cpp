@@ -25,11 +25,6 @@ bool OpensAsRegularFile(const std::string& path) {
     return regular;
 }
 
-std::string FileName(const std::string& path) {
-    const size_t slash = path.rfind(plat::kFolderSeparator);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Writes the rows' working files (and a self-decryptor's stub and libraries) into written.
 // False after telling the callback.
 bool WriteArchive(const CreateRequest& request, const std::vector<std::string>& workingPaths,
@@ -46,7 +41,7 @@ bool WriteArchive(const CreateRequest& request, const std::vector<std::string>& 
     for (size_t i = 0; missing.empty() && i < request.rows.size(); ++i) {
         // Named after the person's file: the working file's name may be a stand-in.
         const ArchiveRow& row = request.rows[i];
-        const std::string name = row.folderPart + StoredFileName(FileName(row.sourcePath), flags[i]);
+        const std::string name = row.folderPart + StoredFileName(FileNamePart(row.sourcePath), flags[i]);
         if (!archive.AddEntryNamed(workingPaths[i], name, flags[i])) missing = row.sourcePath;
     }
     int result = ARCHIVE_SOURCE_OPEN_FAILED;

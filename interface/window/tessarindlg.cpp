@@ -88,7 +88,3 @@ bool CTessarinDlg::RefuseWhenBusy() {
 
 bool EndsInExe(const std::string& path) { return IsSelfDecryptingPath(path); }
 
-std::string FileNamePart(const std::string& path) {
-    const auto cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}

@@ -9,7 +9,6 @@
 #include "bindings/changemessages.h"
 #include "bindings/workfolder.h"
 #include "operations/create.h"
-#include "operations/orderedrows.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
 #include "port/progressmodel.h"
@@ -45,10 +44,7 @@ private:
 
 // ---- shared by the pipelines ----
 
-int CTessarinDlg::ThreadsForRun() const {
-    const int asked = threadCount.load();
-    return asked > 0 ? asked : DefaultThreadCount();
-}
+int CTessarinDlg::ThreadsForRun() const { return RunThreads(threadCount.load()); }
 
 uint32_t CTessarinDlg::AlgorithmFlag(const std::string& algorithmText) {
     if (algorithmText == ALGORITHM_DES) return FLAG_DES;
