@@ -5,7 +5,7 @@
 #include "console_opening.h"
 #include "named_entries.h"
 #include "operation_commands.h"
-#include "operations/orderedrows.h"
+#include "operations/archiverows.h"
 #include "platform/files.h"
 
 OperationResult ExtractCommand(const ConsoleRun& run) {
@@ -34,7 +34,7 @@ OperationResult ExtractCommand(const ConsoleRun& run) {
     request.overwrite =
         run.request.overwrite == OverwriteOption::Overwrite ? OverwritePolicy::Replace : OverwritePolicy::Ask;
     // Named files are extracted one after another, as they are asked for.
-    request.threads = named ? 1 : run.request.threads > 0 ? run.request.threads : DefaultThreadCount();
+    request.threads = named ? 1 : RunThreads(run.request.threads);
 
     const int count = named ? static_cast<int>(request.entries.size()) : static_cast<int>(opened.entries.size());
     // Every file shows the progress line; named files are extracted quietly.
