@@ -101,11 +101,3 @@ bool CommandRunner::Add() {
     }
     return true;
 }
-
-bool CommandRunner::Remove() {
-    if (!OpenArchive() || !NotInterrupted()) return false;
-    if (!SelectNamedRows()) return false;
-    window_.OnRemove();
-    window_.JoinWorker();
-    return !outcome_.Failed();
-}

@@ -1,34 +1,50 @@
 // sealvane extract: every file, or the NAMEs given, into the output folder.
 #include "cli_paths.h"
-#include "command_runner.h"
-#include "console_host.h"
-#include "interrupt.h"
+#include "console_callback.h"
+#include "console_extraction.h"
+#include "console_opening.h"
+#include "named_entries.h"
+#include "operation_commands.h"
+#include "operations/archiverows.h"
 #include "platform/files.h"
-#include "run_outcome.h"
-#include "window/tessarindlg.h"
 
-bool CommandRunner::Extract() {
-    if (!OpenArchive() || !NotInterrupted()) return false;
-    if (!request_.operands.empty()) {
-        if (!SelectNamedRows()) return false;
+OperationResult ExtractCommand(const ConsoleRun& run) {
+    const std::string archivePath = AbsolutePath(run.request.archive);
+    CPayloadArchive archive;
+    const OpenOutcome opened = OpenForCommand(archivePath, run.engine, archive, run.console, run.passPhrase);
+    if (opened.result != OperationResult::Done) return opened.result;
+    if (run.console.Stopped()) return OperationResult::Cancelled;
+
+    ExtractRequest request;
+    request.archivePath = archivePath;
+    request.archiveIdentity = opened.identity;
+    request.firstEntry = FirstUserEntry(archivePath);
+    const bool named = !run.request.operands.empty();
+    if (named) {
+        if (!NamedEntries(run.request, opened.entries, run.console, request.entries)) return OperationResult::Failed;
     } else {
-        for (int row = 0; row < window_.list.RowCount(); ++row) window_.list.SetSelected(row, false);
+        request.everyEntry = true;
     }
-    const std::string output = AbsolutePath(request_.outputFolder);
+    const std::string output = AbsolutePath(run.request.outputFolder);
     if (!plat::CreateFolderTree(output)) {
-        host_.Fail("cannot create the folder " + request_.outputFolder);
-        return false;
+        run.console.Fail("cannot create the folder " + run.request.outputFolder);
+        return OperationResult::Failed;
     }
-    DialogAnswers answers;
-    answers.folder = output;
-    host_.Expect(std::move(answers));
-    // Named files are extracted on this thread without a progress window: Ctrl-C and an
-    // answer of end of input stop them before the next file.
-    host_.SetStopFlag(&window_.stopSelected);
-    SetInterruptTarget(&window_.stopSelected);
-    window_.OnCreateAction();  // the Create button reads "Extract" on an opened archive
-    window_.JoinWorker();
-    ClearInterruptTarget(&window_.stopSelected);
-    host_.SetStopFlag(nullptr);
-    return !outcome_.Failed() && !Interrupted();
+    request.destinationFolder = output;
+    request.overwrite =
+        run.request.overwrite == OverwriteOption::Overwrite ? OverwritePolicy::Replace : OverwritePolicy::Ask;
+    // Named files are extracted one after another, as they are asked for.
+    request.threads = named ? 1 : RunThreads(run.request.threads);
+
+    const int count = named ? static_cast<int>(request.entries.size()) : static_cast<int>(opened.entries.size());
+    // Every file shows the progress line; named files are extracted quietly.
+    ConsoleExtraction extraction(run.console, run.ui, count, !named);
+    OperationResult result = ExtractEntries(run.engine, request, extraction);
+    run.console.EndProgress();
+    if (result == OperationResult::Cancelled && !named) run.console.Say(EXTRACTION_CANCELLED_TEXT);
+    // A file kept at the person's word is no failure.
+    if (result == OperationResult::Partly && run.console.Reported().empty()) result = OperationResult::Done;
+    // Said only when every named file came out.
+    if (result == OperationResult::Done && named && !extraction.KeptAny()) run.console.SayOnSuccess(EXTRACTION_DONE_TEXT);
+    return result;
 }

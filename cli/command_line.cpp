@@ -125,12 +125,6 @@ ParsedCommandLine Fail(std::string error) {
 
 }  // namespace
 
-const char* CommandName(CliCommand command) {
-    for (const auto& [name, c] : kCommands)
-        if (c == command) return name.c_str();
-    return command == CliCommand::Version ? "--version" : "--help";
-}
-
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     ParsedCommandLine result;
     CliRequest& req = result.request;
@@ -234,8 +228,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                     return Fail("option --threads needs a number from 1 to " + std::to_string(kMostThreads) + ", not '" +
                                 value + "'");
                 break;
-            case Option::Overwrite: req.overwrite = OverwritePolicy::Overwrite; break;
-            case Option::KeepExisting: req.overwrite = OverwritePolicy::KeepExisting; break;
+            case Option::Overwrite: req.overwrite = OverwriteOption::Overwrite; break;
+            case Option::KeepExisting: req.overwrite = OverwriteOption::KeepExisting; break;
             case Option::Help: wantsHelp = true; break;
             case Option::Version: wantsVersion = true; break;
         }

@@ -7,7 +7,7 @@ enum class CliCommand { Create, List, Extract, Add, Remove, Verify, Help, Versio
 
 enum class PassPhraseOrigin { Terminal, File, Descriptor };
 
-enum class OverwritePolicy { Ask, Overwrite, KeepExisting };
+enum class OverwriteOption { Ask, Overwrite, KeepExisting };
 
 struct CliRequest {
     CliCommand command = CliCommand::Help;
@@ -25,7 +25,7 @@ struct CliRequest {
 
     std::string outputFolder = ".";
     int threads = 0;  // files worked on at once by create, add and extract; 0: one per processor
-    OverwritePolicy overwrite = OverwritePolicy::Ask;
+    OverwriteOption overwrite = OverwriteOption::Ask;
 };
 
 struct ParsedCommandLine {
@@ -36,5 +36,3 @@ struct ParsedCommandLine {
 
 // args are the arguments after the program name.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-const char* CommandName(CliCommand command);

@@ -1,34 +1,38 @@
 // sealvane list: one line per user file of the archive.
 #include <cstdio>
 
-#include "command_runner.h"
-#include "console_host.h"
+#include "archive/entryname.h"
+#include "archive/sefileinfo.h"
+#include "bindings/enginebindings.h"
+#include "cli_paths.h"
+#include "console_callback.h"
+#include "console_opening.h"
+#include "listed_name.h"
+#include "operation_commands.h"
 #include "progress_bar.h"
-#include "run_outcome.h"
-#include "window/tessarindlg.h"
 #include "terminal.h"
 
 namespace {
 
-const char* YesNo(const ListCell& cell) {
-    return cell.image == IMAGE_ON ? "yes" : "no";
-}
+const char* YesNo(bool on) { return on ? "yes" : "no"; }
 
 }  // namespace
 
-bool CommandRunner::List() {
-    if (!OpenArchive()) return false;
+OperationResult ListCommand(const ConsoleRun& run) {
+    CPayloadArchive archive;
+    const OpenOutcome opened =
+        OpenForCommand(AbsolutePath(run.request.archive), run.engine, archive, run.console, run.passPhrase);
+    if (opened.result != OperationResult::Done) return opened.result;
+
     if (StdoutIsTerminal()) std::printf("NAME\tALGORITHM\tCOMPRESSED\tSIZE\tDELETE-ORIGINAL\n");
-    const int rows = window_.list.RowCount();
-    for (int row = 0; row < rows; ++row) {
-        const ListRow r = window_.list.Row(row);
-        std::printf("%s\t%s\t%s\t%s\t%s\n", PrintableText(RowName(row)).c_str(),
-                    PrintableText(r.cells[COL_ALGORITHM].text).c_str(), YesNo(r.cells[COL_COMPRESS]),
-                    r.cells[COL_SIZE].text.c_str(), YesNo(r.cells[COL_DELETE_ORIGINAL]));
+    for (const ListedEntry& entry : opened.entries) {
+        std::printf("%s\t%s\t%s\t%u\t%s\n", PrintableText(ListedName(entry.name, entry.flags)).c_str(),
+                    AlgorithmName(entry.flags), YesNo(entry.flags & FLAG_COMPRESSED), entry.storedSize,
+                    YesNo(entry.flags & FLAG_DELETE_ORIGINAL));
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        host_.Fail("cannot write the list to standard output");
-        return false;
+        run.console.Fail("cannot write the list to standard output");
+        return OperationResult::Failed;
     }
-    return true;
+    return OperationResult::Done;
 }

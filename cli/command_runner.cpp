@@ -2,7 +2,6 @@
 
 #include "cli_paths.h"
 #include "console_host.h"
-#include "archive/entryname.h"
 #include "interrupt.h"
 #include "run_outcome.h"
 #include "window/tessarindlg.h"
@@ -16,11 +15,7 @@ int CommandRunner::Run() {
     bool completed = false;
     switch (request_.command) {
         case CliCommand::Create: completed = Create(); break;
-        case CliCommand::List: completed = List(); break;
-        case CliCommand::Extract: completed = Extract(); break;
         case CliCommand::Add: completed = Add(); break;
-        case CliCommand::Remove: completed = Remove(); break;
-        case CliCommand::Verify: completed = Verify(); break;
         default: break;
     }
     window_.JoinWorker();
@@ -41,35 +36,4 @@ bool CommandRunner::OpenArchive() {
     window_.OnOpenArchive();
     window_.JoinWorker();
     return window_.Mode() == WindowMode::OpenedArchive && !outcome_.Failed();
-}
-
-std::string CommandRunner::RowName(int row) const {
-    const int index = row + (EndsInExe(window_.openedArchivePath) ? 2 : 0);
-    if (index < 0 || index >= window_.archive.GetEntryCount()) return std::string();
-    const PayloadEntry entry = window_.archive.GetEntry(index);
-    std::string folder = DisplayFolder(entry.name);
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    const std::string name = DisplayName(entry.name, entry.flags);
-    return folder.empty() ? name : folder + "/" + name;
-}
-
-bool CommandRunner::SelectNamedRows() {
-    const int rows = window_.list.RowCount();
-    for (int row = 0; row < rows; ++row) window_.list.SetSelected(row, false);
-    bool allFound = true;
-    for (const auto& wanted : request_.operands) {
-        bool found = false;
-        for (int row = 0; row < rows; ++row) {
-            if (RowName(row) == wanted) {
-                window_.list.SetSelected(row, true);
-                found = true;
-            }
-        }
-        if (!found) {
-            host_.Fail("no file " + wanted + " in " + request_.archive + " ('sealvane list' shows the names)");
-            allFound = false;
-        }
-    }
-    return allFound;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Runs one command of the command line by driving the main window's logic, as a person
-// would through the window: the console host answers its questions.
+// Runs one command of the command line that has no operation of its own yet by driving the
+// main window's logic, as a person would through the window: the console host answers its
+// questions.
 #include <string>
 #include <vector>
 
@@ -20,19 +21,10 @@ public:
 
 private:
     bool Create();
-    bool List();
-    bool Extract();
     bool Add();
-    bool Remove();
-    bool Verify();
 
     // Open on the archive of the command line: tail, integrity, pass phrase, list.
     bool OpenArchive();
-    // The NAMEs of the command line as selected rows; false (after a message for each
-    // unknown NAME) when one is not in the archive.
-    bool SelectNamedRows();
-    // The entry of a list row as 'list' prints it and extract takes it: folder/name.
-    std::string RowName(int row) const;
     // The PATHs of the command line in order: runs of files through Add Files, each folder
     // through Add Folder. For an opened archive each command runs the add-files dialog.
     bool AddPaths();

@@ -1,16 +1,20 @@
-// sealvane verify: the archive's tail and file fingerprint, without a pass phrase.
+// sealvane verify: the archive's tail, file fingerprint and directory, without a pass phrase.
 #include <cstdio>
 
-#include "command_runner.h"
-#include "console_host.h"
-#include "run_outcome.h"
+#include "bindings/enginebindings.h"
+#include "cli_paths.h"
+#include "console_callback.h"
+#include "console_opening.h"
+#include "operation_commands.h"
+#include "operations/verify.h"
 
-bool CommandRunner::Verify() {
-    // Opening asks for the pass phrase only once the tail, the fingerprint and the
-    // directory passed; in check-only mode the host declines that question.
-    host_.SetCheckOnly(true);
-    OpenArchive();
-    if (!host_.PassPhraseAsked() || outcome_.Failed()) return false;
-    std::printf("%s: OK\n", request_.archive.c_str());
-    return std::fflush(stdout) == 0;
+OperationResult VerifyCommand(const ConsoleRun& run) {
+    const std::string archivePath = AbsolutePath(run.request.archive);
+    if (!ArchiveFileIsThere(archivePath, run.console)) return OperationResult::Failed;
+    ConsoleOpening checks(run.console, run.passPhrase);
+    const OperationResult result = VerifyArchive(archivePath, run.engine, checks);
+    if (result != OperationResult::Done) return result;
+    std::printf("%s: OK\n", run.request.archive.c_str());
+    if (std::fflush(stdout) != 0) return OperationResult::Failed;
+    return OperationResult::Done;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console_callback.h"
 #include "window/addfiledlg.h"
 #include "window/tessarindlg.h"
 #include "interrupt.h"
@@ -29,11 +30,11 @@ int Percent(const ProgressBarState& bar) {
 
 }  // namespace
 
-ConsoleHost::ConsoleHost(const CliRequest& request, Terminal& terminal,
+ConsoleHost::ConsoleHost(const CliRequest& request, ConsoleCallback& console,
                          PassPhraseSource& passPhrase, ProgressBar& progressBar,
                          RunOutcome& outcome)
     : request_(request),
-      terminal_(terminal),
+      console_(console),
       passPhrase_(passPhrase),
       progressBar_(progressBar),
       outcome_(outcome) {}
@@ -43,30 +44,12 @@ void ConsoleHost::Expect(DialogAnswers answers) {
     answers_ = std::move(answers);
 }
 
-bool ConsoleHost::PassPhraseAsked() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return passPhraseAsked_;
-}
-
 void ConsoleHost::Say(const std::string& text) {
-    // Every line of the text gets the program's name; control characters are shown as '?'.
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find('\n', start);
-        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() || end == std::string::npos) progressBar_.PrintLine("sealvane: " + PrintableText(line));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    console_.Say(text);
 }
 
 void ConsoleHost::SaySuccessTexts() {
-    std::vector<std::string> texts;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        texts.swap(successTexts_);
-    }
-    for (const auto& text : texts) Say(text);
+    console_.SayHeldTexts();
 }
 
 void ConsoleHost::Fail(const std::string& text) {
@@ -89,8 +72,7 @@ MsgAnswer ConsoleHost::MessageBox(const std::string& text, const std::string& ca
         return MsgAnswer::No;
 
     if (RunOutcome::Classify(text) == RunOutcome::Kind::Success) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        successTexts_.push_back(text);
+        console_.SayOnSuccess(text);
         return MsgAnswer::Ok;
     }
     // Without a terminal the pass phrase is not asked again: the first wrong one is final.
@@ -110,42 +92,26 @@ MsgAnswer ConsoleHost::MessageBox(const std::string& text, const std::string& ca
 }
 
 bool ConsoleHost::AskYesNo(const std::string& question) {
-    if (!terminal_.Available()) return false;
-    std::lock_guard<std::mutex> lock(terminalMutex_);
-    const bool barShown = progressBar_.Pause();
-    std::string answer;
-    const TerminalRead read = terminal_.ReadLine(question, answer);
-    progressBar_.Resume(barShown);
-    if (read == TerminalRead::EndOfInput) CancelRun();
-    return read == TerminalRead::Line && (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes");
-}
-
-void ConsoleHost::CancelRun() {
-    outcome_.NoteCancelled();
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (progressCancel_) progressCancel_->store(1);
-    if (stopFlag_) stopFlag_->store(1);
-}
-
-void ConsoleHost::SetStopFlag(std::atomic<int>* flag) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopFlag_ = flag;
+    const bool yes = console_.AskYesNo(question);
+    CancelRunWhenAsked();
+    return yes;
 }
 
 bool ConsoleHost::AnswerOverwrite(const std::string& fileName) {
-    switch (request_.overwrite) {
-        case OverwritePolicy::Overwrite: return true;
-        case OverwritePolicy::KeepExisting: return false;
-        case OverwritePolicy::Ask: break;
-    }
-    if (terminal_.Available())
-        return AskYesNo("Overwrite existing file? " + PrintableText(fileName) + " [y/N] ");
-    Say(fileName + " exists already; kept (--overwrite replaces existing files)");
-    return false;
+    const bool yes = console_.AskOverwrite(fileName);
+    CancelRunWhenAsked();
+    return yes;
+}
+
+void ConsoleHost::CancelRunWhenAsked() {
+    if (!console_.Cancelled()) return;
+    outcome_.NoteCancelled();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (progressCancel_) progressCancel_->store(1);
 }
 
 int ConsoleHost::AskNewPassPhrase(std::string& passPhrase) {
-    std::lock_guard<std::mutex> lock(terminalMutex_);
+    const auto terminal = console_.HoldTerminal();
     return TakePassPhrase(passPhrase_.ForNewArchive(), passPhrase, PASS_PHRASE_ACCEPTED);
 }
 
@@ -153,16 +119,14 @@ int ConsoleHost::AskPassPhrase(std::string& passPhrase) {
     int attempt;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        passPhraseAsked_ = true;
         attempt = ++openingAttempts_;
     }
-    if (checkOnly_) return DIALOG_CANCEL;
     if (attempt > 1 && !passPhrase_.Interactive()) {
         // The same pass phrase again would only be wrong again.
         outcome_.NoteWrongPassPhrase();
         return DIALOG_CANCEL;
     }
-    std::lock_guard<std::mutex> lock(terminalMutex_);
+    const auto terminal = console_.HoldTerminal();
     return TakePassPhrase(passPhrase_.ForOpening(), passPhrase, DIALOG_OK);
 }
 
@@ -241,8 +205,8 @@ std::string ConsoleHost::SaveFileDialog(const FileDialogRequest& request) {
             Fail(path + " exists and is not a file");
             return std::string();
         }
-        if (request_.overwrite == OverwritePolicy::Overwrite) return path;
-        if (terminal_.Available() && AskYesNo(PrintableText(path) + " exists already. Replace it? [y/N] ")) return path;
+        if (request_.overwrite == OverwriteOption::Overwrite) return path;
+        if (AskYesNo(PrintableText(path) + " exists already. Replace it? [y/N] ")) return path;
         if (outcome_.Cancelled()) return std::string();
         Fail(path + " exists already (--overwrite replaces it)");
         return std::string();

@@ -13,33 +13,29 @@
 #include "command_line.h"
 #include "window/windowhost.h"
 
+class ConsoleCallback;
 class PassPhraseSource;
 struct PassPhraseAnswer;
 class ProgressBar;
 class RunOutcome;
-class Terminal;
 
 // The answers the next dialogs get, set by the command runner before each command. Each
 // answer is given once; a dialog nobody expected is cancelled.
 struct DialogAnswers {
     std::string saveFile;                 // New: the archive to create
     std::vector<std::string> openFiles;   // Open: the archive; Add Files: the files
-    std::string folder;                   // folder picker: where to extract, or a folder to add
+    std::string folder;                   // folder picker: a folder to add
     // Runs the add-files dialog (set options, OK, wait); false when it was cancelled.
     std::function<bool(CAddFileDlg&)> addFiles;
 };
 
 class ConsoleHost : public WindowHost {
 public:
-    ConsoleHost(const CliRequest& request, Terminal& terminal, PassPhraseSource& passPhrase,
+    ConsoleHost(const CliRequest& request, ConsoleCallback& console, PassPhraseSource& passPhrase,
                 ProgressBar& progressBar, RunOutcome& outcome);
 
     // Answers for the next dialogs.
     void Expect(DialogAnswers answers);
-    // Whether the pass-phrase prompt of an opening was reached (the archive's tail,
-    // fingerprint and directory passed). In check-only mode that prompt is cancelled.
-    bool PassPhraseAsked() const;
-    void SetCheckOnly(bool checkOnly) { checkOnly_ = checkOnly; }
 
     // A message of the front-end itself: a "sealvane: ..." line, noted as a failure.
     void Fail(const std::string& text);
@@ -48,9 +44,6 @@ public:
     // The success texts the core showed, held back until the run is known to have
     // succeeded; the caller prints them then.
     void SaySuccessTexts();
-    // A flag raised, besides the progress window's cancel flag, when the person cancels
-    // at a question (end of input): the extraction of named files stops before the next.
-    void SetStopFlag(std::atomic<int>* flag);
 
     MsgAnswer MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                          MsgIcon icon) override;
@@ -68,15 +61,14 @@ public:
 private:
     // The dialog result for a pass-phrase answer; the answer's copy of the secret is wiped.
     int TakePassPhrase(PassPhraseAnswer answer, std::string& passPhrase, int accepted);
+    // The console's questions; end of input at one cancels the run (exit code 5, as the
+    // help says): the worker stops before its next file, as after Ctrl-C.
     bool AnswerOverwrite(const std::string& fileName);
-    // A yes/no question on the terminal; false without a terminal or on anything but yes.
-    // End of input at the prompt cancels the run (exit code 5, as the help says): the
-    // operation stops before its next file, as after Ctrl-C.
     bool AskYesNo(const std::string& question);
-    void CancelRun();
+    void CancelRunWhenAsked();
 
     const CliRequest& request_;
-    Terminal& terminal_;
+    ConsoleCallback& console_;
     PassPhraseSource& passPhrase_;
     ProgressBar& progressBar_;
     RunOutcome& outcome_;
@@ -84,10 +76,5 @@ private:
     mutable std::mutex mutex_;
     DialogAnswers answers_;
     int openingAttempts_ = 0;
-    bool passPhraseAsked_ = false;
-    bool checkOnly_ = false;
-    std::vector<std::string> successTexts_;
     std::atomic<int>* progressCancel_ = nullptr;  // the progress window shown, if any
-    std::atomic<int>* stopFlag_ = nullptr;
-    std::mutex terminalMutex_;  // one question on the terminal at a time
 };

@@ -7,6 +7,7 @@ namespace {
 
 std::atomic<int> g_interrupted{0};
 std::atomic<std::atomic<int>*> g_target{nullptr};
+std::atomic<std::atomic<int>*> g_runStop{nullptr};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
 static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free, "the handler needs lock-free atomics");
@@ -14,6 +15,7 @@ static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free, "the handler 
 extern "C" void OnInterrupt(int) {
     g_interrupted.store(1);
     if (std::atomic<int>* target = g_target.load()) target->store(1);
+    if (std::atomic<int>* runStop = g_runStop.load()) runStop->store(1);
 }
 
 }  // namespace
@@ -41,4 +43,9 @@ void SetInterruptTarget(std::atomic<int>* cancelFlag) {
 void ClearInterruptTarget(std::atomic<int>* cancelFlag) {
     std::atomic<int>* expected = cancelFlag;
     g_target.compare_exchange_strong(expected, nullptr);
+}
+
+void SetRunStopFlag(std::atomic<int>* stopFlag) {
+    g_runStop.store(stopFlag);
+    if (stopFlag && Interrupted()) stopFlag->store(1);
 }

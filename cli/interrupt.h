@@ -12,3 +12,6 @@ bool Interrupted();
 void SetInterruptTarget(std::atomic<int>* cancelFlag);
 // Makes the target nullptr only when it still is cancelFlag.
 void ClearInterruptTarget(std::atomic<int>* cancelFlag);
+// The stop flag of the operation running now (beside the progress window's cancel flag);
+// nullptr when none. Raised at once when the person has already interrupted.
+void SetRunStopFlag(std::atomic<int>* stopFlag);

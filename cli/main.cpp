@@ -1,14 +1,17 @@
-// sealvane: the command-line front-end. Parses the command line, then drives the main
-// window's logic with the console host.
+// sealvane: the command-line front-end. Parses the command line, then runs list, verify,
+// extract and remove on the operations with the console's callbacks; create and add still
+// drive the main window's logic with the console host.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "command_runner.h"
+#include "console_callback.h"
 #include "console_host.h"
 #include "exit_codes.h"
 #include "interrupt.h"
+#include "operation_commands.h"
 #include "passphrase_source.h"
 #include "platform/allocator.h"
 #include "platform/hardening.h"
@@ -44,10 +47,14 @@ int main(int argc, char** argv) {
                                 terminal);
     ProgressBar progressBar(stderr, StderrIsTerminal(), StderrColumns());
     RunOutcome outcome;
-    ConsoleHost host(request, terminal, passPhrase, progressBar, outcome);
+    ConsoleCallback console(request, terminal, progressBar);
+    ConsoleHost host(request, console, passPhrase, progressBar, outcome);
 
     int code;
-    {
+    if (RunsOnOperations(request.command)) {
+        const OperationResult result = RunOperationCommand(request, console, host, passPhrase);
+        code = console.ExitCode(result);
+    } else {
         CTessarinDlg window(host);
         window.threadCount.store(request.threads);
         if (!window.Initialise({})) {

@@ -12,6 +12,7 @@
 
 #include "archive/selfextractor.h"
 #include "bindings/enginebindings.h"
+#include "operations/extract.h"
 #include "port/progressmodel.h"
 #include "port/uihost.h"
 #include "stub/enginemessages.h"
@@ -46,6 +47,37 @@ struct StubRow {
 
 // The tooltip of a control, "" when it has none.
 std::string StubTooltip(int control);
+
+class CSelfDecryptorDlg;
+
+// The progress texts of the two commands.
+enum class StubProgressTexts { Selected, All };
+
+// The extraction operation's callback for the two commands: their progress labels and bar
+// steps, the overwrite question, and every failure in the window's own words.
+class CStubExtraction : public ExtractCallback {
+public:
+    // firstRowName: the file named when the archive cannot be read at all.
+    CStubExtraction(CSelfDecryptorDlg& window, StubProgressTexts texts, std::string firstRowName);
+
+    void Failed(const OperationFailure& failure) override;
+    const std::atomic<int>* StopFlag() const override;
+    void Stage(const ExtractEntryInfo& entry, ExtractStage stage) override;
+    OverwriteAnswer AskOverwrite(const ExtractEntryInfo& entry, const std::string& existingPath,
+                                 bool storedPlain) override;
+    void EngineMessages(const std::vector<DeferredMessage>& messages) override;
+    bool MayWriteInto(const std::string& folder) const override;
+
+private:
+    // Takes the entry's progress up to step (0 copied, 1 decrypted, 2 uncompressed).
+    void Reach(int step);
+
+    CSelfDecryptorDlg& window_;
+    StubProgressTexts texts_;
+    std::string firstRowName_;
+    ExtractEntryInfo current_;
+    int reached_ = -1;
+};
 
 class CSelfDecryptorDlg {
 public:
@@ -120,29 +152,23 @@ public:
 private:
     // Destination checked and created, work folder ready, progress window shown.
     bool PrepareExtraction();
-    // Both work in the entry's own working folder (the bindings' work folder at the time).
-    // True when decrypted (or nothing to decrypt).
-    bool DecryptStep(const PayloadEntry& entry);
-    void UncompressStep(const PayloadEntry& entry);
-    // Tells the person why a binding operation kept or could not write the entry's file.
-    void ReportEntryOutcome(const PayloadEntry& entry, int result);
-    // Moves a plain entry's working file below the destination, never through a link and
-    // never into a folder that has its name. 0 placed; -1 kept or refused (reported, the
-    // command goes on); -2 failed (reported, the command stops).
-    int PlacePlainEntry(const std::string& entryName);
+    // The request both commands start from: this file, its identity, the user entries, the
+    // destination and the overwrite policy of the check box.
+    ExtractRequest ExtractionRequest() const;
     void ReportFileError(const std::string& fileName);
     // Refused entries are gathered during a command and told in one message at its end.
     void ReportUnsafeName(const std::string& entryName);
     void ReportRefusedEntries();
     // False (after saying why) when the destination may not receive files.
     bool CheckDestinationIsSafe(const std::string& destination);
-    // False (gathered for the end of the command) when a folder the entry goes into is not
-    // safe to write into.
-    bool EntryFoldersAreSafe(const PayloadEntry& entry);
+    // Gathered for the end of the command: the folder is not safe to write into.
+    void ReportUnsafeFolder(const std::string& folder);
     std::string DamagedFileLine() const;
     void ReportFolderInTheWay(const std::string& path);
     void ReportLinkInPath(const std::string& fileName, const std::string& link);
     void FinishExtraction(int rows);
+
+    friend class CStubExtraction;
 
     UiHost& ui_;
     std::string archivePath_;

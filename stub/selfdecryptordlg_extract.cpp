@@ -1,6 +1,5 @@
-// Extract and Extract All: each entry's stored bytes are copied from the program's own file
-// into a working folder of the entry's own, decrypted, uncompressed and placed into the
-// destination folder; the work folder is emptied and removed at the end of every command,
+// Extract and Extract All: the extraction operation on the program's own file, entry by
+// entry, with the window's progress texts; the work folder is emptied and removed at the end of every command,
 // however it ends.
 #include <sys/stat.h>
 
@@ -11,20 +10,12 @@
 #include <vector>
 
 #include "archive/entryname.h"
-#include "archive/selfextractor_io.h"
-#include "bindings/libraryhold.h"
-#include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
-#include "platform/fileidentity.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "stub/selfdecryptordlg.h"
 
 namespace {
-
-// Each entry's working files lie in <work folder>e<entry>/, so that two entries whose
-// stored names meet ("x.txt" compressed, "x.txt.gz" plain) never share a file.
-constexpr char ENTRY_FOLDER_TAG = 'e';
 
 // Marks the window busy for one command.
 class BusyScope {
@@ -47,12 +38,6 @@ private:
     CSelfDecryptorDlg& window_;
 };
 
-// The archive opened once for a command's copies; it must still be the file whose
-// directory start-up read.
-bool OpenArchive(archive_io::StdioFile& source, const std::string& path, const CPayloadArchive& archive) {
-    return source.Open(path, "rb") && plat::IdentityOfDescriptor(fileno(source.Get())) == archive.ReadIdentity();
-}
-
 // The sub-folders (folders set) or the other items of a folder, links never taken for
 // folders.
 std::vector<std::string> ItemsOf(const std::string& folder, bool folders) {
@@ -65,16 +50,6 @@ std::vector<std::string> ItemsOf(const std::string& folder, bool folders) {
         if (!statusError && isFolder == folders) items.push_back(it->path().string());
     }
     return items;
-}
-
-// The entry's name, and the name it is extracted under (its suffixes taken off), stay
-// inside the destination; checked before anything of the entry is copied, so that every
-// refusal of a command is told in its one message.
-bool LandsInsideTheDestination(const PayloadEntry& entry) {
-    if (!IsSafeEntryName(entry.name)) return false;
-    const EntryNameParts parts = SplitEntryName(entry.name);
-    const std::string plain = DisplayName(entry.name, entry.flags);
-    return StoredFileName(plain, entry.flags) == parts.fileName && IsSafeEntryName(parts.folderPart + plain);
 }
 
 }  // namespace
@@ -141,22 +116,6 @@ void CSelfDecryptorDlg::FinishExtraction(int rows) {
     ReportRefusedEntries();
 }
 
-bool CSelfDecryptorDlg::DecryptStep(const PayloadEntry& entry) {
-    if (!(entry.flags & FLAG_ALGORITHMS)) return true;
-    const int result = engine_.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags),
-                                                (entry.flags & FLAG_COMPRESSED) != 0, !overwriteWithoutPrompting);
-    ReportEntryOutcome(entry, result);
-    return result == 0;
-}
-
-void CSelfDecryptorDlg::UncompressStep(const PayloadEntry& entry) {
-    if (!(entry.flags & FLAG_COMPRESSED)) return;
-    engineMessages_.SetCurrentFile(FolderPartToRelativePath(SplitEntryName(entry.name).folderPart) +
-                                   DisplayName(entry.name, entry.flags));
-    ReportEntryOutcome(entry, engine_.UncompressEntryFile(entry.name, entry.flags, !overwriteWithoutPrompting));
-    engineMessages_.SetCurrentFile("");
-}
-
 void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
     if (Busy()) return;
     std::vector<int> rows;
@@ -170,8 +129,6 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
     }
     BusyScope busy(busy_);
     if (!PrepareExtraction()) return;
-    const ScopedCallCancel stopCalls(engine_, progress_->cancelFlag);  // Cancel stops inside a file
-    const bindings::LibraryHold hold(engine_);
     CProgressModel& p = *progress_;
     const int s = static_cast<int>(rows.size());
     p.SetProcessStep(33);
@@ -179,42 +136,10 @@ void CSelfDecryptorDlg::Extract(const std::vector<int>& selectedRows) {
     p.SetProcessPosition(0);
     p.SetFilePosition(0);
 
-    archive_io::StdioFile source;
-    const bool opened = OpenArchive(source, archivePath_, archive_);
-    for (const int row : rows) {
-        if (p.Stopped()) break;
-        const int index = EntryForRow(row);
-        const PayloadEntry entry = archive_.GetEntry(index);
-        const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, index);
-        p.SetProcessLabel(entry.name);
-        p.SetFileLabel("Extracting...");
-        p.SetProcessPosition(0);
-        if (!LandsInsideTheDestination(entry)) {
-            ReportUnsafeName(entry.name);
-            continue;
-        }
-        if (!EntryFoldersAreSafe(entry)) continue;
-        const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder, &progress_->cancelFlag)
-                                  : ARCHIVE_SOURCE_OPEN_FAILED;
-        if (copied == ARCHIVE_UNSAFE_NAME) {
-            ReportUnsafeName(entry.name);
-            continue;
-        }
-        if (copied != ARCHIVE_SUCCESS) {
-            if (!p.Stopped()) ReportFileError(rows_[row].fileName);  // a cancel is no error
-            break;
-        }
-        p.StepProcess();
-        p.SetFileLabel("Decrypting...");
-        const bool decrypted = DecryptStep(entry);
-        p.StepProcess();
-        p.SetFileLabel("UnCompressing...");
-        if (decrypted) UncompressStep(entry);
-        p.StepFile();
-        p.StepProcess();
-        if (IsStoredPlain(entry.flags) && PlacePlainEntry(entry.name) == -2) break;
-    }
-    source.Close();
+    ExtractRequest request = ExtractionRequest();
+    for (const int row : rows) request.entries.push_back(EntryForRow(row));
+    CStubExtraction steps(*this, StubProgressTexts::Selected, rows_[rows.front()].fileName);
+    (void)ExtractEntries(engine_, request, steps);  // every failure is told on the way
 
     p.SetProcessLabel("Removing temporary files");
     p.SetFileLabel("");
@@ -227,8 +152,6 @@ void CSelfDecryptorDlg::ExtractAll() {
     if (n == 0) return;
     BusyScope busy(busy_);
     if (!PrepareExtraction()) return;
-    const ScopedCallCancel stopCalls(engine_, progress_->cancelFlag);  // Cancel stops inside a file
-    const bindings::LibraryHold hold(engine_);
     CProgressModel& p = *progress_;
     p.SetProcessLabel("Extracting Files");
     p.SetProcessStep(100 / n);
@@ -236,68 +159,21 @@ void CSelfDecryptorDlg::ExtractAll() {
     p.SetProcessPosition(0);
     p.SetFilePosition(0);
 
-    // The stored bytes of every user entry, newest first, each into its own folder.
-    const int count = archive_.GetEntryCount();
-    std::vector<char> usable(count, 0);  // copied, and (when encrypted) decrypted
-    {
-        archive_io::StdioFile source;
-        const bool opened = OpenArchive(source, archivePath_, archive_);
-        for (int index = count - 1; index >= 2; --index) {
-            if (p.Stopped()) break;
-            const PayloadEntry entry = archive_.GetEntry(index);
-            if (!LandsInsideTheDestination(entry) || !EntryFoldersAreSafe(entry)) continue;
-            const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, index);
-            const int copied = opened ? archive_.CopyEntryData(source.Get(), index, engine_.workFolder, &progress_->cancelFlag)
-                                      : ARCHIVE_SOURCE_OPEN_FAILED;
-            if (copied == ARCHIVE_UNSAFE_NAME) continue;  // told in the next pass
-            if (copied != ARCHIVE_SUCCESS) {
-                if (!p.Stopped()) ReportFileError(DisplayName(entry.name, entry.flags));  // a cancel is no error
-                p.SetProcessLabel("Deleting temporary Files..");
-                FinishExtraction(n);
-                return;
-            }
-            usable[index] = 1;
-            OnProgressStep(entry.name, entry.flags, 0);
-        }
-    }
-
-    p.SetProcessLabel("Decrypting Files...");
-    p.SetProcessPosition(0);
-    p.SetProcessStep(100 / n);
-    p.SetFileStep(30 / n);
-    for (int i = 2; i < count && !p.Stopped(); ++i) {
-        const PayloadEntry entry = archive_.GetEntry(i);
-        p.SetFileLabel(DisplayName(entry.name, entry.flags));
-        if (!LandsInsideTheDestination(entry)) {
-            ReportUnsafeName(entry.name);
-        } else if (usable[i]) {
-            const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, i);
-            usable[i] = DecryptStep(entry);
-        }
-        p.StepFile();
-        p.StepProcess();
-    }
-
-    p.SetProcessLabel("Uncompressing Files...");
-    p.SetProcessPosition(0);
-    for (int i = 2; i < count && !p.Stopped(); ++i) {
-        const PayloadEntry entry = archive_.GetEntry(i);
-        p.SetFileLabel(DisplayName(entry.name, entry.flags));
-        if (usable[i]) {
-            const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, i);
-            UncompressStep(entry);
-        }
-        p.StepFile();
-        p.StepProcess();
-    }
-
-    for (int i = 2; i < count && !p.Stopped(); ++i) {
-        const PayloadEntry entry = archive_.GetEntry(i);
-        if (!usable[i] || !IsStoredPlain(entry.flags)) continue;
-        const ScopedWorkingFolder entryFolder(engine_, ENTRY_FOLDER_TAG, i);
-        if (PlacePlainEntry(entry.name) == -2) break;
-    }
+    ExtractRequest request = ExtractionRequest();
+    request.everyEntry = true;
+    CStubExtraction steps(*this, StubProgressTexts::All, rows_.front().fileName);
+    (void)ExtractEntries(engine_, request, steps);  // every failure is told on the way
 
     p.SetProcessLabel("Deleting temporary Files..");
     FinishExtraction(n);
+}
+
+ExtractRequest CSelfDecryptorDlg::ExtractionRequest() const {
+    ExtractRequest request;
+    request.archivePath = archivePath_;
+    request.archiveIdentity = archive_.ReadIdentity();
+    request.firstEntry = 2;
+    request.destinationFolder = engine_.destinationFolder;
+    request.overwrite = overwriteWithoutPrompting ? OverwritePolicy::Replace : OverwritePolicy::Ask;
+    return request;
 }

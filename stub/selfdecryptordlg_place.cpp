@@ -1,11 +1,9 @@
-// Placing a plain entry's working file below the destination, and the messages about an
-// entry's file that could not be written where it goes.
+// What an extraction tells the recipient: its progress, the overwrite question, and the
+// messages about entries that could not be extracted or written where they go.
 #include <algorithm>
 #include <vector>
 
-#include "archive/destinationfolder.h"
 #include "archive/entryname.h"
-#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
 #include "stub/destinationsafety.h"
@@ -23,10 +21,6 @@ std::string ListOf(const std::vector<std::string>& names) {
     for (size_t i = 0; i < names.size() && i < LISTED_AT_MOST; ++i) list += (i ? "\n" : "") + names[i];
     if (names.size() > LISTED_AT_MOST) list += "\n(and " + std::to_string(names.size() - LISTED_AT_MOST) + " more)";
     return list;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
@@ -64,23 +58,9 @@ bool CSelfDecryptorDlg::CheckDestinationIsSafe(const std::string& destination) {
     return false;
 }
 
-bool CSelfDecryptorDlg::EntryFoldersAreSafe(const PayloadEntry& entry) {
-    std::string folder = plat::WithTrailingSeparator(engine_.destinationFolder);
-    const std::string relative = FolderPartToRelativePath(SplitEntryName(entry.name).folderPart);
-    for (size_t start = 0; start < relative.size();) {
-        const size_t end = relative.find(plat::kFolderSeparator, start);
-        const size_t stop = end == std::string::npos ? relative.size() : end;
-        folder += relative.substr(start, stop - start);
-        const FolderSafety safety = SafetyOfFolder(folder);
-        if (safety == FolderSafety::OthersCanWrite || safety == FolderSafety::OtherOwner) {
-            if (std::find(unsafeFolders_.begin(), unsafeFolders_.end(), folder) == unsafeFolders_.end())
-                unsafeFolders_.push_back(folder);
-            return false;
-        }
-        folder += plat::kFolderSeparator;
-        start = stop + 1;
-    }
-    return true;
+void CSelfDecryptorDlg::ReportUnsafeFolder(const std::string& folder) {
+    if (std::find(unsafeFolders_.begin(), unsafeFolders_.end(), folder) == unsafeFolders_.end())
+        unsafeFolders_.push_back(folder);
 }
 
 void CSelfDecryptorDlg::ReportFolderInTheWay(const std::string& path) {
@@ -94,42 +74,94 @@ void CSelfDecryptorDlg::ReportLinkInPath(const std::string& fileName, const std:
                    "", MsgButtons::Ok, MsgIcon::Stop);
 }
 
-void CSelfDecryptorDlg::ReportEntryOutcome(const PayloadEntry& entry, int result) {
-    const std::string fileName = DisplayName(entry.name, entry.flags);
-    if (result == -1 && engine_.LastKept() == CEngineBindings::Kept::FolderInTheWay)
-        ReportFolderInTheWay(engine_.destinationFolder +
-                             FolderPartToRelativePath(SplitEntryName(entry.name).folderPart) + fileName);
-    // The entry's working file could not be read: the file is named, never its working copy.
-    if (result == -3) ReportFileError(plat::WithSystemReason(fileName, engine_.LastFileError()));
+CStubExtraction::CStubExtraction(CSelfDecryptorDlg& window, StubProgressTexts texts, std::string firstRowName)
+    : window_(window), texts_(texts), firstRowName_(std::move(firstRowName)) {}
+
+const std::atomic<int>* CStubExtraction::StopFlag() const { return &window_.progress_->cancelFlag; }
+
+void CStubExtraction::Stage(const ExtractEntryInfo& entry, ExtractStage stage) {
+    CProgressModel& p = *window_.progress_;
+    switch (stage) {
+        case ExtractStage::Copying:
+            current_ = entry;
+            reached_ = 0;
+            if (texts_ == StubProgressTexts::Selected) {
+                p.SetProcessLabel(entry.storedName);
+                p.SetFileLabel("Extracting...");
+                p.SetProcessPosition(0);
+            } else {
+                p.SetProcessLabel("Extracting Files");
+                p.SetFileLabel(NameWithoutSuffixes(entry.storedName, entry.flags));
+            }
+            break;
+        case ExtractStage::Decrypting: Reach(1); break;
+        case ExtractStage::Uncompressing: Reach(2); break;
+        case ExtractStage::Placing: Reach(3); break;
+        case ExtractStage::Done:
+        case ExtractStage::Refused: reached_ = -1; break;
+    }
 }
 
-int CSelfDecryptorDlg::PlacePlainEntry(const std::string& entryName) {
-    if (!IsSafeEntryName(entryName)) {
-        ReportUnsafeName(entryName);
-        return -1;
-    }
-    const EntryNameParts parts = SplitEntryName(entryName);
-    const std::string source = plat::WithTrailingSeparator(engine_.workFolder) + WorkingFileName(parts.fileName);
-    CDestinationFolder destination;
-    PlaceResult placed = destination.Open(engine_.destinationFolder, FolderPartToRelativePath(parts.folderPart), true);
-    if (placed.outcome == PlaceOutcome::Placed) {
-        const NameState state = destination.StateOf(parts.fileName);
-        if (state == NameState::Folder) {
-            ReportFolderInTheWay(destination.PathOf(parts.fileName));
-            return -1;
+void CStubExtraction::Reach(int step) {
+    CProgressModel& p = *window_.progress_;
+    const bool selected = texts_ == StubProgressTexts::Selected;
+    while (reached_ >= 0 && reached_ < step) {
+        ++reached_;
+        if (selected) {
+            if (reached_ == 3) p.StepFile();
+            p.StepProcess();
+            if (reached_ == 1) p.SetFileLabel("Decrypting...");
+            if (reached_ == 2) p.SetFileLabel("UnCompressing...");
+        } else {
+            // The lower bar follows the steps, the upper one the files.
+            p.StepFile();
+            if (reached_ == 3) p.StepProcess();
+            if (reached_ == 1) p.SetProcessLabel("Decrypting Files...");
+            if (reached_ == 2) p.SetProcessLabel("Uncompressing Files...");
+            if (reached_ < 3) p.SetFileLabel(current_.fileName);
         }
-        // A link at the name counts as an existing file: it is replaced, never followed.
-        if (state == NameState::Other && !overwriteWithoutPrompting && !AskOverwrite(ui_, parts.fileName)) return -1;
-        placed = destination.Place(source, parts.fileName, plat::DefaultFileMode());
     }
-    switch (placed.outcome) {
-        case PlaceOutcome::Placed: return 0;
-        case PlaceOutcome::FolderInTheWay: ReportFolderInTheWay(placed.offendingPath); return -1;
-        case PlaceOutcome::LinkInPath: ReportLinkInPath(parts.fileName, placed.offendingPath); return -1;
-        case PlaceOutcome::Failed: break;
+}
+
+OverwriteAnswer CStubExtraction::AskOverwrite(const ExtractEntryInfo& entry, const std::string&, bool) {
+    return ::AskOverwrite(window_.ui_, entry.fileName) ? OverwriteAnswer::Yes : OverwriteAnswer::No;
+}
+
+void CStubExtraction::EngineMessages(const std::vector<DeferredMessage>& messages) {
+    window_.engineMessages_.SetCurrentFile(
+        FolderPartToRelativePath(SplitEntryName(current_.storedName).folderPart) + current_.fileName);
+    ShowMessages(messages, window_.engineMessages_);
+    window_.engineMessages_.SetCurrentFile("");
+}
+
+bool CStubExtraction::MayWriteInto(const std::string& folder) const {
+    const FolderSafety safety = SafetyOfFolder(folder);
+    return safety != FolderSafety::OthersCanWrite && safety != FolderSafety::OtherOwner;
+}
+
+void CStubExtraction::Failed(const OperationFailure& failure) {
+    const std::string reason = plat::WithSystemReason(failure.path, failure.systemError);
+    switch (failure.kind) {
+        case FailureKind::UnsafeName: window_.ReportUnsafeName(failure.path); break;
+        case FailureKind::UnsafeFolder: window_.ReportUnsafeFolder(failure.path); break;
+        case FailureKind::ArchiveUnreadable:
+        case FailureKind::ArchiveChangedElsewhere:
+        case FailureKind::ArchiveDamaged:
+            // The recipient knows their files, not the program's insides: the file in hand.
+            window_.ReportFileError(reached_ >= 0 ? current_.fileName : firstRowName_);
+            break;
+        case FailureKind::WorkFolderFull:
+        case FailureKind::WorkFolderUnusable:
+            // Reworded to name the temporary folder the recipient can free.
+            window_.engineMessages_.MessageBox(reason, "", MsgButtons::Ok, MsgIcon::None);
+            break;
+        case FailureKind::DecodeFailed:
+            // Without a reason the bindings have said why.
+            if (failure.systemError != 0)
+                window_.ReportFileError(plat::WithSystemReason(current_.fileName, failure.systemError));
+            break;
+        case FailureKind::FolderInTheWay: window_.ReportFolderInTheWay(failure.path); break;
+        case FailureKind::LinkInPath: window_.ReportLinkInPath(current_.fileName, failure.path); break;
+        default: window_.ReportFileError(reason); break;
     }
-    const std::string target = engine_.destinationFolder + FolderPartToRelativePath(parts.folderPart) + parts.fileName;
-    const bool aboutWorkingFile = placed.offendingPath.empty() || StartsWith(placed.offendingPath, engine_.workFolder);
-    ReportFileError(plat::WithSystemReason(aboutWorkingFile ? target : placed.offendingPath, placed.error));
-    return -2;
 }

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,8 +37,6 @@ constexpr uint32_t MAX_STORED_VALUE = 0x7FFFFFFF;  // every stored integer is be
 
 class CPayloadArchive {
 public:
-    using EntryCallback = std::function<void(const PayloadEntry&)>;
-
     CPayloadArchive();
     virtual ~CPayloadArchive();
 
@@ -101,15 +98,6 @@ public:
     // ReadDirectory's result unless ARCHIVE_SUCCESS; ARCHIVE_SOURCE_OPEN_FAILED; else
     // CopyEntryData's result.
     int ExtractEntry(int index, const std::string& archivePath, const std::string& folder);
-    // Copies every entry from count-1 down to 0 unless *stopRequest is set before the first.
-    // lowestIndex: the lowest entry copied (the self-decryptor passes 2 to leave out the
-    // two support libraries). The callback runs after each copy. An entry whose name
-    // IsSafeEntryName refuses is skipped (nothing written, no callback) and the others
-    // are copied; the result is then ARCHIVE_UNSAFE_NAME. A file error ends the run at
-    // once with ARCHIVE_FILE_ERROR.
-    int ExtractAllEntries(const std::string& folder, const std::string& archivePath,
-                          const EntryCallback& callback, const std::atomic<int>* stopRequest,
-                          int lowestIndex = 0);
 
     // ---- modification (selfextractor_modify.cpp) ----
     // Both write the changed archive to a new file beside the one at path (beside its

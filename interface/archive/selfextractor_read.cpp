@@ -166,26 +166,3 @@ int CPayloadArchive::ExtractEntry(int index, const std::string& archivePath, con
     if (!archive.Open(archivePath, "rb")) return ARCHIVE_SOURCE_OPEN_FAILED;
     return CopyEntryData(archive.Get(), index, destination);
 }
-
-int CPayloadArchive::ExtractAllEntries(const std::string& folder, const std::string& archivePath,
-                                       const EntryCallback& callback,
-                                       const std::atomic<int>* stopRequest, int lowestIndex) {
-    const std::string destination = AppendBackslash(folder);
-    const int read = ReadDirectory(archivePath);
-    if (read != ARCHIVE_SUCCESS) return read;
-    archive_io::StdioFile archive;
-    if (!archive.Open(archivePath, "rb")) return ARCHIVE_SOURCE_OPEN_FAILED;
-    if (stopRequest && stopRequest->load() != 0) return ARCHIVE_SUCCESS;
-
-    bool refusedName = false;
-    for (int index = entryCount_ - 1; index >= lowestIndex && index >= 0; --index) {
-        const int copied = CopyEntryData(archive.Get(), index, destination);
-        if (copied == ARCHIVE_UNSAFE_NAME) {
-            refusedName = true;
-            continue;
-        }
-        if (copied != ARCHIVE_SUCCESS) return copied;
-        if (callback) callback(entries_[index]);
-    }
-    return refusedName ? ARCHIVE_UNSAFE_NAME : ARCHIVE_SUCCESS;
-}

@@ -1,5 +1,5 @@
-// Copying entries out of an archive: one, all, in which order, with a stop request, and
-// what happens to names that could leave the destination folder.
+// Copying entries out of an archive: each by its index, with a stop request, and what
+// happens to names that could leave the destination folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -58,58 +58,20 @@ protected:
     CPayloadArchive archive;
 };
 
-TEST_F(Extraction, AllEntriesFromLastToFirstWithTheCallbackAfterEach) {
-    std::vector<std::string> seen;
-    const int result = archive.ExtractAllEntries(
-        destination, archivePath,
-        [&](const PayloadEntry& entry) {
-            // The entry's file is complete when the callback runs.
-            EXPECT_EQ(ReadFile(destination + SplitEntryName(entry.name).fileName).size(), entry.storedSize);
-            seen.push_back(entry.name);
-        },
-        nullptr);
-    EXPECT_EQ(result, ARCHIVE_SUCCESS);
-    ASSERT_EQ(seen.size(), files.size());
+TEST_F(Extraction, EveryEntryIsCopiedByteForByteUnderItsFilePart) {
     for (size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(seen[files.size() - 1 - i], files[i].folderPart + files[i].file);
-        // Only the file part names the copy; the folder part is the pipelines' business.
+        // Only the file part names the copy; the folder part is the operations' business.
+        EXPECT_EQ(archive.ExtractEntry(static_cast<int>(i), archivePath, destination), ARCHIVE_SUCCESS);
         EXPECT_EQ(ReadFile(destination + files[i].file), files[i].data) << files[i].file;
     }
     EXPECT_EQ(TreeWithContents(destination).size(), files.size());
 }
 
-TEST_F(Extraction, FolderWithoutTrailingSeparatorAndNoCallback) {
+TEST_F(Extraction, FolderWithoutTrailingSeparator) {
     std::string folder = destination;
     folder.pop_back();
-    EXPECT_EQ(archive.ExtractAllEntries(folder, archivePath, nullptr, nullptr), ARCHIVE_SUCCESS);
+    EXPECT_EQ(archive.ExtractEntry(5, archivePath, folder), ARCHIVE_SUCCESS);
     EXPECT_EQ(ReadFile(destination + "random.bin"), files[5].data);
-}
-
-TEST_F(Extraction, StopRequestedBeforeTheFirstCopyCopiesNothing) {
-    std::atomic<int> stop{1};
-    int calls = 0;
-    EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath, [&](const PayloadEntry&) { ++calls; }, &stop),
-              ARCHIVE_SUCCESS);
-    EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(TreeWithContents(destination).empty());
-
-    // Set during the run: looked at once only, before the first copy.
-    stop = 0;
-    EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath, [&](const PayloadEntry&) { ++calls; stop = 1; },
-                                        &stop),
-              ARCHIVE_SUCCESS);
-    EXPECT_EQ(calls, static_cast<int>(files.size()));
-}
-
-TEST_F(Extraction, LowestIndexLeavesTheFirstEntriesOut) {
-    std::vector<std::string> seen;
-    EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath,
-                                        [&](const PayloadEntry& e) { seen.push_back(e.name); }, nullptr, 2),
-              ARCHIVE_SUCCESS);
-    EXPECT_EQ(seen.size(), files.size() - 2);
-    EXPECT_FALSE(plat::FileExists(destination + "empty.txt"));
-    EXPECT_FALSE(plat::FileExists(destination + "small.txt"));
-    EXPECT_TRUE(plat::FileExists(destination + "x.txt"));
 }
 
 TEST_F(Extraction, OneEntry) {
@@ -122,9 +84,7 @@ TEST_F(Extraction, FailuresGiveTheirResultsAndWriteNothing) {
     EXPECT_EQ(archive.ExtractEntry(static_cast<int>(files.size()), archivePath, destination), ARCHIVE_FILE_ERROR);
     EXPECT_EQ(archive.ExtractEntry(-1, archivePath, destination), ARCHIVE_FILE_ERROR);
     EXPECT_EQ(archive.ExtractEntry(0, temp / "missing.enc", destination), ARCHIVE_CANNOT_OPEN);
-    EXPECT_EQ(archive.ExtractAllEntries(destination, temp / "missing.enc", nullptr, nullptr), ARCHIVE_CANNOT_OPEN);
     EXPECT_EQ(archive.ExtractEntry(1, archivePath, temp / "no/such/folder"), ARCHIVE_FILE_ERROR);
-    EXPECT_EQ(archive.ExtractAllEntries(temp / "no/such/folder", archivePath, nullptr, nullptr), ARCHIVE_FILE_ERROR);
     EXPECT_EQ(archive.CopyEntryData(nullptr, 0, destination), ARCHIVE_FILE_ERROR);
     EXPECT_TRUE(TreeWithContents(destination).empty());
 }
@@ -199,10 +159,6 @@ TEST(HostileNames, NothingIsWrittenForAHostileName) {
         EXPECT_EQ(archive.CopyEntryData(in, 0, destination), ARCHIVE_UNSAFE_NAME);
         fclose(in);
         EXPECT_EQ(archive.ExtractEntry(0, archivePath, destination), ARCHIVE_UNSAFE_NAME);
-        int calls = 0;
-        EXPECT_EQ(archive.ExtractAllEntries(destination, archivePath, [&](const PayloadEntry&) { ++calls; }, nullptr),
-                  ARCHIVE_UNSAFE_NAME);
-        EXPECT_EQ(calls, 0);
         EXPECT_EQ(TreeWithContents(temp.Path()), before);
     }
 }
@@ -218,24 +174,6 @@ TEST(HostileNames, GoodNamesAreExtractedUnderTheirFilePart) {
         EXPECT_EQ(archive.ExtractEntry(0, temp / "g.enc", temp / "dest"), ARCHIVE_SUCCESS);
         EXPECT_EQ(TreeWithContents(temp / "dest"), std::vector<std::string>{SplitEntryName(name).fileName + " GOOD"});
     }
-}
-
-TEST(HostileNames, ExtractAllSkipsRefusedNamesAndCopiesTheRest) {
-    ScratchFolder temp;
-    ASSERT_TRUE(plat::CreateFolderTree(temp / "dest"));
-    ASSERT_TRUE(WriteFile(temp / "m.enc", CraftArchive({{"first.txt", "1", 0},
-                                                              {"..\\escape.txt", "EVIL", 0},
-                                                              {"\\docs\\third.txt", "3", 0},
-                                                              {"/etc/evil", "EVIL", 0}})));
-    std::vector<std::string> seen;
-    CPayloadArchive archive;
-    EXPECT_EQ(archive.ExtractAllEntries(temp / "dest", temp / "m.enc",
-                                        [&](const PayloadEntry& e) { seen.push_back(e.name); }, nullptr),
-              ARCHIVE_UNSAFE_NAME);
-    EXPECT_EQ(seen, (std::vector<std::string>{"\\docs\\third.txt", "first.txt"}));
-    EXPECT_EQ(TreeWithContents(temp.Path()),
-              (std::vector<std::string>{"dest/", "dest/first.txt 1", "dest/third.txt 3", "m.enc " +
-                                                                                            ReadFile(temp / "m.enc")}));
 }
 
 }  // namespace

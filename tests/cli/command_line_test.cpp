@@ -19,7 +19,7 @@ TEST(CommandLine, CreateTakesTheDefaultsOfANewRow) {
     EXPECT_TRUE(p.request.compress);
     EXPECT_FALSE(p.request.deleteOriginals);
     EXPECT_EQ(p.request.passPhraseOrigin, PassPhraseOrigin::Terminal);
-    EXPECT_EQ(p.request.overwrite, OverwritePolicy::Ask);
+    EXPECT_EQ(p.request.overwrite, OverwriteOption::Ask);
 }
 
 struct AlgorithmCase {
@@ -70,12 +70,12 @@ TEST(CommandLine, ExtractOptions) {
     const ParsedCommandLine p = Parse({"extract", "-o", "out", "--keep-existing", "a.exe", "docs/a.txt"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.request.outputFolder, "out");
-    EXPECT_EQ(p.request.overwrite, OverwritePolicy::KeepExisting);
+    EXPECT_EQ(p.request.overwrite, OverwriteOption::KeepExisting);
     EXPECT_EQ(p.request.operands, (std::vector<std::string>{"docs/a.txt"}));
     const ParsedCommandLine all = Parse({"extract", "--overwrite", "a.enc"});
     ASSERT_TRUE(all.ok) << all.error;
     EXPECT_EQ(all.request.outputFolder, ".");
-    EXPECT_EQ(all.request.overwrite, OverwritePolicy::Overwrite);
+    EXPECT_EQ(all.request.overwrite, OverwriteOption::Overwrite);
     EXPECT_TRUE(all.request.operands.empty());
 }
 

@@ -1,6 +1,8 @@
 // Each exit code, from the situations that lead to it; and Ctrl-C in the middle of a
 // worker, which ends the run through the core's cancel path.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +95,34 @@ INSTANTIATE_TEST_SUITE_P(
                  "File had been corrupted"},
         ExitCase{"changed_fingerprint_add", {"add", "--passphrase-file", "{pw}", "badprint.enc", "notes.txt"}, 4,
                  "File had been corrupted"}));
+
+// Another program holding the lock file beside the archive (".<name>.lock") for the whole
+// wait: a change fails as a plain failure, and nothing changes.
+TEST_F(SealvaneTest, ALockedArchiveFailsAndStaysAsItWas) {
+    Write("a.txt", "a");
+    Write("c.txt", "c");
+    CreateArchive("a.enc", {"a.txt", "c.txt"});
+    const std::string before = Read("a.enc");
+    Write("b.txt", "b");
+    const int lock = ::open(Path(".a.enc.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const std::vector<std::vector<std::string>> changes = {
+        {"add", "--passphrase-file", PassFile(), "--delete-originals", "a.enc", "b.txt"},
+        {"remove", "--passphrase-file", PassFile(), "a.enc", "c.txt"},
+    };
+    for (const auto& args : changes) {
+        SCOPED_TRACE(args[0]);
+        const ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("a.enc is being changed by another program; try again"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("successfully"), std::string::npos) << r.err;
+        EXPECT_EQ(Read("a.enc"), before);
+        EXPECT_EQ(Snapshot("tmp"), std::vector<std::string>{}) << "no working files left";
+    }
+    ::close(lock);
+    EXPECT_EQ(Read("b.txt"), "b") << "the original of a failed run stays";
+}
 
 TEST_F(SealvaneTest, HelpDocumentsEveryExitCode) {
     const ProcessResult r = Run(std::vector<std::string>{"--help"});

@@ -100,6 +100,12 @@ std::vector<FailureCase> Cases() {
          {{"TMPDIR", "SMALL"}},
          1,
          {"Error occured: Couldn't Extract file(s)", "/small/WORK/: No space left on device"}},
+        // Named files: the message names the file whose copy met the full work folder.
+        {"FullWorkFolderDuringNamedExtract",
+         {"extract", "--passphrase-file", "PW", "-o", "out", "--keep-existing", "a.enc", "three.bin", "four.bin"},
+         {{"TMPDIR", "SMALL"}},
+         1,
+         {"Error occured: Couldn't Extract file(s)", ".bin:", "/small/WORK/: No space left on device"}},
         // The working file of entry 1 (mid.txt) cannot be read: reported, the rest extracted.
         {"UnreadableEntryInTheMiddleOfExtractAll",
          extract,

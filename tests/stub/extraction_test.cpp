@@ -1,6 +1,12 @@
 // Extract and Extract All of the self-decryptor's window on real self-decrypting files:
 // what lands in the destination, the overwrite question, Cancel, the progress window and
 // the work folder after every command.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "archive/sefileinfo.h"
 #include "platform/files.h"
 #include "stub_fixture.h"
@@ -118,16 +124,17 @@ TEST_F(StubTest, WithTheCheckBoxSetExistingFilesAreReplacedWithoutAQuestion) {
     for (const auto& file : MixedFiles()) EXPECT_EQ(ReadFile(destination + RelativePath(file)), file.content);
 }
 
-TEST_F(StubTest, CancelStopsAfterTheCurrentEntryAndCleansUp) {
+// Entries run one by one: Cancel while the first compressed entry is uncompressed keeps the
+// entry before it and leaves that one and every later one out.
+TEST_F(StubTest, CancelStopsInTheCurrentEntryAndCleansUp) {
     ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
     ASSERT_TRUE(StartWithPassPhrase());
     ui.CancelWhenLabelShows("Uncompressing Files...");
     Window().ExtractAll();
     EXPECT_EQ(ui.PendingCancels(), 0u);
-    // Decrypted before Cancel: the encrypted-only files. Never placed: the plain one.
-    EXPECT_TRUE(plat::FileExists(destination + "docs/des.bin"));
-    EXPECT_FALSE(plat::FileExists(destination + "plain.txt"));
+    EXPECT_EQ(ReadFile(destination + "plain.txt"), "stored as it is\n");
     EXPECT_FALSE(plat::FileExists(destination + "packed.log"));
+    EXPECT_FALSE(plat::FileExists(destination + "docs/des.bin"));
     EXPECT_FALSE(plat::FolderExists(Window().WorkFolder()));
     EXPECT_THAT(ui.MessageTexts(), IsEmpty());
     EXPECT_FALSE(Window().Busy());
@@ -207,6 +214,59 @@ TEST_F(StubTest, TheDestinationStartsBesideTheProgramNamedAfterIt) {
     ASSERT_TRUE(WriteSelfDecryptingFile(MixedFiles()));
     EXPECT_EQ(Window().destinationFolder, scratch / "Holiday Photos/");
     EXPECT_TRUE(Window().overwriteWithoutPrompting);
+}
+
+}  // namespace
+}  // namespace stub_test
+
+namespace stub_test {
+namespace {
+
+// A plain entry that cannot be placed is named with the system's reason; the entries
+// after it are extracted all the same, by both commands.
+TEST_F(StubTest, APlainEntryThatCannotBePlacedIsNamedAndTheRestExtracted) {
+    const std::string longName(300, 'n');
+    struct Case {
+        const char* why;
+        UserFile blocked;
+        std::function<void()> block;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"a file where its sub-folder goes", {"\\sub\\", "x.txt", "x", 0},
+         [&] { WriteFile(destination + "sub", "in the way"); }, destination + "sub: Not a directory"},
+        {"a name too long", {"", longName, "x", 0}, nullptr, destination + longName + ": File name too long"},
+        {"a read-only sub-folder", {"\\ro\\", "x.txt", "x", 0},
+         [&] {
+             plat::CreateFolderTree(destination + "ro/");
+             chmod((destination + "ro").c_str(), 0500);
+         },
+         destination + "ro/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (geteuid() == 0 && c.blocked.folderPart == "\\ro\\") continue;  // root writes there anyway
+        const std::vector<UserFile> files = {{"", "first.txt", "1", FLAG_DES}, c.blocked,
+                                             {"", "after.txt", "3", 0}, {"", "last.txt", "4", FLAG_COMPRESSED}};
+        ASSERT_TRUE(WriteSelfDecryptingFile(files));
+        ASSERT_TRUE(StartWithPassPhrase());
+        for (const bool all : {true, false}) {
+            ui.Clear();
+            std::filesystem::remove_all(destination);
+            ASSERT_TRUE(plat::CreateFolderTree(destination));
+            if (c.block) c.block();
+            if (all) Window().ExtractAll();
+            else Window().Extract({0, 1, 2, 3});
+            const auto texts = ui.MessageTexts();
+            ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+            EXPECT_EQ(texts[0].rfind("Error occured: Couldn't Extract file(s)\n" + c.named, 0), 0u) << texts[0];
+            EXPECT_EQ(ReadFile(destination + "first.txt"), "1");
+            EXPECT_EQ(ReadFile(destination + "after.txt"), "3");
+            EXPECT_EQ(ReadFile(destination + "last.txt"), "4");
+            chmod((destination + "ro").c_str(), 0700);
+        }
+        window.reset();
+    }
 }
 
 }  // namespace

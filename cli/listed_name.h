@@ -1,0 +1,9 @@
+#pragma once
+// An entry as 'list' prints it and extract and remove take it: folder/name, '/' between
+// folders, without the suffixes the archive adds.
+#include <cstdint>
+#include <string>
+
+std::string ListedName(const std::string& storedName, uint32_t flags);
+// "DES", "DES-X", "2DES", "3DES", or "NULL" for an unencrypted entry.
+const char* AlgorithmName(uint32_t flags);

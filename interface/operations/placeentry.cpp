@@ -1,0 +1,52 @@
+#include "operations/placeentry.h"
+
+#include "archive/destinationfolder.h"
+#include "archive/entryname.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+bool IsInside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.compare(0, folder.size(), folder) == 0;
+}
+
+}  // namespace
+
+std::string EntryDestinationPath(const std::string& destinationFolder, const std::string& entryName, uint32_t flags) {
+    return plat::WithTrailingSeparator(destinationFolder) +
+           FolderPartToRelativePath(SplitEntryName(entryName).folderPart) + DisplayName(entryName, flags);
+}
+
+std::string EntryFinishedFile(const std::string& workingFolder, const std::string& entryName, uint32_t flags) {
+    return plat::WithTrailingSeparator(workingFolder) + WorkingFileName(DisplayName(entryName, flags));
+}
+
+PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::string& workingFolder,
+                            const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask) {
+    const std::string fileName = DisplayName(entryName, flags);
+    const std::string target = EntryDestinationPath(destinationFolder, entryName, flags);
+    CDestinationFolder destination;
+    PlaceResult placed =
+        destination.Open(destinationFolder, FolderPartToRelativePath(SplitEntryName(entryName).folderPart), true);
+    if (placed.outcome == PlaceOutcome::Placed) {
+        const NameState state = destination.StateOf(fileName);
+        if (state == NameState::Folder) return {PlaceEntryOutcome::FolderInTheWay, destination.PathOf(fileName), 0};
+        // A link at the name counts as an existing file: it is replaced, never followed.
+        if (state == NameState::Other && ask) {
+            const OverwriteAnswer answer = ask(destination.PathOf(fileName));
+            if (answer == OverwriteAnswer::No) return {PlaceEntryOutcome::Declined, target, 0};
+            if (answer == OverwriteAnswer::Stop) return {PlaceEntryOutcome::Stopped, target, 0};
+        }
+        placed = destination.Place(EntryFinishedFile(workingFolder, entryName, flags), fileName, plat::DefaultFileMode());
+    }
+    switch (placed.outcome) {
+        case PlaceOutcome::Placed: return {PlaceEntryOutcome::Placed, target, 0};
+        case PlaceOutcome::FolderInTheWay: return {PlaceEntryOutcome::FolderInTheWay, placed.offendingPath, 0};
+        case PlaceOutcome::LinkInPath: return {PlaceEntryOutcome::LinkInPath, placed.offendingPath, 0};
+        case PlaceOutcome::Failed: break;
+    }
+    // The working copy is never named: the file it was to become is.
+    const bool aboutWorkingFile = placed.offendingPath.empty() || IsInside(placed.offendingPath, workingFolder);
+    return {PlaceEntryOutcome::Unwritable, aboutWorkingFile ? target : placed.offendingPath, placed.error};
+}

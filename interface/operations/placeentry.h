@@ -1,0 +1,39 @@
+#pragma once
+// Placing an extracted entry's finished file (a plain entry's stored copy, or the decoded
+// file of an encrypted or compressed one) from its working folder below the destination:
+// the entry's folders are made, nothing is followed through a link, a folder at the
+// file's name is never written into, and an existing file is replaced only when the
+// question allows it. The one placing routine of every front-end.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+enum class OverwriteAnswer { Yes, No, Stop };
+
+enum class PlaceEntryOutcome {
+    Placed,
+    Declined,        // the existing file stays (answer No)
+    Stopped,         // the existing file stays and the run ends (answer Stop)
+    FolderInTheWay,  // path: where the file would go
+    LinkInPath,      // path: the link met below the destination
+    Unwritable,      // path: the file or folder that could not be written, systemError: why
+};
+
+struct PlaceEntryResult {
+    PlaceEntryOutcome outcome = PlaceEntryOutcome::Unwritable;
+    std::string path;
+    int systemError = 0;
+};
+
+// Asked only when a file exists at destinationPath; nullptr replaces it without asking.
+using OverwriteQuestion = std::function<OverwriteAnswer(const std::string& destinationPath)>;
+
+// Where the entry's file goes: destination + its folder part + the name it comes out as.
+std::string EntryDestinationPath(const std::string& destinationFolder, const std::string& entryName, uint32_t flags);
+// The entry's finished file in its working folder: what PlaceEntry moves.
+std::string EntryFinishedFile(const std::string& workingFolder, const std::string& entryName, uint32_t flags);
+
+// Moves EntryFinishedFile(workingFolder, ...) to EntryDestinationPath(destinationFolder, ...).
+// The entry name must have been checked (IsSafeEntryName and its suffixes) before.
+PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::string& workingFolder,
+                            const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask);
