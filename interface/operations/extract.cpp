@@ -208,7 +208,8 @@ OperationResult ExtractEntries(CEngineBindings& engine, const ExtractRequest& re
     if (stop) stopCalls.emplace(engine, *stop);
     const bindings::LibraryHold hold(engine);  // the libraries stay loaded for the whole run
     const int rows = static_cast<int>(entries.size());
-    CWorkerBindings workers(engine, std::max(1, std::min(request.threads, rows)));
+    const int threads = request.threads > 0 ? request.threads : DefaultThreadCount();
+    CWorkerBindings workers(engine, std::max(1, std::min(threads, rows)));
     std::vector<archive_io::StdioFile> readers(static_cast<size_t>(workers.Threads()));
     std::vector<PreparedEntry> prepared(static_cast<size_t>(rows));
     const EntryPreparer preparer(request, callback, archive, pinned.Path());

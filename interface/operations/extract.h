@@ -32,7 +32,7 @@ struct ExtractRequest {
     std::vector<int> entries;            // entry indexes, extracted in this order
     std::string destinationFolder;
     OverwritePolicy overwrite = OverwritePolicy::Ask;
-    int threads = 1;                     // threads that copy and decode; at least one
+    int threads = 1;                     // threads that copy and decode; 0: one per processor
 };
 
 // The entry an event is about.

@@ -132,7 +132,7 @@ std::string WhereItLands(const std::string& out, const File& f) {
 
 TEST_F(ExtractTest, EveryEntryComesOutByteForByteAndIsFinishedInEntryOrder) {
     WriteArchive(EveryStorage());
-    for (const int threads : {1, 4}) {
+    for (const int threads : {1, 4, 0}) {
         SCOPED_TRACE(threads);
         callback.placing.clear();
         request.threads = threads;

@@ -2,6 +2,8 @@
 // same outcome: the same files land, and each entry that cannot be extracted (damaged, or
 // blocked where it goes) is reported by both, by name, while the others come out.
 #include <filesystem>
+#include <functional>
+#include <ostream>
 
 #include "archive/sefileinfo.h"
 #include "platform/files.h"
@@ -19,6 +21,8 @@ struct BlockedCase {
     std::function<void(const std::string&)> block;  // done to each destination first
     std::string named;                     // what both reports name
 };
+
+void PrintTo(const BlockedCase& value, std::ostream* out) { *out << value.why; }
 
 class BothProgramsTest : public StubTest, public ::testing::WithParamInterface<BlockedCase> {
 protected:
