@@ -174,17 +174,19 @@ gui_type() {
 gui_click() {
   local id="$1" x="$2" y="$3" modifier="${4:-}" repeat="${5:-1}"
   gui_activate "$id"
-  xdotool mousemove --window "$id" --sync "$x" "$y"
-  [ -n "$modifier" ] && xdotool keydown "$modifier"
-  xdotool click --repeat "$repeat" --delay 80 1
-  [ -n "$modifier" ] && xdotool keyup "$modifier"
-  return 0
+  # One xdotool run, so the move, the modifier and the clicks reach the server in order.
+  if [ -n "$modifier" ]; then
+    xdotool mousemove --window "$id" --sync "$x" "$y" keydown "$modifier" \
+      click --repeat "$repeat" --delay 80 1 keyup "$modifier"
+  else
+    xdotool mousemove --window "$id" --sync "$x" "$y" click --repeat "$repeat" --delay 80 1
+  fi
 }
 
 # gui_wait_file PATH: waits until the file exists and is not empty.
 gui_wait_file() { gui_wait_for "no file $1" test -s "$1"; }
 
-# gui_wait_gone PID: waits until the process has ended (its status is for the caller).
+# gui_wait_ended PID: waits until the process has ended (its status is for the caller).
 gui_wait_ended() {
   local pid="$1"
   ended() { ! kill -0 "$pid" 2>/dev/null; }
