@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "run_command.h"
 #include "views/uithread.h"
 
@@ -63,9 +65,62 @@ std::string WaitForWindow(const std::string& title, double seconds) {
         },
         seconds);
     EXPECT_FALSE(id.empty()) << "no window \"" << title << "\" appeared";
-    // Give a window that has just been mapped its first drawing.
-    if (!id.empty()) WaitUntil([] { return false; }, 0.3);
+    if (!id.empty()) {
+        EXPECT_TRUE(WaitUntilDrawn(id)) << "window \"" << title << "\" was never fully drawn";
+    }
     return id;
+}
+
+bool WaitUntilActive(const std::string& window, double seconds) {
+    const bool active = WaitUntil(
+        [&] {
+            if (FirstLine(CommandOutput({"xdotool", "getactivewindow"})) == window) return true;
+            RunCommand({"xdotool", "windowactivate", window});
+            return false;
+        },
+        seconds);
+    EXPECT_TRUE(active) << "window " << window << " never became the active window";
+    return active;
+}
+
+bool WaitUntilDrawn(const std::string& window, double seconds) {
+    const std::string folder = ScreenshotFolder();
+    RunCommand({"mkdir", "-p", folder});
+    const std::string last = folder + "drawn_last_" + std::to_string(getpid()) + ".png";
+    const std::string now = folder + "drawn_now_" + std::to_string(getpid()) + ".png";
+    std::remove(last.c_str());
+    const bool settled = WaitUntil(
+        [&] {
+            if (RunCommand({"import", "-window", window, now}) != 0) return false;
+            const bool same =
+                CommandOutput({"sh", "-c", "compare -metric AE \"$0\" \"$1\" null: 2>&1", last, now}) == "0";
+            std::rename(now.c_str(), last.c_str());
+            return same;
+        },
+        seconds);
+    std::remove(last.c_str());
+    return settled;
+}
+
+void RedrawNow(Fl_Window& window) {
+    OnUi([&] {
+        window.redraw();
+        Fl::flush();
+        XSync(fl_display, False);
+    });
+}
+
+bool WaitForTooltip(double seconds) {
+    return WaitUntil(
+        [] {
+            bool shown = false;
+            OnUi([&] {
+                for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window))
+                    if (window->tooltip_window() && window->visible()) shown = true;
+            });
+            return shown;
+        },
+        seconds);
 }
 
 bool WaitForWindowGone(const std::string& title, double seconds) {
@@ -94,15 +149,15 @@ void ClickAt(const std::string& window, int x, int y, int button, int repeat) {
 }
 
 void Keys(const std::string& window, const std::vector<std::string>& keys) {
-    Xdo({"windowfocus", window});
-    std::vector<std::string> arguments{"key", "--delay", "60"};
+    WaitUntilActive(window);
+    std::vector<std::string> arguments{"key", "--clearmodifiers", "--delay", "60"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     Xdo(arguments);
 }
 
 void TypeText(const std::string& window, const std::string& text) {
-    Xdo({"windowfocus", window});
-    Xdo({"type", "--delay", "25", text});
+    WaitUntilActive(window);
+    Xdo({"type", "--clearmodifiers", "--delay", "25", text});
 }
 
 void ReplaceText(const std::string& window, const std::string& text) {
@@ -110,10 +165,11 @@ void ReplaceText(const std::string& window, const std::string& text) {
     TypeText(window, text);
 }
 
-void Screenshot(const std::string& name) {
+void Screenshot(const std::string& name, Drawing drawing) {
     RunCommand({"mkdir", "-p", ScreenshotFolder()});
-    // Let the last events be drawn first.
-    WaitUntil([] { return false; }, 0.4);
+    if (drawing == Drawing::Settled) {
+        EXPECT_TRUE(WaitUntilDrawn("root")) << "the screen never settled for " << name;
+    }
     EXPECT_EQ(RunCommand({"import", "-window", "root", ScreenshotFolder() + "mainwin_" + name + ".png"}), 0)
         << "screenshot " << name;
 }
@@ -135,7 +191,7 @@ int ColoursOnScreen(const std::string& window, int x, int y, int w, int h) {
     }
     const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(left + x) + "+" +
                              std::to_string(top + y);
-    const std::string file = ScreenshotFolder() + "region.png";
+    const std::string file = ScreenshotFolder() + "region_" + std::to_string(getpid()) + ".png";
     RunCommand({"mkdir", "-p", ScreenshotFolder()});
     if (RunCommand({"import", "-window", "root", "-crop", crop, "+repage", file}) != 0) return -1;
     const std::string count = CommandOutput({"identify", "-format", "%k", file});

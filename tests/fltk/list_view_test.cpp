@@ -182,8 +182,8 @@ TEST_F(ListViewTest, ListIsDrawnWholeAfterTheFullArchiveMessage) {
         Keys(message, {"Return"});
         ASSERT_TRUE(WaitForWindowGone("Couldn't add file(s) :"));
         ASSERT_TRUE(WaitUntil([&] { return Rows() == MAX_ROWS_ARCHIVE; }));
-        // What the screen shows once things settle must be what a full drawing shows.
-        WaitUntil([] { return false; }, 1.0);
+        // What the screen shows once things settle (the screenshot waits for that) must be
+        // what a full drawing shows.
         Screenshot("after_full_archive_message");
         Box list = BoxOf(&Window().List());
         auto capture = [&](const std::string& file) {
@@ -200,8 +200,7 @@ TEST_F(ListViewTest, ListIsDrawnWholeAfterTheFullArchiveMessage) {
             return RunCommand({"import", "-window", "root", "-crop", crop, "+repage", file});
         };
         ASSERT_EQ(capture(before), 0);
-        OnUi([&] { Window().redraw(); });
-        WaitUntil([] { return false; }, 1.0);
+        RedrawNow(Window());
         ASSERT_EQ(capture(after), 0);
     });
     // Pixels that differ between the two.

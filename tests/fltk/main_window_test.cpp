@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, ButtonsTrackThePointerAndTheStatusLineGivesHints) {
         EXPECT_TRUE(WaitUntil([&] { return frame(ID_BUTTON_OPEN) == CTrackLookButton::Raised; }));
         EXPECT_TRUE(WaitUntil([&] { return StatusLine() == "Open Existing Archive"; })) << StatusLine();
         // The tooltip comes up after a moment.
-        WaitUntil([] { return false; }, 1.5);
+        EXPECT_TRUE(WaitForTooltip()) << "no tooltip over the Open button";
         Screenshot("button_hot_with_tooltip");
 
         Xdo({"mousedown", "1"});
@@ -279,7 +279,7 @@ TEST_F(MainWindowTest, CancelInTheProgressWindowLeavesNoArchiveAndNoWorkFiles) {
             });
             return !progress.empty();
         }));
-        Screenshot("progress_window");
+        Screenshot("progress_window", Drawing::Moving);
         Keys(progress, {"Escape"});
         const std::string box = WaitForWindow(BUSY_CAPTION);
         Screenshot("canceled_message");

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # One use of a real self-decrypting file, as its recipient would go through it: built by
 # sealvane from the real stub and libraries, copied alone into an empty folder and run with
-# an empty LD_LIBRARY_PATH and a private TMPDIR, under its own X server.
+# an empty LD_LIBRARY_PATH and a private TMPDIR, under its own X server and openbox.
 #   stub_scenario.sh <scenario> <bin folder> <screenshot folder> <scratch folder> <archive maker>
-# Run it under xvfb-run (see CMakeLists.txt).
 set -euo pipefail
 SCENARIO=$1 BIN=$2 SHOTS=$3 ROOT=$4 MAKER=$5
 source "$(dirname "$0")/stub_gui_lib.sh"
-start_window_manager
+gui_start_desktop
 
 W=$ROOT/$SCENARIO
 rm -rf "$W"
@@ -55,6 +54,7 @@ start_program() {  # [environment settings]...
   ( cd "$W/run" && exec env LD_LIBRARY_PATH= TMPDIR="$W/tmp" HOME="$W/home" PINDREL_ECHO_MESSAGES=1 "$@" \
       "./$TITLE.exe" 2>"$LOG" ) &
   PID=$!
+  gui_track "$PID"
 }
 
 # The recipient's home folder holds nothing the program wrote (no toolkit preferences).
@@ -74,8 +74,8 @@ flip_byte() {
 answer_prompt() {  # <pass phrase>
   local id
   id=$(wait_window "$PROMPT")
-  type_to "$id" "$1"
-  keys_to "$id" Return
+  gui_type "$id" "$1"
+  gui_keys "$id" Return
   wait_window_gone "$PROMPT"
 }
 
@@ -85,16 +85,16 @@ ROW_X=120 FIRST_ROW_Y=115 ROW_STEP=22
 CHECK_X=24 CHECK_Y=363
 
 set_destination() {  # <main window> <folder>
-  click_in "$1" $DEST_X $DEST_Y
-  keys_to "$1" ctrl+a BackSpace
-  type_to "$1" "$2"
+  gui_click "$1" $DEST_X $DEST_Y
+  gui_keys "$1" ctrl+a BackSpace
+  gui_type "$1" "$2"
 }
 
 select_rows() {  # <main window> <row>...
   local id=$1 first=1; shift
   for r in "$@"; do
-    if [ $first = 1 ]; then click_in "$id" $ROW_X $((FIRST_ROW_Y + r * ROW_STEP)); first=0
-    else click_in "$id" $ROW_X $((FIRST_ROW_Y + r * ROW_STEP)) ctrl; fi
+    if [ $first = 1 ]; then gui_click "$id" $ROW_X $((FIRST_ROW_Y + r * ROW_STEP)); first=0
+    else gui_click "$id" $ROW_X $((FIRST_ROW_Y + r * ROW_STEP)) ctrl; fi
   done
 }
 
@@ -106,7 +106,7 @@ expect_messages() {  # the exact message texts, in order
 }
 
 finish_with_exit() {  # <main window>
-  keys_to "$1" alt+x
+  gui_keys "$1" alt+x
   expect_status 0
   expect_clean_tmp
   expect_clean_home
@@ -118,26 +118,26 @@ happy)
   start_program
   id=$(wait_window "$PROMPT")
   shot passphrase
-  type_to "$id" "not it"
+  gui_type "$id" "not it"
   shot passphrase_typed
-  keys_to "$id" Return
+  gui_keys "$id" Return
   wait_message "Incorrect passphrase,Please try again"
   box=$(wait_window "$TITLE")
   shot message_incorrect
-  keys_to "$box" Return
+  gui_keys "$box" Return
   answer_prompt "$PASS"
   main=$(wait_window "$MAIN")
   shot main_window
 
   # Extract All into the folder proposed: beside the program, named after it.
-  keys_to "$main" alt+a
+  gui_keys "$main" alt+a
   wait_commands_ended 1
   for e in "${ENTRIES[@]}"; do wait_same_file "$W/run/$TITLE/$e" "$W/src/$e"; done
   [ "$(find "$W/run/$TITLE" -type f | wc -l)" = ${#ENTRIES[@]} ] || fail "Extract All wrote other files"
   [ -z "$(find "$W/tmp" -type f ! -name '.*')" ] || fail "files in the temporary folder: $(find "$W/tmp" -type f)"
   shot main_after_extract_all
   # The focus is back on the button that ran the command, not on Exit: a space runs it again.
-  keys_to "$main" space
+  gui_keys "$main" space
   wait_commands_ended 2
   for e in "${ENTRIES[@]}"; do cmp -s "$W/run/$TITLE/$e" "$W/src/$e" || fail "second Extract All changed $e"; done
 
@@ -145,7 +145,7 @@ happy)
   set_destination "$main" "$W/dest/two"
   select_rows "$main" 0 2
   shot main_two_selected
-  keys_to "$main" alt+e
+  gui_keys "$main" alt+e
   wait_commands_ended 3
   for r in 0 2; do wait_same_file "$W/dest/two/$(row_entry $r)" "$W/src/$(row_entry $r)"; done
   [ "$(find "$W/dest/two" -type f | wc -l)" = 2 ] || fail "Extract took more than the two rows"
@@ -154,32 +154,32 @@ happy)
   kept=$(row_entry 0)
   printf 'the recipient changed this\n' > "$W/dest/two/$kept"
   cp "$W/dest/two/$kept" "$W/kept.copy"
-  click_in "$main" $CHECK_X $CHECK_Y
+  gui_click "$main" $CHECK_X $CHECK_Y
   select_rows "$main" 0
-  keys_to "$main" alt+e
+  gui_keys "$main" alt+e
   wait_message "Overwrite existing file?"
   question=$(wait_window "$(basename "$kept")")
   shot overwrite_question
-  keys_to "$question" n
+  gui_keys "$question" n
   wait_window_gone "$(basename "$kept")"
   wait_commands_ended 4
   cmp -s "$W/dest/two/$kept" "$W/kept.copy" || fail "No did not keep $kept"
 
   # Help, About, the folder picker.
-  keys_to "$main" alt+h
+  gui_keys "$main" alt+h
   help=$(wait_window "Quorvel Self Decryptor Ver1.0")
   shot help
-  keys_to "$help" Return
+  gui_keys "$help" Return
   wait_window_gone "Quorvel Self Decryptor Ver1.0"
-  keys_to "$main" alt+b
+  gui_keys "$main" alt+b
   about=$(wait_window "About Quorvel Self-Decryptor")
   shot about
-  keys_to "$about" Return
+  gui_keys "$about" Return
   wait_window_gone "About Quorvel Self-Decryptor"
-  click_in "$main" 634 52
+  gui_click "$main" 634 52
   picker=$(wait_window "Select Folder")
   shot folder_picker
-  keys_to "$picker" Escape
+  gui_keys "$picker" Escape
   wait_window_gone "Select Folder"
 
   expect_messages "Incorrect passphrase,Please try again" "Overwrite existing file?" "$HELP_TEXT"
@@ -192,10 +192,10 @@ cancel-progress)
   answer_prompt "$PASS"
   main=$(wait_window "$MAIN")
   set_destination "$main" "$W/dest"
-  keys_to "$main" alt+a
+  gui_keys "$main" alt+a
   progress=$(wait_window "$TITLE - Extracting")
   shot progress
-  keys_to "$progress" Escape
+  gui_keys "$progress" Escape
   wait_window_gone "$TITLE - Extracting"
   wait_commands_ended 1
   # Stopped before the last steps: the plain and uncompressed files are never placed and
@@ -211,17 +211,17 @@ wrong-three)
   start_program
   for attempt in 1 2 3; do
     id=$(wait_window "$PROMPT")
-    type_to "$id" "wrong $attempt"
-    keys_to "$id" Return
+    gui_type "$id" "wrong $attempt"
+    gui_keys "$id" Return
     if [ $attempt -lt 3 ]; then
       wait_message "Incorrect passphrase,Please try again"
-      box=$(wait_window "$TITLE"); keys_to "$box" Return; wait_window_gone "$TITLE"
+      box=$(wait_window "$TITLE"); gui_keys "$box" Return; wait_window_gone "$TITLE"
     fi
   done
   wait_message "Sorry,Incorrect passphrase"
   box=$(wait_window "$TITLE")
   shot message_sorry
-  keys_to "$box" Return
+  gui_keys "$box" Return
   expect_status 1
   expect_messages "Incorrect passphrase,Please try again" "Incorrect passphrase,Please try again" \
     "Sorry,Incorrect passphrase"
@@ -233,9 +233,9 @@ cancel-prompt)
   start_program
   answer_prompt "wrong"
   wait_message "Incorrect passphrase,Please try again"
-  box=$(wait_window "$TITLE"); keys_to "$box" Return
+  box=$(wait_window "$TITLE"); gui_keys "$box" Return
   id=$(wait_window "$PROMPT")
-  keys_to "$id" Escape
+  gui_keys "$id" Escape
   expect_status 0
   expect_messages "Incorrect passphrase,Please try again"
   expect_clean_tmp
@@ -256,7 +256,7 @@ corrupt|corrupt-engine)
   wait_message "Correcpted File:"
   box=$(wait_window "$TITLE")
   shot "integrity_${SCENARIO}"
-  keys_to "$box" Return
+  gui_keys "$box" Return
   expect_status 1
   expect_messages "Correcpted File:$DAMAGED"
   [ -z "$(ls -A "$W/dest")" ] || fail "something was extracted from a damaged file"
@@ -270,7 +270,7 @@ bare)
   wait_message "Archive contains No files Inside"
   box=$(wait_window "$TITLE")
   shot message_no_files_inside
-  keys_to "$box" Return
+  gui_keys "$box" Return
   expect_status 1
   expect_messages "Archive contains No files Inside$DAMAGED"
   expect_clean_tmp
@@ -282,11 +282,11 @@ libraries-only)
   start_program
   wait_message "Archive contains no files"
   box=$(wait_window "$TITLE")
-  keys_to "$box" Return
+  gui_keys "$box" Return
   answer_prompt "$PASS"
   main=$(wait_window "$MAIN")
   shot main_window_empty
-  keys_to "$main" alt+a
+  gui_keys "$main" alt+a
   expect_messages "Archive contains no files"
   finish_with_exit "$main"
   [ -z "$(ls -A "$W/dest")" ] || fail "an empty archive extracted something"
@@ -305,13 +305,10 @@ sigterm|sigkill)
     expect_status 143
   else
     # Killed in the middle of an extraction, while its data lies in the work folder.
-    keys_to "$main" alt+a
+    gui_keys "$main" alt+a
     wait_window "$TITLE - Extracting" >/dev/null
-    deadline=$((SECONDS + WAIT_LIMIT))
-    until [ -n "$(find "$W/tmp" -path '*/work/*' -type f -size +1k 2>/dev/null | head -1)" ]; do
-      [ $SECONDS -lt $deadline ] || fail "no working file appeared"
-      sleep 0.05
-    done
+    working_file() { [ -n "$(find "$W/tmp" -path '*/work/*' -type f -size +1k 2>/dev/null | head -1)" ]; }
+    gui_wait_for "no working file appeared" working_file
     kill -KILL "$PID"
     expect_status 137
   fi
@@ -327,11 +324,11 @@ unsafe-destination)
   answer_prompt "$PASS"
   main=$(wait_window "$MAIN")
   set_destination "$main" "$W/open"
-  keys_to "$main" alt+a
+  gui_keys "$main" alt+a
   wait_message "Other users can write to this folder"
   box=$(wait_window "$TITLE")
   shot message_unsafe_destination
-  keys_to "$box" Return
+  gui_keys "$box" Return
   wait_commands_ended 1
   [ -z "$(ls -A "$W/open")" ] || fail "files were extracted into a folder others can write to"
   finish_with_exit "$main"
@@ -356,12 +353,12 @@ hostile)
   answer_prompt "$PASS"
   main=$(wait_window "$MAIN")
   set_destination "$main" "$W/cage/dest"
-  keys_to "$main" alt+a
+  gui_keys "$main" alt+a
   # Every refused name of the command is told in one box, at its end.
   wait_message "Unsafe file name in the archive"
   box=$(wait_window "$TITLE")
   shot hostile_names
-  keys_to "$box" Return
+  gui_keys "$box" Return
   wait_window_gone "$TITLE"
   wait_commands_ended 1
   [ "$(message_count)" = 1 ] || fail "expected one message for the refused names, got $(message_count)"
@@ -404,13 +401,13 @@ meeting)
     [ "$(find "$1" -type f | wc -l)" = 6 ] || fail "$1 holds other files"
   }
   set_destination "$main" "$W/dest/all"
-  keys_to "$main" alt+a
+  gui_keys "$main" alt+a
   wait_commands_ended 1
   expect_all_six "$W/dest/all"
   set_destination "$main" "$W/dest/rows"
   select_rows "$main" 0 1 2 3 4 5
   shot main_window_meeting_selected
-  keys_to "$main" alt+e
+  gui_keys "$main" alt+e
   wait_commands_ended 2
   expect_all_six "$W/dest/rows"
   expect_messages

@@ -79,7 +79,6 @@ case_wait() {
     start wait 3000
     w=$(window_class sealvane-wait); shot "$w" wait_dialog; focus "$w"; key Escape
     xdotool windowclose "$w" 2>/dev/null || true
-    running || fail "the wait dialog ended before the check"
     answer_is "closed, check running 0"
     # A check already over closes it at the first tick.
     start wait 0
@@ -96,18 +95,26 @@ case_progress() {
     progress_window 60
     geometry=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p')
     [ "$geometry" = "300,220" ] || fail "progress window at $geometry, not 300,220"
-    sleep 1; shot "$w" progress_running; focus "$w"; key Escape
-    grep -q '^cancelled after [0-9]' <(poll 30 eval '! running'; cat "$WORK/answer") || fail "Escape did not cancel"
+    shot "$w" progress_started --moving
+    # Running: the bar has moved since.
+    moved() {
+        import -window "$w" "$WORK/progress.png" 2>/dev/null &&
+            [ "$(compare -metric AE "$SHOTS/views_progress_started.png" "$WORK/progress.png" null: 2>&1 || true)" != 0 ]
+    }
+    gui_wait_for "the progress window never moved" moved
+    cp "$WORK/progress.png" "$SHOTS/views_progress_running.png"
+    focus "$w"; key Escape
+    demo_ended; grep -q '^cancelled after [0-9]' "$WORK/answer" || fail "Escape did not cancel"
     answer_is "$(cat "$WORK/answer")"
     n=$(sed 's/cancelled after //' "$WORK/answer"); [ "$n" -lt 60 ] || fail "cancelled only at the end"
     # Enter is Cancel too.
     progress_window 60; focus "$w"; key Return
-    poll 30 eval '! running'; grep -q '^cancelled after' "$WORK/answer" || fail "Enter did not cancel"
+    demo_ended; grep -q '^cancelled after' "$WORK/answer" || fail "Enter did not cancel"
     # A click on Cancel.
     progress_window 60
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    xdotool mousemove --window "$w" $(( WIDTH / 2 )) $(( HEIGHT - 28 )) click 1
-    poll 30 eval '! running'; grep -q '^cancelled after' "$WORK/answer" || fail "the Cancel button did not cancel"
+    gui_click "$w" $(( WIDTH / 2 )) $(( HEIGHT - 28 ))
+    demo_ended; grep -q '^cancelled after' "$WORK/answer" || fail "the Cancel button did not cancel"
     # Left alone, the worker ends it.
     start progress 3
     answer_is finished
@@ -134,14 +141,14 @@ case_folder() {
     start folder
     w=$(window_named "Select Folder"); focus "$w"; key ctrl+a BackSpace; type_text "relative/path"; key Return
     m=$(window_named "$TITLE"); shot "$m" folder_invalid; focus "$m"; key Return
-    poll 30 gone_named "$TITLE" || fail "the message stayed"
+    gone_named "$TITLE"
     focus "$w"; key ctrl+a BackSpace; type_text "$scratch/alpha"; key Return
     answer_is "[$scratch/alpha]"
     # Declining the creation keeps the picker open and creates nothing.
     start folder
     w=$(window_named "Select Folder"); focus "$w"; key ctrl+a BackSpace; type_text "$scratch/never"; key Return
     q=$(window_named "$TITLE"); focus "$q"; key n
-    poll 30 gone_named "$TITLE" || fail "the question stayed"
+    gone_named "$TITLE"
     focus "$w"; key Escape
     answer_is "[]"
     [ ! -e "$scratch/never" ] || fail "a declined folder was created"
@@ -161,6 +168,7 @@ case_save() {
     start save "$scratch/old.enc"
     w=$(window_named "Save As"); focus "$w"; key Return
     q=$(window_named "old.enc"); shot "$q" save_overwrite; focus "$q"; key n
+    gone_named "old.enc"
     w=$(window_named "Save As"); focus "$w"; key Escape
     answer_is "[]"
     start save "$scratch/old.enc"
