@@ -12,7 +12,6 @@ CTessarinDlg::~CTessarinDlg() {
     closeRequested_.store(1);
     if (progress) progress->RequestCancel();
     JoinWorker();
-    if (checkThread.joinable()) checkThread.join();
     if (!workFolder.empty()) ClearWorkFolder(workFolder);
     if (!viewFolder.empty()) plat::RemoveFolderTree(viewFolder);
 }

@@ -21,10 +21,7 @@
 #include "platform/fileidentity.h"
 
 class CAddFileDlg;
-class CArchiveChangeLock;
-class CTemporaryArchive;
 class CProgressModel;
-class WorkFolderProgress;
 
 enum class WindowMode : int { NoArchive = 0, NewArchive = 1, OpenedArchive = 2 };
 
@@ -55,16 +52,6 @@ constexpr char HELP_FILE_NAME[] = "Rirevo.hlp";
 // The end of the question that offers to open an archive again after another program
 // changed it.
 constexpr char REOPEN_QUESTION_END[] = " again to see its files as they are now?";
-
-// An original marked Delete Original, as it was when it was read for the archive: its
-// identity, the digest of its bytes and the entry that holds it.
-struct ArchivedOriginal {
-    std::string path;
-    plat::FileIdentity identity;
-    uint8_t digest[16] = {};
-    bool digested = false;  // false: it could not be read whole; it is never destroyed
-    int entryIndex = -1;
-};
 
 // An archive holds at most 256 entries; a self-decrypting executable spends two of them
 // on its libraries.
@@ -157,8 +144,6 @@ public:
     WindowHost& ui;
     CEngineBindings engine;  // pass phrase, keys, fingerprints, work and destination folder
 
-    std::atomic<int> checkPassed{1};
-    std::atomic<int> checkRunning{0};
     CFileListModel list;
     CPayloadArchive archive;
     // The archive given on the command line, chosen with Open, or just created.
@@ -171,7 +156,6 @@ public:
     std::string archiveItself;   // refused because it is the archive being written
     SkippedItems skippedItems;   // what the folder walks of the current command left out
     std::string& workFolder = engine.workFolder;
-    std::vector<uint32_t> rowFlags;
     // Threads a creation, an addition or Extract All works with; 0: one per processor.
     std::atomic<int> threadCount{0};
     int ThreadsForRun() const;
@@ -186,7 +170,6 @@ public:
     std::atomic<int> busy{0};
     std::atomic<WindowMode> mode{WindowMode::NoArchive};
     std::thread worker;
-    std::thread checkThread;  // the integrity check; joined before the next and at the end
     // A private owner-only folder for Open File and the virus scan, made on first use.
     std::string viewFolder;
 
@@ -194,24 +177,10 @@ public:
     // Creation (NewArchive mode): pass phrase, keys, progress window, CreationWorker.
     void StartCreation();
     void CreationWorker();
-    // Fills the archive object from the rows and writes the archive, without its file
-    // fingerprint, into output; newArchivePath decides whether it is a self-decrypting
-    // executable. False (after its message) when any row or library could not be stored.
-    bool BuildArchive(CTemporaryArchive& output);
-    // Overwrites the file's bytes and flushes them to disk, then cuts and deletes it.
-    bool DestroyOriginal(const std::string& path);
 
     // Opening.
     void OnOpenArchive();
     void OpenCurrentArchive();
-    bool CheckArchiveFile();
-    // The name the reads of the current opening use: the pinned open file while an opening
-    // runs, else the opened archive's path.
-    std::string ReadingPath() const;
-    void IntegrityWorker();
-    // 0 right, -1 wrong, -2 cancelled.
-    int VerifyPassPhrase();
-    void FillFileList();
 
     // Extraction.
     void ExtractAll();
@@ -221,17 +190,6 @@ public:
     // everyEntryExtracted (when given): whether each selected entry reached the folder.
     int ExtractSelected(const std::string& folder, bool askBeforeOverwrite, bool* everyEntryExtracted = nullptr);
     std::atomic<int> stopSelected{0};  // raised: ExtractSelected stops before its next entry
-    void ExtractProgressStep(const PayloadEntry& entry, CProgressModel& progress);
-    // Decrypts, uncompresses or places one entry whose stored bytes are in the work folder;
-    // true when its file reached the destination. A progress window given is looked at for
-    // Cancel between the steps.
-    bool ExtractOneEntry(const PayloadEntry& entry, bool askBeforeOverwrite, CProgressModel* progress = nullptr);
-    // Says what became of an entry the bindings kept (a folder in the way) or could not read
-    // (-3, with the system's reason); the other results were shown where they happened.
-    void ReportEntryOutcome(const PayloadEntry& entry, int result, CEngineBindings::Kept kept, int fileError);
-    // Moves a plain entry's file from the work folder into the destination folder.
-    // 0 placed, -1 existing file kept (answer No), -2 refused or failed (shown).
-    int PlacePlainEntry(const std::string& entryName);
     // Says that a folder where an extracted file goes was left as it was.
     void ReportFolderInTheWay(const std::string& path);
 
@@ -245,17 +203,6 @@ public:
     bool EnsureWorkFolder();
     // The folder the two libraries and the stub are taken from, ending in a separator.
     std::string ProgramFolder() const;
-    // Appends the file fingerprint to a freshly written archive, flushes it to disk and
-    // reads it back: the directory must be the one just written and the fingerprint must
-    // match the bytes. All through the new archive's descriptor. False otherwise (failing
-    // bindings report themselves; *systemError: errno of a failed system call, else 0).
-    bool SealArchive(CTemporaryArchive& written, int* systemError);
-    // Takes the change lock of the archive at path and checks under it that the archive
-    // on disk is still the one read (whenRead; unknown: there was none). opened: the
-    // archive open in the window, which is then marked for reopening. False after its
-    // message, the lock let go and nothing changed.
-    bool BeginArchiveChange(CArchiveChangeLock& lock, const std::string& path,
-                            const plat::FileIdentity& whenRead, bool opened);
     // After a change was refused because another program changed the opened archive: asks
     // whether to open it again and does. True when it was opened again. Called on the
     // user-interface thread once the command has ended.
@@ -266,26 +213,11 @@ public:
     bool ArchiveChangedElsewhere() const;
     // Opens the opened archive again from disk (pass phrase and all).
     void ReopenArchive();
-    // Digest and identity of an original marked Delete Original, taken before it is read
-    // for the archive (a second pass over the file).
-    static ArchivedOriginal ReadOriginal(CEngineBindings& engine, const std::string& path, int entryIndex);
-    // Destroys each original whose entry in the archive in place reads back as its digest
-    // and that is still the file that was archived; says what became of the others and of
-    // those it only unlinked.
-    void DestroyArchivedOriginals(const std::vector<ArchivedOriginal>& originals, const std::string& archivePath,
-                                  CProgressModel* progress);
     // The opened archive as it was read at opening or after the last change in this window.
     plat::FileIdentity openedArchiveIdentity;
 
     // ResetWindow and the archive buttons as after a failed opening.
     void CloseArchive();
-    // Renames a sealed new archive over its target (path, for the message) and flushes the
-    // folder. False after a message.
-    bool PutArchiveInPlace(CTemporaryArchive& written, const std::string& path);
-    // Refuses, with a message naming the file, files that would take the archive (already
-    // existingBytes long) to 2^31 bytes or beyond, whatever compression and encryption
-    // make of them. True when refused.
-    bool RefuseOversizedFiles(const std::vector<std::string>& files, int64_t existingBytes);
     // ClearWorkFolder showing each file on the progress window's lower pair.
     void ClearWorkFolderShowingProgress(CProgressModel& progress);
     // The entry flag of an algorithm text ("DES", "DES-X", "3DES", "2DES"); 0 for any other.
@@ -324,7 +256,6 @@ private:
     std::atomic<int> workerRunning_{0};
     std::atomic<int> archiveChangedElsewhere_{0};
     plat::FileIdentity newArchiveIdentity_;
-    std::string readingPath_;  // set while an opening runs  // what was at the new archive's name at Create
     std::atomic<int> closeRequested_{0};
 };
 

@@ -116,7 +116,6 @@ void CTessarinDlg::OnRemoveAll() {
     list.DeleteAll();
     sourcePaths.clear();
     companionPaths.clear();
-    rowFlags.clear();
 }
 
 void CTessarinDlg::OnCreateAction() {

@@ -121,11 +121,8 @@ void CTessarinDlg::ResetWindow() {
     mode.store(WindowMode::NoArchive);
     sourcePaths.clear();
     companionPaths.clear();
-    rowFlags.clear();
     archive.ResetEntries();
     busy.store(0);
-    checkPassed.store(1);
-    checkRunning.store(1);
 }
 
 void CTessarinDlg::OnDoubleClick(int row, int column) {

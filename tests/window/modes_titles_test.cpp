@@ -58,13 +58,10 @@ TEST_F(WindowTest, ResetWindowKeepsPassPhraseAndPaths) {
     AddRows({"a"});
     W().engine.passPhrase = "kept";
     W().busy = 1;
-    W().checkPassed = 0;
     W().ResetWindow();
     EXPECT_EQ(W().engine.passPhrase, "kept");
     EXPECT_EQ(W().newArchivePath, folder_ + "new.enc");
     EXPECT_EQ(W().busy.load(), 0);
-    EXPECT_EQ(W().checkPassed.load(), 1);
-    EXPECT_EQ(W().checkRunning.load(), 1);
     EXPECT_EQ(W().list.RowCount(), 0);
     EXPECT_EQ(W().Title(), "Quorvel Sealvane 1.0Beta");
 }
