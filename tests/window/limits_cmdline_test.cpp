@@ -58,7 +58,7 @@ TEST_F(WindowTest, FilesForAnOpenedArchiveCountAgainstItsRoom) {
         handed = dialog.fullPaths.size();
         return false;
     });
-    W().Execute(32810);
+    W().Execute(ID_ACTION_ADD_FILES);
     EXPECT_EQ(handed, 4u);
     ASSERT_EQ(ui_.MessageCount(), 1u);
     EXPECT_EQ(ui_.MessageTexts()[0], paths[4] + "\n" + paths[5] +
