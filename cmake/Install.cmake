@@ -17,8 +17,13 @@ function(sealvane_install_deliverables)
       set(file_Compression Compression.dll)
       install(PROGRAMS ${SEALVANE_BIN_DIR}/${file_${target}} DESTINATION ${SEALVANE_INSTALL_DIR})
     else()
-      install(TARGETS ${target} RUNTIME DESTINATION ${SEALVANE_INSTALL_DIR}
-                                LIBRARY DESTINATION ${SEALVANE_INSTALL_DIR})
+      # The libraries keep the modes they have in <build>/bin (Debian's CMake drops the
+      # execute bits of shared libraries by default).
+      install(TARGETS ${target}
+        RUNTIME DESTINATION ${SEALVANE_INSTALL_DIR}
+        LIBRARY DESTINATION ${SEALVANE_INSTALL_DIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                      WORLD_READ WORLD_EXECUTE)
     endif()
   endforeach()
 endfunction()

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ID_BUTTON_ADD_FOLDER, ID_POPUP0_ADD_FOLDER, ID_BUTTON_REMOVE,
                   ID_POPUP0_REMOVE_ALL, ID_ACTION_SELECT_ALL, ID_POPUP0_SELECT_ALL,
                   ID_ACTION_INVERT_SELECTION, ID_OPTIONS_CHECK_VIRUS}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, ChecksAndRadioMarksFollowTheFirstSelectedRow) {
     EnterNewArchive();

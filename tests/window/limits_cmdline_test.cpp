@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, RowLimitTest,
                          ::testing::Values(LimitCase{"Archive", "a.enc", 256},
                                            LimitCase{"SelfDecrypting", "a.exe", 254},
                                            LimitCase{"CapitalExeIsAnArchive", "a.EXE", 256}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, FilesForAnOpenedArchiveCountAgainstItsRoom) {
     std::vector<std::string> listed;
@@ -131,6 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"FileAndFolder", {"one.enc", "dir", "missing"}, true,
                                       {"one.enc", "inner.txt"}},
                       CommandLineCase{"NamePromptCancelled", {"one.enc", "dir"}, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleClickCase{"NoSelection", WindowMode::NewArchive, false, COL_ENCRYPT, false},
                       DoubleClickCase{"Opened", WindowMode::OpenedArchive, true, COL_ENCRYPT, false},
                       DoubleClickCase{"NoArchive", WindowMode::NoArchive, true, COL_COMPRESS, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, DoubleClickShowsNullAndTheEncryptCommandShowsNone) {
     EnterNewArchive();
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"FirstAndThirdByKey", {0, 2}, true, {"r2", "r4", "r5"}},
                       RemovalCase{"Last", {4}, true, {"r1", "r2", "r3", "r4"}},
                       RemovalCase{"All", {0, 1, 2, 3, 4}, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, RemovingAgainAfterARemovalUsesTheNewPositions) {
     EnterNewArchive();

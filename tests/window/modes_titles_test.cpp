@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"RemoveNone", WindowMode::NoArchive, HoverTarget::RemoveButton, kNoArchiveHint},
         HintCase{"List", WindowMode::OpenedArchive, HoverTarget::FileList, "2File(s)"},
         HintCase{"Other", WindowMode::OpenedArchive, HoverTarget::Other, kNoArchiveHint}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, ListHintCountsTwelveRows) {
     EnterNewArchive();
