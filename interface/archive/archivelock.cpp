@@ -15,6 +15,7 @@
 #include "archive/selfextractor_io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ constexpr size_t LONGEST_BASE = 64;  // keeps the temporary name within NAME_MAX
 constexpr char HASH_MARK = '~';
 constexpr int MOST_LINKS_FOLLOWED = 40;
 constexpr int POLL_MILLISECONDS = 50;
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // 64-bit FNV-1a: stable across programs and runs, so every program finds the same key.
 uint64_t NameHash(const std::string& text) {
@@ -65,7 +57,7 @@ std::string ResolveArchiveTarget(const std::string& archivePath) {
         const ssize_t n = readlink(path.c_str(), target.data(), target.size());
         if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
         target.resize(static_cast<size_t>(n));
-        path = target[0] == '/' ? target : FolderOf(path) + target;
+        path = target[0] == '/' ? target : plat::FolderOf(path) + target;
     }
     return path;
 }
@@ -81,17 +73,17 @@ std::string ArchiveNameKey(const std::string& fileName) {
 }
 
 std::string ArchiveLockPath(const std::string& targetPath) {
-    return FolderOf(targetPath) + "." + BaseFor(targetPath) + LOCK_SUFFIX;
+    return plat::FolderOf(targetPath) + "." + BaseFor(targetPath) + LOCK_SUFFIX;
 }
 
 bool IsArchiveLockFileName(const std::string& fileName) {
-    return fileName.size() > 1 + sizeof LOCK_SUFFIX - 1 && fileName[0] == '.' && EndsWith(fileName, LOCK_SUFFIX);
+    return fileName.size() > 1 + sizeof LOCK_SUFFIX - 1 && fileName[0] == '.' && plat::EndsWith(fileName, LOCK_SUFFIX);
 }
 
 bool IsTemporaryArchiveName(const std::string& fileName) {
     // ".<base>.<random>.arctmp"
     const size_t suffix = sizeof TEMPORARY_SUFFIX - 1;
-    if (fileName.size() < 1 + 1 + RANDOM_LENGTH + suffix || fileName[0] != '.' || !EndsWith(fileName, TEMPORARY_SUFFIX))
+    if (fileName.size() < 1 + 1 + RANDOM_LENGTH + suffix || fileName[0] != '.' || !plat::EndsWith(fileName, TEMPORARY_SUFFIX))
         return false;
     const size_t randomStart = fileName.size() - suffix - RANDOM_LENGTH;
     return fileName[randomStart - 1] == '.' && IsRandomPart(fileName.substr(randomStart, RANDOM_LENGTH));
@@ -104,7 +96,7 @@ int CreateTemporaryArchiveAt(int folderFd, const std::string& targetPath, std::s
         const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 S_IRUSR | S_IWUSR);
         if (fd >= 0) {
-            *temporaryPath = FolderOf(targetPath) + name;
+            *temporaryPath = plat::FolderOf(targetPath) + name;
             RunTemporaryArchiveHook(TemporaryArchiveStep::Created, *temporaryPath);
             return fd;
         }
@@ -115,7 +107,7 @@ int CreateTemporaryArchiveAt(int folderFd, const std::string& targetPath, std::s
 }
 
 int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath) {
-    const std::string folder = FolderOf(targetPath).empty() ? "." : FolderOf(targetPath);
+    const std::string folder = plat::FolderOf(targetPath).empty() ? "." : plat::FolderOf(targetPath);
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return -1;
     const int fd = CreateTemporaryArchiveAt(folderFd, targetPath, temporaryPath);
@@ -201,7 +193,7 @@ bool CArchiveChangeLock::ArchiveIsStill(const plat::FileIdentity& whenRead) cons
 
 int CArchiveChangeLock::SweepTemporaryArchives() const {
     if (fd_ < 0) return 0;
-    const std::string folder = FolderOf(target_).empty() ? "." : FolderOf(target_);
+    const std::string folder = plat::FolderOf(target_).empty() ? "." : plat::FolderOf(target_);
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return 0;
     DIR* dir = fdopendir(folderFd);

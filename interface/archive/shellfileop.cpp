@@ -30,12 +30,6 @@ private:
     int fd_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 int CopyOneFile(const std::string& source, const std::string& target) {
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.Get() < 0) return errno;
@@ -46,10 +40,12 @@ int CopyOneFile(const std::string& source, const std::string& target) {
     // The target's folder is the one named; below it nothing is followed. A folder at the
     // target's name (not a link to one) receives the file under the source's name.
     CDestinationFolder folder;
-    std::string name = plat::FileNameOf(target);
-    PlaceResult opened = folder.Open(FolderOf(target), "", false);
+    const plat::PathParts parts = plat::SplitPath(target);
+    const std::string targetFolder = parts.folder.empty() ? "." : parts.folder;
+    std::string name = parts.name;
+    PlaceResult opened = folder.Open(targetFolder, "", false);
     if (opened.outcome == PlaceOutcome::Placed && !name.empty() && folder.StateOf(name) == NameState::Folder) {
-        opened = folder.Open(FolderOf(target), name, false);
+        opened = folder.Open(targetFolder, name, false);
         name = plat::FileNameOf(source);
     }
     if (opened.outcome != PlaceOutcome::Placed) return opened.error ? opened.error : ELOOP;

@@ -15,8 +15,8 @@ bool CTemporaryArchive::Create(const std::string& targetPath) {
     Discard();
     placed_ = false;
     swapped_ = false;
-    const auto slash = targetPath.rfind(plat::kFolderSeparator);
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : targetPath.substr(0, slash);
+    const std::string parent = plat::FolderOf(targetPath);
+    const std::string folder = parent.empty() ? "." : parent;
     folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) return false;
     fd_ = CreateTemporaryArchiveAt(folder_, targetPath, &path_);

@@ -124,8 +124,6 @@ public:
     // The flag the calls stop on, for the loops of the operations that copy files.
     const std::atomic<int>* CallCancelFlag() const { return cancelFlag_; }
 
-    UiHost& Ui() const { return ui_; }
-    BindingFlavour Flavour() const { return flavour_; }
     std::string LibraryPath(const char* library) const;
     // "" when the libraries are loaded by bare name.
     const std::string& LibraryFolder() const { return libraryFolder_; }

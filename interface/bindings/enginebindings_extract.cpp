@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
+#include "platform/text.h"
 
 using bindings::CallExport;
 using bindings::Operation;
@@ -35,11 +36,6 @@ constexpr int kDesCryptoInput = -3;
 constexpr int kDesCryptoOutput = -4;
 constexpr int kCompressionCannotOpen = -1;
 constexpr int kCompressionIo = -3;
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 std::string WithoutSuffix(const std::string& text, const std::string& suffix) {
     return text.substr(0, text.size() - suffix.size());
@@ -156,13 +152,13 @@ CompressedEntry CheckCompressedEntry(UiHost& ui, const std::string& entryName, u
         return entry;
     }
     if (flags & FLAG_ALGORITHMS) {
-        if (!EndsWith(entry.compressedName, ENCRYPTED_SUFFIX)) {
+        if (!plat::EndsWith(entry.compressedName, ENCRYPTED_SUFFIX)) {
             RefuseUnsafeName(ui, entryName);
             return entry;
         }
         entry.compressedName = WithoutSuffix(entry.compressedName, ENCRYPTED_SUFFIX);
     }
-    if (!EndsWith(entry.compressedName, COMPRESSED_SUFFIX)) {
+    if (!plat::EndsWith(entry.compressedName, COMPRESSED_SUFFIX)) {
         RefuseUnsafeName(ui, entryName);
         return entry;
     }
@@ -184,7 +180,7 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
                                       bool askBeforeOverwrite) {
     ResetEntryFileReport();
     const EntryNameParts parts = SplitEntryName(entryName);
-    if (!IsSafeEntryName(entryName) || !EndsWith(parts.fileName, ENCRYPTED_SUFFIX))
+    if (!IsSafeEntryName(entryName) || !plat::EndsWith(parts.fileName, ENCRYPTED_SUFFIX))
         return RefuseUnsafeName(ui_, entryName);
     const std::string plainName = WithoutSuffix(parts.fileName, ENCRYPTED_SUFFIX);
     if (!IsSafeEntryName(parts.folderPart + plainName)) return RefuseUnsafeName(ui_, entryName);
@@ -207,7 +203,7 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     if (!CutPlaintextLength(input, &plainLength, &damaged)) {
         // Named as the person's file: a compressed entry's ".gz" is the format's, not the file's.
         if (damaged)
-            return RefuseDamagedEntry(ui_, intoWorkFolder && EndsWith(plainName, COMPRESSED_SUFFIX)
+            return RefuseDamagedEntry(ui_, intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX)
                                                ? WithoutSuffix(plainName, COMPRESSED_SUFFIX)
                                                : plainName);
         lastFileError_ = errno;

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cerrno>
 
 #include "bindings/enginebindings.h"
 #include "platform/paths.h"
@@ -11,11 +10,8 @@
 ScopedWorkingFolder::ScopedWorkingFolder(CEngineBindings& engine, char tag, int index)
     : engine_(engine), saved_(engine.workFolder) {
     path_ = plat::WithTrailingSeparator(saved_) + tag + std::to_string(index);
-    ready_ = mkdir(path_.c_str(), S_IRWXU) == 0 || errno == EEXIST;
-    if (ready_) {
-        struct stat st;
-        ready_ = lstat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
+    // A folder that cannot be made makes the bindings' calls in it fail on their own.
+    mkdir(path_.c_str(), S_IRWXU);
     path_ += plat::kFolderSeparator;
     engine_.workFolder = path_;
 }

@@ -14,16 +14,12 @@ public:
     ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
     ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
 
-    // False when the sub-folder could not be made (the bindings then still point at it,
-    // and their calls fail on their own).
-    bool Ready() const { return ready_; }
     const std::string& Path() const { return path_; }
 
 private:
     CEngineBindings& engine_;
     std::string saved_;
     std::string path_;
-    bool ready_ = false;
 };
 
 // The work folder that holds a folder made by ScopedWorkingFolder (ending in the folder

@@ -36,10 +36,10 @@ Fl_Menu_Item CommandItem(int id) {
     return item;
 }
 
-// Appends the items of ids; a 0 puts a divider under the item before it.
-void AppendItems(std::vector<Fl_Menu_Item>& items, const std::vector<int>& ids) {
-    for (const int id : ids) {
-        if (id == 0) {
+// Appends the items of ids; ID_SEPARATOR puts a divider under the item before it.
+void AppendItems(std::vector<Fl_Menu_Item>& items, const std::vector<CommandId>& ids) {
+    for (const CommandId id : ids) {
+        if (id == ID_SEPARATOR) {
             if (!items.empty()) items.back().flags |= FL_MENU_DIVIDER;
             continue;
         }
@@ -51,17 +51,17 @@ void AppendItems(std::vector<Fl_Menu_Item>& items, const std::vector<int>& ids) 
 
 int ShortcutOf(int commandId) {
     switch (commandId) {
-        case 32771: return FL_CTRL + 'n';           // Archive -> New
-        case 32772: return FL_CTRL + 'o';           // Archive -> Open
-        case 32773: return FL_CTRL + 'w';           // Archive -> Close
-        case 32813: return FL_CTRL + 'r';           // Archive -> Create
-        case 32814: return FL_CTRL + 'e';           // Archive -> Extract
-        case 32793: return FL_CTRL + 'q';           // Archive -> Exit
-        case 32810: return FL_Insert;               // Action -> Add Files
-        case 32846: return FL_CTRL + FL_Insert;     // Action -> Add Folder
-        case 32815: return FL_CTRL + 'a';           // Action -> Select All
-        case 32816: return FL_CTRL + 'i';           // Action -> Invert Selection
-        case 32789: return FL_F + 1;                // Help -> Get Help
+        case ID_ARCHIVE_NEW: return FL_CTRL + 'n';
+        case ID_ARCHIVE_OPEN: return FL_CTRL + 'o';
+        case ID_ARCHIVE_CLOSE: return FL_CTRL + 'w';
+        case ID_ARCHIVE_CREATE: return FL_CTRL + 'r';
+        case ID_ARCHIVE_EXTRACT: return FL_CTRL + 'e';
+        case ID_ARCHIVE_EXIT: return FL_CTRL + 'q';
+        case ID_ACTION_ADD_FILES: return FL_Insert;
+        case ID_ACTION_ADD_FOLDER: return FL_CTRL + FL_Insert;
+        case ID_ACTION_SELECT_ALL: return FL_CTRL + 'a';
+        case ID_ACTION_INVERT_SELECTION: return FL_CTRL + 'i';
+        case ID_HELP_GET_HELP: return FL_F + 1;
         default: return 0;
     }
 }
@@ -80,7 +80,7 @@ std::vector<Fl_Menu_Item> BuildMenuBarItems(const std::vector<MenuPopup>& popups
     return items;
 }
 
-std::vector<Fl_Menu_Item> BuildPopupItems(const std::vector<int>& ids) {
+std::vector<Fl_Menu_Item> BuildPopupItems(const std::vector<CommandId>& ids) {
     std::vector<Fl_Menu_Item> items;
     AppendItems(items, ids);
     items.push_back(Fl_Menu_Item{});

@@ -8,10 +8,10 @@
 
 #include "window/commandtable.h"
 
-// Items of a menu bar with one sub-menu per popup; a 0 in a popup's list is a separator.
+// Items of a menu bar with one sub-menu per popup; ID_SEPARATOR in a popup's list is a divider.
 std::vector<Fl_Menu_Item> BuildMenuBarItems(const std::vector<MenuPopup>& popups);
 // Items of one popup menu.
-std::vector<Fl_Menu_Item> BuildPopupItems(const std::vector<int>& ids);
+std::vector<Fl_Menu_Item> BuildPopupItems(const std::vector<CommandId>& ids);
 
 // The command identifier an item carries; 0 for titles and the end marker.
 int CommandIdOf(const Fl_Menu_Item& item);

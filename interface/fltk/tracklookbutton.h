@@ -17,7 +17,6 @@ public:
     // picture stands in for them. False when the normal picture is missing.
     bool SetBitmaps(Fl_Image* normal, Fl_Image* hot, Fl_Image* disabled);
     void SetLayout(Layout layout) { layout_ = layout; }
-    Layout GetLayout() const { return layout_; }
 
     FrameState Frame() const { return frame_; }
     bool Hot() const { return hot_; }

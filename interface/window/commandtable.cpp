@@ -15,34 +15,34 @@ using R = CommandRule;
 
 const std::vector<CommandInfo> kCommands = {
     // Archive menu
-    {32771, P::ArchiveMenu, "&New", A::NewWithAddFiles, true, R::None, nullptr},
-    {32772, P::ArchiveMenu, "&Open", A::Open, true, R::None, nullptr},
-    {32773, P::ArchiveMenu, "&Close", A::Close, false, R::NotNoArchive, nullptr},
-    {32813, P::ArchiveMenu, "&Create", A::ArchiveCreate, true, R::NewArchive, nullptr},
-    {32814, P::ArchiveMenu, "&Extract", A::ArchiveExtract, true, R::OpenedArchive, nullptr},
-    {32793, P::ArchiveMenu, "E&xit", A::Exit, false, R::None, nullptr},
+    {ID_ARCHIVE_NEW, P::ArchiveMenu, "&New", A::NewWithAddFiles, true, R::None, nullptr},
+    {ID_ARCHIVE_OPEN, P::ArchiveMenu, "&Open", A::Open, true, R::None, nullptr},
+    {ID_ARCHIVE_CLOSE, P::ArchiveMenu, "&Close", A::Close, false, R::NotNoArchive, nullptr},
+    {ID_ARCHIVE_CREATE, P::ArchiveMenu, "&Create", A::ArchiveCreate, true, R::NewArchive, nullptr},
+    {ID_ARCHIVE_EXTRACT, P::ArchiveMenu, "&Extract", A::ArchiveExtract, true, R::OpenedArchive, nullptr},
+    {ID_ARCHIVE_EXIT, P::ArchiveMenu, "E&xit", A::Exit, false, R::None, nullptr},
     // Action menu
-    {32810, P::ActionMenu, "&Add Files", A::AddFiles, true, R::NotNoArchive, nullptr},
-    {32846, P::ActionMenu, "Add &Folder", A::AddFolder, true, R::NotNoArchive, nullptr},
-    {32811, P::ActionMenu, "&Remove File", A::Remove, true, R::RowsInNewArchive, nullptr},
-    {32812, P::ActionMenu, "Re&move All", A::RemoveAll, false, R::RowsInNewArchive, nullptr},
-    {32815, P::ActionMenu, "&Select All", A::SelectAll, false, R::HasRows, nullptr},
-    {32816, P::ActionMenu, "&Invert Selection", A::InvertSelection, false, R::HasRows, nullptr},
+    {ID_ACTION_ADD_FILES, P::ActionMenu, "&Add Files", A::AddFiles, true, R::NotNoArchive, nullptr},
+    {ID_ACTION_ADD_FOLDER, P::ActionMenu, "Add &Folder", A::AddFolder, true, R::NotNoArchive, nullptr},
+    {ID_ACTION_REMOVE_FILE, P::ActionMenu, "&Remove File", A::Remove, true, R::RowsInNewArchive, nullptr},
+    {ID_ACTION_REMOVE_ALL, P::ActionMenu, "Re&move All", A::RemoveAll, false, R::RowsInNewArchive, nullptr},
+    {ID_ACTION_SELECT_ALL, P::ActionMenu, "&Select All", A::SelectAll, false, R::HasRows, nullptr},
+    {ID_ACTION_INVERT_SELECTION, P::ActionMenu, "&Invert Selection", A::InvertSelection, false, R::HasRows, nullptr},
     // Options menu
-    {32840, P::OptionsMenu, "Encrypt", A::ToggleEncrypt, false, R::EncryptCheck, nullptr},
-    {32781, P::OptionsMenu, "DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DES},
-    {32841, P::OptionsMenu, "DES-X", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DESX},
-    {32842, P::OptionsMenu, "DES3", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_3DES},
-    {32843, P::OptionsMenu, "3DES(2Key)", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_2DES},
-    {32844, P::OptionsMenu, "Compress", A::ToggleCompress, false, R::CompressCheck, nullptr},
-    {32845, P::OptionsMenu, "Delete Original", A::ToggleDeleteOriginal, false, R::DeleteOriginalCheck, nullptr},
-    {32817, P::OptionsMenu, "Check For &Virus", A::VirusScan, false, R::RowSelected, nullptr},
+    {ID_OPTIONS_ENCRYPT, P::OptionsMenu, "Encrypt", A::ToggleEncrypt, false, R::EncryptCheck, nullptr},
+    {ID_OPTIONS_DES, P::OptionsMenu, "DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DES},
+    {ID_OPTIONS_DESX, P::OptionsMenu, "DES-X", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DESX},
+    {ID_OPTIONS_3DES, P::OptionsMenu, "DES3", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_3DES},
+    {ID_OPTIONS_2DES, P::OptionsMenu, "3DES(2Key)", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_2DES},
+    {ID_OPTIONS_COMPRESS, P::OptionsMenu, "Compress", A::ToggleCompress, false, R::CompressCheck, nullptr},
+    {ID_OPTIONS_DELETE_ORIGINAL, P::OptionsMenu, "Delete Original", A::ToggleDeleteOriginal, false, R::DeleteOriginalCheck, nullptr},
+    {ID_OPTIONS_CHECK_VIRUS, P::OptionsMenu, "Check For &Virus", A::VirusScan, false, R::RowSelected, nullptr},
     // Help menu
-    {32789, P::HelpMenu, "Get &Help", A::Help, false, R::None, nullptr},
-    {32867, P::HelpMenu, "Ti&p of the Day...", A::TipOfTheDay, false, R::None, nullptr},
-    {32869, P::HelpMenu, "T&echnical Support", A::TechnicalSupport, false, R::None, nullptr},
-    {32868, P::HelpMenu, "&Web", A::Web, false, R::None, nullptr},
-    {32792, P::HelpMenu, "&About", A::About, false, R::None, nullptr},
+    {ID_HELP_GET_HELP, P::HelpMenu, "Get &Help", A::Help, false, R::None, nullptr},
+    {ID_HELP_TIP_OF_THE_DAY, P::HelpMenu, "Ti&p of the Day...", A::TipOfTheDay, false, R::None, nullptr},
+    {ID_HELP_TECHNICAL_SUPPORT, P::HelpMenu, "T&echnical Support", A::TechnicalSupport, false, R::None, nullptr},
+    {ID_HELP_WEB, P::HelpMenu, "&Web", A::Web, false, R::None, nullptr},
+    {ID_HELP_ABOUT, P::HelpMenu, "&About", A::About, false, R::None, nullptr},
     // Buttons
     {ID_BUTTON_NEW, P::Button, "New", A::NewWithAddFiles, true, R::AlwaysEnabled, nullptr},
     {ID_BUTTON_OPEN, P::Button, "Open", A::Open, true, R::AlwaysEnabled, nullptr},
@@ -53,50 +53,61 @@ const std::vector<CommandInfo> kCommands = {
     {ID_BUTTON_HELP, P::Button, "Help", A::Help, false, R::AlwaysEnabled, nullptr},
     {ID_BUTTON_EXIT, P::Button, "Exit", A::Exit, false, R::AlwaysEnabled, nullptr},
     // Popup 0 of the list (no row selected)
-    {32829, P::Popup0, "&New", A::NewWithAddFiles, true, R::None, nullptr},
-    {32828, P::Popup0, "&Open", A::Open, true, R::None, nullptr},
-    {32866, P::Popup0, "Close", A::Close, false, R::NotNoArchive, nullptr},
-    {32825, P::Popup0, "&Add Files", A::AddFiles, true, R::NotNoArchive, nullptr},
-    {32849, P::Popup0, "Add &Folder", A::AddFolder, true, R::NotNoArchive, nullptr},
-    {32824, P::Popup0, "&Remove All", A::RemoveAll, false, R::HasRows, nullptr},
-    {32851, P::Popup0, "&Create", A::CreateAction, true, R::NewArchive, nullptr},
-    {32850, P::Popup0, "&Exract All", A::CreateAction, true, R::OpenedArchive, nullptr},
-    {32826, P::Popup0, "&Select All", A::SelectAll, false, R::HasRows, nullptr},
+    {ID_POPUP0_NEW, P::Popup0, "&New", A::NewWithAddFiles, true, R::None, nullptr},
+    {ID_POPUP0_OPEN, P::Popup0, "&Open", A::Open, true, R::None, nullptr},
+    {ID_POPUP0_CLOSE, P::Popup0, "Close", A::Close, false, R::NotNoArchive, nullptr},
+    {ID_POPUP0_ADD_FILES, P::Popup0, "&Add Files", A::AddFiles, true, R::NotNoArchive, nullptr},
+    {ID_POPUP0_ADD_FOLDER, P::Popup0, "Add &Folder", A::AddFolder, true, R::NotNoArchive, nullptr},
+    {ID_POPUP0_REMOVE_ALL, P::Popup0, "&Remove All", A::RemoveAll, false, R::HasRows, nullptr},
+    {ID_POPUP0_CREATE, P::Popup0, "&Create", A::CreateAction, true, R::NewArchive, nullptr},
+    {ID_POPUP0_EXTRACT_ALL, P::Popup0, "&Exract All", A::CreateAction, true, R::OpenedArchive, nullptr},
+    {ID_POPUP0_SELECT_ALL, P::Popup0, "&Select All", A::SelectAll, false, R::HasRows, nullptr},
     // Popup 1 of the list (rows selected)
-    {32830, P::Popup1, "&Open", A::OpenFile, false, R::None, nullptr},
-    {32831, P::Popup1, "&Extract", A::CreateAction, true, R::OpenedArchive, nullptr},
-    {32847, P::Popup1, "Extract &All", A::ExtractAll, false, R::OpenedArchive, nullptr},
-    {32848, P::Popup1, "C&reate", A::CreateAction, true, R::NewArchive, nullptr},
-    {32832, P::Popup1, "E&ncrypt", A::ToggleEncrypt, false, R::EncryptCheck, nullptr},
-    {32833, P::Popup1, "&DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DES},
-    {32834, P::Popup1, "DES&X", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DESX},
-    {32835, P::Popup1, "&3DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_3DES},
-    {32836, P::Popup1, "&2DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_2DES},
-    {32837, P::Popup1, "&Compress", A::ToggleCompress, false, R::CompressCheck, nullptr},
-    {32838, P::Popup1, "Delete &Original", A::ToggleDeleteOriginal, false, R::DeleteOriginalCheck, nullptr},
-    {32839, P::Popup1, "Scan &Virus", A::VirusScan, false, R::None, nullptr},
+    {ID_POPUP1_OPEN, P::Popup1, "&Open", A::OpenFile, false, R::None, nullptr},
+    {ID_POPUP1_EXTRACT, P::Popup1, "&Extract", A::CreateAction, true, R::OpenedArchive, nullptr},
+    {ID_POPUP1_EXTRACT_ALL, P::Popup1, "Extract &All", A::ExtractAll, false, R::OpenedArchive, nullptr},
+    {ID_POPUP1_CREATE, P::Popup1, "C&reate", A::CreateAction, true, R::NewArchive, nullptr},
+    {ID_POPUP1_ENCRYPT, P::Popup1, "E&ncrypt", A::ToggleEncrypt, false, R::EncryptCheck, nullptr},
+    {ID_POPUP1_DES, P::Popup1, "&DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DES},
+    {ID_POPUP1_DESX, P::Popup1, "DES&X", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DESX},
+    {ID_POPUP1_3DES, P::Popup1, "&3DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_3DES},
+    {ID_POPUP1_2DES, P::Popup1, "&2DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_2DES},
+    {ID_POPUP1_COMPRESS, P::Popup1, "&Compress", A::ToggleCompress, false, R::CompressCheck, nullptr},
+    {ID_POPUP1_DELETE_ORIGINAL, P::Popup1, "Delete &Original", A::ToggleDeleteOriginal, false, R::DeleteOriginalCheck, nullptr},
+    {ID_POPUP1_SCAN_VIRUS, P::Popup1, "Scan &Virus", A::VirusScan, false, R::None, nullptr},
     // Popup 2: the add-files dialog's list (its rules have no mode condition)
-    {32852, P::Popup2, "&Open", A::OpenFile, false, R::None, nullptr},
-    {32853, P::Popup2, "E&ncrypt", A::ToggleEncrypt, false, R::EncryptCheck, nullptr},
-    {32854, P::Popup2, "&DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DES},
-    {32855, P::Popup2, "DES&X", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DESX},
-    {32856, P::Popup2, "&3DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_3DES},
-    {32857, P::Popup2, "&2DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_2DES},
-    {32858, P::Popup2, "&Compress", A::ToggleCompress, false, R::CompressCheck, nullptr},
-    {32859, P::Popup2, "Delete &Original", A::ToggleDeleteOriginal, false, R::DeleteOriginalCheck, nullptr},
-    {32860, P::Popup2, "Scan &Virus", A::VirusScan, false, R::None, nullptr},
+    {ID_POPUP2_OPEN, P::Popup2, "&Open", A::OpenFile, false, R::None, nullptr},
+    {ID_POPUP2_ENCRYPT, P::Popup2, "E&ncrypt", A::ToggleEncrypt, false, R::EncryptCheck, nullptr},
+    {ID_POPUP2_DES, P::Popup2, "&DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DES},
+    {ID_POPUP2_DESX, P::Popup2, "DES&X", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_DESX},
+    {ID_POPUP2_3DES, P::Popup2, "&3DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_3DES},
+    {ID_POPUP2_2DES, P::Popup2, "&2DES", A::SetAlgorithm, false, R::AlgorithmRadio, ALGORITHM_2DES},
+    {ID_POPUP2_COMPRESS, P::Popup2, "&Compress", A::ToggleCompress, false, R::CompressCheck, nullptr},
+    {ID_POPUP2_DELETE_ORIGINAL, P::Popup2, "Delete &Original", A::ToggleDeleteOriginal, false, R::DeleteOriginalCheck, nullptr},
+    {ID_POPUP2_SCAN_VIRUS, P::Popup2, "Scan &Virus", A::VirusScan, false, R::None, nullptr},
 };
 
 const std::vector<MenuPopup> kMainMenu = {
-    {"&Archive", {32771, 32772, 32773, 0, 32813, 32814, 0, 32793}},
-    {"A&ction", {32810, 32846, 32811, 32812, 0, 32815, 32816}},
-    {"Options", {32840, 32781, 32841, 32842, 32843, 0, 32844, 32845, 0, 32817}},
-    {"&Help", {32789, 0, 32867, 32869, 32868, 0, 32792}},
+    {"&Archive", {ID_ARCHIVE_NEW, ID_ARCHIVE_OPEN, ID_ARCHIVE_CLOSE, ID_SEPARATOR,
+        ID_ARCHIVE_CREATE, ID_ARCHIVE_EXTRACT, ID_SEPARATOR, ID_ARCHIVE_EXIT}},
+    {"A&ction", {ID_ACTION_ADD_FILES, ID_ACTION_ADD_FOLDER, ID_ACTION_REMOVE_FILE,
+        ID_ACTION_REMOVE_ALL, ID_SEPARATOR, ID_ACTION_SELECT_ALL, ID_ACTION_INVERT_SELECTION}},
+    {"Options", {ID_OPTIONS_ENCRYPT, ID_OPTIONS_DES, ID_OPTIONS_DESX, ID_OPTIONS_3DES,
+        ID_OPTIONS_2DES, ID_SEPARATOR, ID_OPTIONS_COMPRESS, ID_OPTIONS_DELETE_ORIGINAL,
+        ID_SEPARATOR, ID_OPTIONS_CHECK_VIRUS}},
+    {"&Help", {ID_HELP_GET_HELP, ID_SEPARATOR, ID_HELP_TIP_OF_THE_DAY, ID_HELP_TECHNICAL_SUPPORT,
+        ID_HELP_WEB, ID_SEPARATOR, ID_HELP_ABOUT}},
 };
-const std::vector<int> kPopup0 = {32829, 32828, 32866, 0, 32825, 32849, 32824, 0, 32851, 32850, 0, 32826};
-const std::vector<int> kPopup1 = {32830, 0, 32831, 32847, 32848, 0, 32832, 32833, 32834,
-                                  32835, 32836, 0, 32837, 32838, 0, 32839};
-const std::vector<int> kPopup2 = {32852, 32853, 32854, 32855, 32856, 32857, 32858, 32859, 32860};
+const std::vector<CommandId> kPopup0 = {ID_POPUP0_NEW, ID_POPUP0_OPEN, ID_POPUP0_CLOSE,
+    ID_SEPARATOR, ID_POPUP0_ADD_FILES, ID_POPUP0_ADD_FOLDER, ID_POPUP0_REMOVE_ALL, ID_SEPARATOR,
+    ID_POPUP0_CREATE, ID_POPUP0_EXTRACT_ALL, ID_SEPARATOR, ID_POPUP0_SELECT_ALL};
+const std::vector<CommandId> kPopup1 = {ID_POPUP1_OPEN, ID_SEPARATOR, ID_POPUP1_EXTRACT,
+    ID_POPUP1_EXTRACT_ALL, ID_POPUP1_CREATE, ID_SEPARATOR, ID_POPUP1_ENCRYPT, ID_POPUP1_DES,
+    ID_POPUP1_DESX, ID_POPUP1_3DES, ID_POPUP1_2DES, ID_SEPARATOR, ID_POPUP1_COMPRESS,
+    ID_POPUP1_DELETE_ORIGINAL, ID_SEPARATOR, ID_POPUP1_SCAN_VIRUS};
+const std::vector<CommandId> kPopup2 = {ID_POPUP2_OPEN, ID_POPUP2_ENCRYPT, ID_POPUP2_DES,
+    ID_POPUP2_DESX, ID_POPUP2_3DES, ID_POPUP2_2DES, ID_POPUP2_COMPRESS, ID_POPUP2_DELETE_ORIGINAL,
+    ID_POPUP2_SCAN_VIRUS};
 
 const std::vector<ButtonInfo> kButtons = {
     {ID_BUTTON_NEW, "New", "Create a new Archive"},
@@ -156,7 +167,7 @@ const CommandInfo* FindCommand(int id) {
 }
 
 const std::vector<MenuPopup>& MainMenu() { return kMainMenu; }
-const std::vector<int>& ContextPopup0() { return kPopup0; }
-const std::vector<int>& ContextPopup1() { return kPopup1; }
-const std::vector<int>& ContextPopup2() { return kPopup2; }
+const std::vector<CommandId>& ContextPopup0() { return kPopup0; }
+const std::vector<CommandId>& ContextPopup1() { return kPopup1; }
+const std::vector<CommandId>& ContextPopup2() { return kPopup2; }
 const std::vector<ButtonInfo>& Buttons() { return kButtons; }

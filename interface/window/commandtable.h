@@ -12,6 +12,83 @@
 enum class WindowMode : int;
 class CTessarinDlg;
 
+// Every command identifier of the main window and the add-files dialog, in menu order.
+// Identifiers travel as int through Execute and the views, so the enum converts to int.
+enum CommandId : int {
+    ID_SEPARATOR = 0,  // in menu layouts only
+    // Archive menu
+    ID_ARCHIVE_NEW = 32771,
+    ID_ARCHIVE_OPEN = 32772,
+    ID_ARCHIVE_CLOSE = 32773,
+    ID_ARCHIVE_CREATE = 32813,
+    ID_ARCHIVE_EXTRACT = 32814,
+    ID_ARCHIVE_EXIT = 32793,
+    // Action menu
+    ID_ACTION_ADD_FILES = 32810,
+    ID_ACTION_ADD_FOLDER = 32846,
+    ID_ACTION_REMOVE_FILE = 32811,
+    ID_ACTION_REMOVE_ALL = 32812,
+    ID_ACTION_SELECT_ALL = 32815,
+    ID_ACTION_INVERT_SELECTION = 32816,
+    // Options menu
+    ID_OPTIONS_ENCRYPT = 32840,
+    ID_OPTIONS_DES = 32781,
+    ID_OPTIONS_DESX = 32841,
+    ID_OPTIONS_3DES = 32842,
+    ID_OPTIONS_2DES = 32843,
+    ID_OPTIONS_COMPRESS = 32844,
+    ID_OPTIONS_DELETE_ORIGINAL = 32845,
+    ID_OPTIONS_CHECK_VIRUS = 32817,
+    // Help menu
+    ID_HELP_GET_HELP = 32789,
+    ID_HELP_TIP_OF_THE_DAY = 32867,
+    ID_HELP_TECHNICAL_SUPPORT = 32869,
+    ID_HELP_WEB = 32868,
+    ID_HELP_ABOUT = 32792,
+    // The eight buttons
+    ID_BUTTON_NEW = 1000,
+    ID_BUTTON_CREATE = 1001,
+    ID_BUTTON_ADD_FILES = 1002,
+    ID_BUTTON_REMOVE = 1003,
+    ID_BUTTON_ADD_FOLDER = 1004,
+    ID_BUTTON_EXIT = 1006,
+    ID_BUTTON_HELP = 1007,
+    ID_BUTTON_OPEN = 1008,
+    // Popup 0 of the list (no row selected)
+    ID_POPUP0_NEW = 32829,
+    ID_POPUP0_OPEN = 32828,
+    ID_POPUP0_CLOSE = 32866,
+    ID_POPUP0_ADD_FILES = 32825,
+    ID_POPUP0_ADD_FOLDER = 32849,
+    ID_POPUP0_REMOVE_ALL = 32824,
+    ID_POPUP0_CREATE = 32851,
+    ID_POPUP0_EXTRACT_ALL = 32850,
+    ID_POPUP0_SELECT_ALL = 32826,
+    // Popup 1 of the list (rows selected)
+    ID_POPUP1_OPEN = 32830,
+    ID_POPUP1_EXTRACT = 32831,
+    ID_POPUP1_EXTRACT_ALL = 32847,
+    ID_POPUP1_CREATE = 32848,
+    ID_POPUP1_ENCRYPT = 32832,
+    ID_POPUP1_DES = 32833,
+    ID_POPUP1_DESX = 32834,
+    ID_POPUP1_3DES = 32835,
+    ID_POPUP1_2DES = 32836,
+    ID_POPUP1_COMPRESS = 32837,
+    ID_POPUP1_DELETE_ORIGINAL = 32838,
+    ID_POPUP1_SCAN_VIRUS = 32839,
+    // Popup 2: the add-files dialog's list
+    ID_POPUP2_OPEN = 32852,
+    ID_POPUP2_ENCRYPT = 32853,
+    ID_POPUP2_DES = 32854,
+    ID_POPUP2_DESX = 32855,
+    ID_POPUP2_3DES = 32856,
+    ID_POPUP2_2DES = 32857,
+    ID_POPUP2_COMPRESS = 32858,
+    ID_POPUP2_DELETE_ORIGINAL = 32859,
+    ID_POPUP2_SCAN_VIRUS = 32860,
+};
+
 enum class CommandPlace { ArchiveMenu, ActionMenu, OptionsMenu, HelpMenu, Button, Popup0, Popup1, Popup2 };
 
 enum class CommandAction {
@@ -38,7 +115,7 @@ enum class CommandRule {
 };
 
 struct CommandInfo {
-    int id;
+    CommandId id;
     CommandPlace place;
     const char* text;
     CommandAction action;
@@ -72,18 +149,18 @@ CommandState EvaluateRule(const CommandInfo& command, const RuleInputs& inputs);
 const std::vector<CommandInfo>& CommandTable();
 const CommandInfo* FindCommand(int id);
 
-// Menu layout: identifiers in order, 0 for a separator.
+// Menu layout: identifiers in order, ID_SEPARATOR between groups.
 struct MenuPopup {
     const char* title;
-    std::vector<int> items;
+    std::vector<CommandId> items;
 };
 const std::vector<MenuPopup>& MainMenu();
-const std::vector<int>& ContextPopup0();  // no row selected
-const std::vector<int>& ContextPopup1();  // rows selected
-const std::vector<int>& ContextPopup2();  // the add-files dialog's list
+const std::vector<CommandId>& ContextPopup0();  // no row selected
+const std::vector<CommandId>& ContextPopup1();  // rows selected
+const std::vector<CommandId>& ContextPopup2();  // the add-files dialog's list
 
 struct ButtonInfo {
-    int id;
+    CommandId id;
     const char* caption;
     const char* tooltip;
 };

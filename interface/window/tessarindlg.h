@@ -25,15 +25,8 @@ class CProgressModel;
 
 enum class WindowMode : int { NoArchive = 0, NewArchive = 1, OpenedArchive = 2 };
 
-// The eight buttons, by control identifier.
-constexpr int ID_BUTTON_NEW = 1000;
-constexpr int ID_BUTTON_CREATE = 1001;
-constexpr int ID_BUTTON_ADD_FILES = 1002;
-constexpr int ID_BUTTON_REMOVE = 1003;
-constexpr int ID_BUTTON_ADD_FOLDER = 1004;
-constexpr int ID_BUTTON_EXIT = 1006;
-constexpr int ID_BUTTON_HELP = 1007;
-constexpr int ID_BUTTON_OPEN = 1008;
+// The buttons' and menus' identifiers (ID_BUTTON_NEW and the rest) are CommandId values
+// in window/commandtable.h.
 
 // What the mouse is over, for the status hint.
 enum class HoverTarget {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 #ifndef MFD_CLOEXEC
 #define MFD_CLOEXEC 0x0001U
@@ -38,10 +39,6 @@ struct MemoryLibraries {
 MemoryLibraries& Kept() {
     static MemoryLibraries* const kept = new MemoryLibraries;  // never destroyed
     return *kept;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
 // Through the system call itself: the C library's wrapper is younger than some of the

@@ -49,9 +49,14 @@ std::string WithTrailingSeparator(const std::string& folder) {
     return folder + kFolderSeparator;
 }
 
-std::string FileNameOf(const std::string& path) {
+PathParts SplitPath(const std::string& path) {
     const auto slash = path.rfind(kFolderSeparator);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    if (slash == std::string::npos) return {"", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
 }
+
+std::string FileNameOf(const std::string& path) { return SplitPath(path).name; }
+
+std::string FolderOf(const std::string& path) { return SplitPath(path).folder; }
 
 }  // namespace plat

@@ -55,11 +55,6 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind(kFolderSeparator);
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
@@ -127,11 +122,12 @@ IniSections Profile::Load() const {
 
 bool Profile::Store(const IniSections& sections) const {
     if (path_.empty()) return false;
-    const std::string folder = FolderOf(path_);
+    const PathParts parts = SplitPath(path_);
+    const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
     // The configuration folder is private to the user (XDG base directory rules).
     if (!FolderExists(folder) && mkdir(folder.c_str(), 0700) != 0 && !CreateFolderTree(folder))
         return false;
-    const std::string temp = CreateUniqueTempFile(folder, "." + FileNameOf(path_) + ".");
+    const std::string temp = CreateUniqueTempFile(folder, "." + parts.name + ".");
     if (temp.empty()) return false;
     const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool written = fd >= 0 && WriteAll(fd, FormatIni(sections)) && fsync(fd) == 0;

@@ -150,8 +150,8 @@ std::vector<FaultRun> Runs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFaultEach, FaultTable, ::testing::ValuesIn(Runs()),
-                         [](const ::testing::TestParamInfo<FaultRun>& info) {
-                             const FaultRun& r = info.param;
+                         [](const ::testing::TestParamInfo<FaultRun>& test) {
+                             const FaultRun& r = test.param;
                              std::string name = std::string(r.command == Command::Create ? "create"
                                                             : r.command == Command::Add  ? "add"
                                                                                          : "extract") +

@@ -134,7 +134,7 @@ TEST_P(BindingsCancel, StopsInsideALargeFileAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, BindingsCancel, ::testing::ValuesIn(kSteps),
-                         [](const ::testing::TestParamInfo<Step>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Step>& test) { return test.param.name; });
 
 TEST_F(BindingsTest, WorkerCopiesStopOnTheCancelOfTheProgressWindowShown) {
     const std::string file = root + "small.bin";

@@ -140,7 +140,7 @@ std::vector<Scene> Scenes() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, PlantedLinks, ::testing::ValuesIn(Scenes()),
-                         [](const ::testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Scene>& test) { return std::string(test.param.name); });
 
 // The destination itself may be a link the person chose.
 TEST_F(BindingsTest, TheChosenDestinationMayBeALink) {

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AlgorithmCase{"DESBeforeOthers", FLAG_DES | FLAG_DESX | FLAG_3DES, 2},
                       AlgorithmCase{"DESXBefore3DES", FLAG_DESX | FLAG_3DES | FLAG_2DES, 4},
                       AlgorithmCase{"ThreeKeyBeforeTwoKey", FLAG_3DES | FLAG_2DES | FLAG_COMPRESSED, 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The ciphertext of the triple-DES codes against the openssl tool: 3DES keys X,Y,Z;
 // 2DES keys Z,Y,Z; the IV is bytes 0-7 of the session key.

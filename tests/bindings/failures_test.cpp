@@ -220,9 +220,9 @@ TEST_P(BindingFailure, ShowsItsMessageAndReturnsItsResult) {
     EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"x.txt"}) << "no temporary file is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOperation, BindingFailure, ::testing::ValuesIn(AllCases()), [](const auto& info) {
-    return std::string(info.param.failure->name) +
-           (info.param.flavour == BindingFlavour::MainProgram ? "_Main" : "_SelfDecryptor");
+INSTANTIATE_TEST_SUITE_P(EveryOperation, BindingFailure, ::testing::ValuesIn(AllCases()), [](const auto& test) {
+    return std::string(test.param.failure->name) +
+           (test.param.flavour == BindingFlavour::MainProgram ? "_Main" : "_SelfDecryptor");
 });
 
 // An empty library folder means the bare name, looked up beside the running program

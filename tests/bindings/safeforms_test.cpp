@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"LengthOneMoreThanCiphertext", std::string(8, 'c') + LittleEndian32(9)},
                       DamagedCase{"LengthTwoGigabytes", std::string(16, 'c') + LittleEndian32(0x7FFFFFFF)},
                       DamagedCase{"LengthAllOnes", std::string(16, 'c') + LittleEndian32(0xFFFFFFFF)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A working file that is not there is a file error for the pipeline to report: nothing is
 // shown here, the reason and the file are kept for it, the existing file stays.

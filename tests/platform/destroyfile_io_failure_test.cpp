@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, DestroyFailure,
                          ::testing::Values(Fault{"write:1:ENOSPC", ENOSPC}, Fault{"write:3:EIO", EIO},
                                            Fault{"fsync:1:EIO", EIO}, Fault{"fsync:2:EIO", EIO},
                                            Fault{"close:1:EIO", EIO}),
-                         [](const ::testing::TestParamInfo<Fault>& info) {
-                             std::string name = info.param.spec;
+                         [](const ::testing::TestParamInfo<Fault>& test) {
+                             std::string name = test.param.spec;
                              for (char& c : name)
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ASSERT_EQ(chown((s + "dir/a.txt").c_str(), 65534, 65534), 0);
              },
              DestroyOutcome::NotOwned, true}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<Case>& test) { return std::string(test.param.what); });
 
 TEST(DestroyByIdentityWipe, OverwritesTheDataBeforeRemovingIt) {
     // A second descriptor kept open sees the bytes the removal left behind: zeros, cut.

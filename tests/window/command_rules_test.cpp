@@ -15,8 +15,11 @@ std::set<int> AllIds() {
 }
 
 // Commands with no rule or "always enabled": enabled in every state.
-const std::set<int> kAlways = {32771, 32772, 32793, 32789, 32867, 32869, 32868, 32792, 1000, 1008,
-                               1006, 1007, 32829, 32828, 32830, 32839};
+const std::set<int> kAlways = {ID_ARCHIVE_NEW, ID_ARCHIVE_OPEN, ID_ARCHIVE_EXIT, ID_HELP_GET_HELP,
+                               ID_HELP_TIP_OF_THE_DAY, ID_HELP_TECHNICAL_SUPPORT, ID_HELP_WEB,
+                               ID_HELP_ABOUT, ID_BUTTON_NEW, ID_BUTTON_OPEN, ID_BUTTON_EXIT,
+                               ID_BUTTON_HELP, ID_POPUP0_NEW, ID_POPUP0_OPEN, ID_POPUP1_OPEN,
+                               ID_POPUP1_SCAN_VIRUS};
 
 struct RuleCase {
     const char* name;
@@ -48,10 +51,18 @@ TEST_P(RuleTest, EnabledExactlyWhereTheRulesSay) {
     for (int id : AllIds()) EXPECT_EQ(W().StateOf(id).enabled, expected.count(id) == 1) << "command " << id;
 }
 
-const std::set<int> kNewArchiveCommon = {32773, 32866, 32813, 32851, 32848, 1001, 32810, 1002, 32825,
-                                         32846, 1004, 32849, 1003};
-const std::set<int> kOptionsAll = {32840, 32832, 32781, 32833, 32841, 32834, 32842, 32835, 32843,
-                                   32836, 32844, 32837, 32845, 32838, 32817};
+const std::set<int> kNewArchiveCommon = {ID_ARCHIVE_CLOSE, ID_POPUP0_CLOSE, ID_ARCHIVE_CREATE,
+                                         ID_POPUP0_CREATE, ID_POPUP1_CREATE, ID_BUTTON_CREATE,
+                                         ID_ACTION_ADD_FILES, ID_BUTTON_ADD_FILES,
+                                         ID_POPUP0_ADD_FILES, ID_ACTION_ADD_FOLDER,
+                                         ID_BUTTON_ADD_FOLDER, ID_POPUP0_ADD_FOLDER,
+                                         ID_BUTTON_REMOVE};
+const std::set<int> kOptionsAll = {ID_OPTIONS_ENCRYPT, ID_POPUP1_ENCRYPT, ID_OPTIONS_DES,
+                                   ID_POPUP1_DES, ID_OPTIONS_DESX, ID_POPUP1_DESX, ID_OPTIONS_3DES,
+                                   ID_POPUP1_3DES, ID_OPTIONS_2DES, ID_POPUP1_2DES,
+                                   ID_OPTIONS_COMPRESS, ID_POPUP1_COMPRESS,
+                                   ID_OPTIONS_DELETE_ORIGINAL, ID_POPUP1_DELETE_ORIGINAL,
+                                   ID_OPTIONS_CHECK_VIRUS};
 
 std::set<int> Union(std::initializer_list<std::set<int>> sets) {
     std::set<int> all;
@@ -65,22 +76,42 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"NoArchive", WindowMode::NoArchive, 0, {}, {}, {}},
         RuleCase{"NewEmpty", WindowMode::NewArchive, 0, {}, {}, kNewArchiveCommon},
         RuleCase{"NewRowsNoSelection", WindowMode::NewArchive, 3, {}, {},
-                 Union({kNewArchiveCommon, {32811, 32812, 32824, 32815, 32826, 32816}})},
+                 Union({kNewArchiveCommon, {ID_ACTION_REMOVE_FILE, ID_ACTION_REMOVE_ALL,
+                                            ID_POPUP0_REMOVE_ALL, ID_ACTION_SELECT_ALL,
+                                            ID_POPUP0_SELECT_ALL, ID_ACTION_INVERT_SELECTION}})},
         RuleCase{"NewOneSelected", WindowMode::NewArchive, 3, {1}, {},
-                 Union({kNewArchiveCommon, {32811, 32812, 32824, 32815, 32826, 32816}, kOptionsAll})},
+                 Union({kNewArchiveCommon, {ID_ACTION_REMOVE_FILE, ID_ACTION_REMOVE_ALL,
+                                            ID_POPUP0_REMOVE_ALL, ID_ACTION_SELECT_ALL,
+                                            ID_POPUP0_SELECT_ALL, ID_ACTION_INVERT_SELECTION},
+                                            kOptionsAll})},
         // The algorithm items follow the first selected row only.
         RuleCase{"NewFirstSelectedNotEncrypted", WindowMode::NewArchive, 3, {0, 1}, {0},
-                 Union({kNewArchiveCommon, {32811, 32812, 32824, 32815, 32826, 32816},
-                        {32840, 32832, 32844, 32837, 32845, 32838, 32817}})},
+                 Union({kNewArchiveCommon, {ID_ACTION_REMOVE_FILE, ID_ACTION_REMOVE_ALL,
+                                            ID_POPUP0_REMOVE_ALL, ID_ACTION_SELECT_ALL,
+                                            ID_POPUP0_SELECT_ALL, ID_ACTION_INVERT_SELECTION},
+                        {ID_OPTIONS_ENCRYPT, ID_POPUP1_ENCRYPT, ID_OPTIONS_COMPRESS,
+                         ID_POPUP1_COMPRESS, ID_OPTIONS_DELETE_ORIGINAL, ID_POPUP1_DELETE_ORIGINAL,
+                         ID_OPTIONS_CHECK_VIRUS}})},
         RuleCase{"NewLaterSelectedNotEncrypted", WindowMode::NewArchive, 3, {0, 1}, {1},
-                 Union({kNewArchiveCommon, {32811, 32812, 32824, 32815, 32826, 32816}, kOptionsAll})},
+                 Union({kNewArchiveCommon, {ID_ACTION_REMOVE_FILE, ID_ACTION_REMOVE_ALL,
+                                            ID_POPUP0_REMOVE_ALL, ID_ACTION_SELECT_ALL,
+                                            ID_POPUP0_SELECT_ALL, ID_ACTION_INVERT_SELECTION},
+                                            kOptionsAll})},
         RuleCase{"OpenedNoSelection", WindowMode::OpenedArchive, 2, {}, {},
-                 {32773, 32866, 32814, 32850, 32831, 32847, 1001, 32810, 1002, 32825, 32846, 1004,
-                  32849, 1003, 32824, 32815, 32826, 32816}},
+                 {ID_ARCHIVE_CLOSE, ID_POPUP0_CLOSE, ID_ARCHIVE_EXTRACT, ID_POPUP0_EXTRACT_ALL,
+                  ID_POPUP1_EXTRACT, ID_POPUP1_EXTRACT_ALL, ID_BUTTON_CREATE, ID_ACTION_ADD_FILES,
+                  ID_BUTTON_ADD_FILES, ID_POPUP0_ADD_FILES, ID_ACTION_ADD_FOLDER,
+                  ID_BUTTON_ADD_FOLDER, ID_POPUP0_ADD_FOLDER, ID_BUTTON_REMOVE,
+                  ID_POPUP0_REMOVE_ALL, ID_ACTION_SELECT_ALL, ID_POPUP0_SELECT_ALL,
+                  ID_ACTION_INVERT_SELECTION}},
         RuleCase{"OpenedOneSelected", WindowMode::OpenedArchive, 2, {0}, {},
-                 {32773, 32866, 32814, 32850, 32831, 32847, 1001, 32810, 1002, 32825, 32846, 1004,
-                  32849, 1003, 32824, 32815, 32826, 32816, 32817}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                 {ID_ARCHIVE_CLOSE, ID_POPUP0_CLOSE, ID_ARCHIVE_EXTRACT, ID_POPUP0_EXTRACT_ALL,
+                  ID_POPUP1_EXTRACT, ID_POPUP1_EXTRACT_ALL, ID_BUTTON_CREATE, ID_ACTION_ADD_FILES,
+                  ID_BUTTON_ADD_FILES, ID_POPUP0_ADD_FILES, ID_ACTION_ADD_FOLDER,
+                  ID_BUTTON_ADD_FOLDER, ID_POPUP0_ADD_FOLDER, ID_BUTTON_REMOVE,
+                  ID_POPUP0_REMOVE_ALL, ID_ACTION_SELECT_ALL, ID_POPUP0_SELECT_ALL,
+                  ID_ACTION_INVERT_SELECTION, ID_OPTIONS_CHECK_VIRUS}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, ChecksAndRadioMarksFollowTheFirstSelectedRow) {
     EnterNewArchive();
@@ -89,11 +120,12 @@ TEST_F(WindowTest, ChecksAndRadioMarksFollowTheFirstSelectedRow) {
     W().list.FlipImage(0, COL_DELETE_ORIGINAL);  // a: delete on
     Select({0, 1});
 
-    EXPECT_EQ(W().StateOf(32840).checked, std::optional<bool>(true));
-    EXPECT_EQ(W().StateOf(32844).checked, std::optional<bool>(false));
-    EXPECT_EQ(W().StateOf(32838).checked, std::optional<bool>(true));
-    const std::vector<std::pair<int, int>> algorithmItems = {{32781, 32833}, {32841, 32834},
-                                                             {32842, 32835}, {32843, 32836}};
+    EXPECT_EQ(W().StateOf(ID_OPTIONS_ENCRYPT).checked, std::optional<bool>(true));
+    EXPECT_EQ(W().StateOf(ID_OPTIONS_COMPRESS).checked, std::optional<bool>(false));
+    EXPECT_EQ(W().StateOf(ID_POPUP1_DELETE_ORIGINAL).checked, std::optional<bool>(true));
+    const std::vector<std::pair<int, int>> algorithmItems = {
+        {ID_OPTIONS_DES, ID_POPUP1_DES}, {ID_OPTIONS_DESX, ID_POPUP1_DESX},
+        {ID_OPTIONS_3DES, ID_POPUP1_3DES}, {ID_OPTIONS_2DES, ID_POPUP1_2DES}};
     for (const auto& [menuItem, popupItem] : algorithmItems) {
         W().Execute(menuItem);
         for (const auto& [otherMenu, otherPopup] : algorithmItems) {
@@ -104,15 +136,17 @@ TEST_F(WindowTest, ChecksAndRadioMarksFollowTheFirstSelectedRow) {
     }
     // A disabled item reports no mark: the view leaves the old one.
     Select({});
-    EXPECT_FALSE(W().StateOf(32840).checked.has_value());
-    EXPECT_FALSE(W().StateOf(32781).radio.has_value());
+    EXPECT_FALSE(W().StateOf(ID_OPTIONS_ENCRYPT).checked.has_value());
+    EXPECT_FALSE(W().StateOf(ID_OPTIONS_DES).radio.has_value());
 }
 
 TEST_F(WindowTest, DisabledCommandsDoNothing) {
     EnterOpenedArchive({"a", "b"});
     Select({0});
     const ListRow before = W().list.Row(0);
-    for (int id : {32840, 32781, 32844, 32845, 32811, 32812}) EXPECT_TRUE(W().Execute(id));
+    for (int id : {ID_OPTIONS_ENCRYPT, ID_OPTIONS_DES, ID_OPTIONS_COMPRESS,
+                   ID_OPTIONS_DELETE_ORIGINAL, ID_ACTION_REMOVE_FILE,
+                   ID_ACTION_REMOVE_ALL}) EXPECT_TRUE(W().Execute(id));
     const ListRow after = W().list.Row(0);
     for (int column = 0; column < COLUMN_COUNT; ++column) {
         EXPECT_EQ(after.cells[column].image, before.cells[column].image);
@@ -124,8 +158,13 @@ TEST_F(WindowTest, DisabledCommandsDoNothing) {
 }
 
 TEST_F(WindowTest, BusyGuardedCommandsShowTheBusyMessageAndChangeNothing) {
-    const std::set<int> guarded = {32771, 1000, 32829, 32772, 1008, 32828, 32813, 32851, 32848, 1001, 32814,
-                                   32850, 32831, 32810, 1002, 32825, 32846, 1004, 32849, 32811, 1003};
+    const std::set<int> guarded = {ID_ARCHIVE_NEW, ID_BUTTON_NEW, ID_POPUP0_NEW, ID_ARCHIVE_OPEN,
+                                   ID_BUTTON_OPEN, ID_POPUP0_OPEN, ID_ARCHIVE_CREATE,
+                                   ID_POPUP0_CREATE, ID_POPUP1_CREATE, ID_BUTTON_CREATE,
+                                   ID_ARCHIVE_EXTRACT, ID_POPUP0_EXTRACT_ALL, ID_POPUP1_EXTRACT,
+                                   ID_ACTION_ADD_FILES, ID_BUTTON_ADD_FILES, ID_POPUP0_ADD_FILES,
+                                   ID_ACTION_ADD_FOLDER, ID_BUTTON_ADD_FOLDER, ID_POPUP0_ADD_FOLDER,
+                                   ID_ACTION_REMOVE_FILE, ID_BUTTON_REMOVE};
     std::set<int> marked;
     for (const auto& command : CommandTable())
         if (command.busyGuarded) marked.insert(command.id);
@@ -158,7 +197,10 @@ TEST_F(WindowTest, UnguardedCommandsThatChangeRowsRefuseWhileBusy) {
     Select({0});
     W().busy = 1;
     const ListRow before = W().list.Row(0);
-    for (int id : {32840, 32832, 32781, 32833, 32844, 32837, 32845, 32838, 32812, 32824, 32773, 32866}) {
+    for (int id : {ID_OPTIONS_ENCRYPT, ID_POPUP1_ENCRYPT, ID_OPTIONS_DES, ID_POPUP1_DES,
+                   ID_OPTIONS_COMPRESS, ID_POPUP1_COMPRESS, ID_OPTIONS_DELETE_ORIGINAL,
+                   ID_POPUP1_DELETE_ORIGINAL, ID_ACTION_REMOVE_ALL, ID_POPUP0_REMOVE_ALL,
+                   ID_ARCHIVE_CLOSE, ID_POPUP0_CLOSE}) {
         ui_.Clear();
         ui_.QueueAnswer(MsgAnswer::Yes);  // Remove All would be confirmed
         W().Execute(id);
@@ -177,7 +219,7 @@ TEST_F(WindowTest, UnguardedCommandsThatChangeRowsRefuseWhileBusy) {
     EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
 
     ui_.Clear();
-    W().Execute(32815);  // Select All still works
+    W().Execute(ID_ACTION_SELECT_ALL);  // Select All still works
     EXPECT_EQ(W().list.SelectedRows().size(), 2u);
     EXPECT_EQ(ui_.MessageCount(), 0u);
     W().busy = 0;
@@ -185,9 +227,9 @@ TEST_F(WindowTest, UnguardedCommandsThatChangeRowsRefuseWhileBusy) {
 
 TEST(CommandTableLayout, EveryMenuItemAndButtonIsInTheTableOnce) {
     std::multiset<int> placed;
-    auto place = [&](const std::vector<int>& items, CommandPlace where) {
-        for (int id : items) {
-            if (id == 0) continue;
+    auto place = [&](const std::vector<CommandId>& items, CommandPlace where) {
+        for (const CommandId id : items) {
+            if (id == ID_SEPARATOR) continue;
             placed.insert(id);
             const CommandInfo* command = FindCommand(id);
             ASSERT_NE(command, nullptr) << id;
@@ -201,7 +243,7 @@ TEST(CommandTableLayout, EveryMenuItemAndButtonIsInTheTableOnce) {
     place(ContextPopup0(), CommandPlace::Popup0);
     place(ContextPopup1(), CommandPlace::Popup1);
     place(ContextPopup2(), CommandPlace::Popup2);
-    std::vector<int> buttons;
+    std::vector<CommandId> buttons;
     for (const auto& button : Buttons()) buttons.push_back(button.id);
     place(buttons, CommandPlace::Button);
 
@@ -209,14 +251,50 @@ TEST(CommandTableLayout, EveryMenuItemAndButtonIsInTheTableOnce) {
     for (const auto& command : CommandTable()) EXPECT_EQ(placed.count(command.id), 1u) << command.id;
 }
 
+// The identifiers are those the resources give the menus and buttons; views and stored
+// accelerators rely on the numbers.
+TEST(CommandTableLayout, IdentifiersKeepTheirNumbers) {
+    const std::pair<CommandId, int> identifiers[] = {
+        {ID_ARCHIVE_NEW, 32771}, {ID_ARCHIVE_OPEN, 32772}, {ID_ARCHIVE_CLOSE, 32773},
+        {ID_ARCHIVE_CREATE, 32813}, {ID_ARCHIVE_EXTRACT, 32814}, {ID_ARCHIVE_EXIT, 32793},
+        {ID_ACTION_ADD_FILES, 32810}, {ID_ACTION_ADD_FOLDER, 32846},
+        {ID_ACTION_REMOVE_FILE, 32811}, {ID_ACTION_REMOVE_ALL, 32812},
+        {ID_ACTION_SELECT_ALL, 32815}, {ID_ACTION_INVERT_SELECTION, 32816},
+        {ID_OPTIONS_ENCRYPT, 32840}, {ID_OPTIONS_DES, 32781}, {ID_OPTIONS_DESX, 32841},
+        {ID_OPTIONS_3DES, 32842}, {ID_OPTIONS_2DES, 32843}, {ID_OPTIONS_COMPRESS, 32844},
+        {ID_OPTIONS_DELETE_ORIGINAL, 32845}, {ID_OPTIONS_CHECK_VIRUS, 32817},
+        {ID_HELP_GET_HELP, 32789}, {ID_HELP_TIP_OF_THE_DAY, 32867},
+        {ID_HELP_TECHNICAL_SUPPORT, 32869}, {ID_HELP_WEB, 32868}, {ID_HELP_ABOUT, 32792},
+        {ID_BUTTON_NEW, 1000}, {ID_BUTTON_CREATE, 1001}, {ID_BUTTON_ADD_FILES, 1002},
+        {ID_BUTTON_REMOVE, 1003}, {ID_BUTTON_ADD_FOLDER, 1004}, {ID_BUTTON_EXIT, 1006},
+        {ID_BUTTON_HELP, 1007}, {ID_BUTTON_OPEN, 1008}, {ID_POPUP0_NEW, 32829},
+        {ID_POPUP0_OPEN, 32828}, {ID_POPUP0_CLOSE, 32866}, {ID_POPUP0_ADD_FILES, 32825},
+        {ID_POPUP0_ADD_FOLDER, 32849}, {ID_POPUP0_REMOVE_ALL, 32824}, {ID_POPUP0_CREATE, 32851},
+        {ID_POPUP0_EXTRACT_ALL, 32850}, {ID_POPUP0_SELECT_ALL, 32826}, {ID_POPUP1_OPEN, 32830},
+        {ID_POPUP1_EXTRACT, 32831}, {ID_POPUP1_EXTRACT_ALL, 32847}, {ID_POPUP1_CREATE, 32848},
+        {ID_POPUP1_ENCRYPT, 32832}, {ID_POPUP1_DES, 32833}, {ID_POPUP1_DESX, 32834},
+        {ID_POPUP1_3DES, 32835}, {ID_POPUP1_2DES, 32836}, {ID_POPUP1_COMPRESS, 32837},
+        {ID_POPUP1_DELETE_ORIGINAL, 32838}, {ID_POPUP1_SCAN_VIRUS, 32839}, {ID_POPUP2_OPEN, 32852},
+        {ID_POPUP2_ENCRYPT, 32853}, {ID_POPUP2_DES, 32854}, {ID_POPUP2_DESX, 32855},
+        {ID_POPUP2_3DES, 32856}, {ID_POPUP2_2DES, 32857}, {ID_POPUP2_COMPRESS, 32858},
+        {ID_POPUP2_DELETE_ORIGINAL, 32859}, {ID_POPUP2_SCAN_VIRUS, 32860}};
+    std::set<int> numbers;
+    for (const auto& [id, number] : identifiers) {
+        EXPECT_EQ(static_cast<int>(id), number);
+        numbers.insert(number);
+    }
+    EXPECT_EQ(numbers.size(), std::size(identifiers));
+    for (const auto& command : CommandTable()) EXPECT_EQ(numbers.count(command.id), 1u) << command.id;
+}
+
 TEST_F(WindowTest, HelpOpensTheHelpFileBesideTheProgram) {
     ui_.QueueOpenDocumentResult(true);  // the web page opens
     ui_.QueueOpenDocumentResult(false); // nothing can open the mail address
     W().Execute(ID_BUTTON_HELP);
-    W().Execute(32867);
-    W().Execute(32792);
-    W().Execute(32868);
-    W().Execute(32869);
+    W().Execute(ID_HELP_TIP_OF_THE_DAY);
+    W().Execute(ID_HELP_ABOUT);
+    W().Execute(ID_HELP_WEB);
+    W().Execute(ID_HELP_TECHNICAL_SUPPORT);
     EXPECT_EQ(ui_.ShownWindows(), (std::vector<std::string>{"Help " + plat::OwnFolder() + "Rirevo.hlp",
                                                            "Tip of the day", "About"}));
     EXPECT_EQ(ui_.OpenedDocuments(), (std::vector<std::string>{WEB_PAGE_ADDRESS,

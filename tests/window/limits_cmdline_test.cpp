@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, RowLimitTest,
                          ::testing::Values(LimitCase{"Archive", "a.enc", 256},
                                            LimitCase{"SelfDecrypting", "a.exe", 254},
                                            LimitCase{"CapitalExeIsAnArchive", "a.EXE", 256}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, FilesForAnOpenedArchiveCountAgainstItsRoom) {
     std::vector<std::string> listed;
@@ -58,7 +58,7 @@ TEST_F(WindowTest, FilesForAnOpenedArchiveCountAgainstItsRoom) {
         handed = dialog.fullPaths.size();
         return false;
     });
-    W().Execute(32810);
+    W().Execute(ID_ACTION_ADD_FILES);
     EXPECT_EQ(handed, 4u);
     ASSERT_EQ(ui_.MessageCount(), 1u);
     EXPECT_EQ(ui_.MessageTexts()[0], paths[4] + "\n" + paths[5] +
@@ -131,6 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"FileAndFolder", {"one.enc", "dir", "missing"}, true,
                                       {"one.enc", "inner.txt"}},
                       CommandLineCase{"NamePromptCancelled", {"one.enc", "dir"}, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

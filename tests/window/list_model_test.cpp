@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleClickCase{"NoSelection", WindowMode::NewArchive, false, COL_ENCRYPT, false},
                       DoubleClickCase{"Opened", WindowMode::OpenedArchive, true, COL_ENCRYPT, false},
                       DoubleClickCase{"NoArchive", WindowMode::NoArchive, true, COL_COMPRESS, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, DoubleClickShowsNullAndTheEncryptCommandShowsNone) {
     EnterNewArchive();
@@ -124,7 +124,7 @@ TEST_F(WindowTest, DoubleClickShowsNullAndTheEncryptCommandShowsNone) {
     EXPECT_EQ(Image(0, COL_ENCRYPT), IMAGE_ON);
     EXPECT_EQ(Cell(0, COL_ALGORITHM), "3DES");
 
-    W().Execute(32840);  // Options -> Encrypt
+    W().Execute(ID_OPTIONS_ENCRYPT);
     EXPECT_EQ(Image(0, COL_ENCRYPT), IMAGE_OFF);
     EXPECT_EQ(Cell(0, COL_ALGORITHM), "None");
 }
@@ -136,16 +136,16 @@ TEST_F(WindowTest, OptionCommandsFlipEachSelectedRowOnItsOwn) {
     W().list.FlipImage(1, COL_COMPRESS);
     Select({0, 1});
 
-    W().Execute(32832);  // popup Encrypt
+    W().Execute(ID_POPUP1_ENCRYPT);
     EXPECT_EQ(Image(0, COL_ENCRYPT), IMAGE_OFF);
     EXPECT_EQ(Cell(0, COL_ALGORITHM), "None");
     EXPECT_EQ(Image(1, COL_ENCRYPT), IMAGE_ON);
     EXPECT_EQ(Cell(1, COL_ALGORITHM), "3DES");
 
-    W().Execute(32844);  // Compress
+    W().Execute(ID_OPTIONS_COMPRESS);
     EXPECT_EQ(Image(0, COL_COMPRESS), IMAGE_OFF);
     EXPECT_EQ(Image(1, COL_COMPRESS), IMAGE_ON);
-    W().Execute(32838);  // Delete Original
+    W().Execute(ID_POPUP1_DELETE_ORIGINAL);
     EXPECT_EQ(Image(0, COL_DELETE_ORIGINAL), IMAGE_ON);
     EXPECT_EQ(Image(1, COL_DELETE_ORIGINAL), IMAGE_ON);
 
@@ -160,11 +160,11 @@ TEST_F(WindowTest, AlgorithmCommandSetsTheTextOfEverySelectedRow) {
     AddRows({"a.txt", "b.txt"});
     W().list.FlipEncryptByCommand(1);  // b not encrypted: the command does not look
     Select({0, 1});
-    W().Execute(32841);  // DES-X
+    W().Execute(ID_OPTIONS_DESX);
     EXPECT_EQ(Cell(0, COL_ALGORITHM), "DES-X");
     EXPECT_EQ(Cell(1, COL_ALGORITHM), "DES-X");
     EXPECT_EQ(Image(1, COL_ENCRYPT), IMAGE_OFF);
-    W().Execute(32836);  // popup 2DES
+    W().Execute(ID_POPUP1_2DES);
     EXPECT_EQ(Cell(0, COL_ALGORITHM), "2DES");
 }
 
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"FirstAndThirdByKey", {0, 2}, true, {"r2", "r4", "r5"}},
                       RemovalCase{"Last", {4}, true, {"r1", "r2", "r3", "r4"}},
                       RemovalCase{"All", {0, 1, 2, 3, 4}, false, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, RemovingAgainAfterARemovalUsesTheNewPositions) {
     EnterNewArchive();
@@ -238,10 +238,10 @@ TEST_F(WindowTest, RemoveAllEmptiesRowsAndPathsOnlyOnYes) {
     EnterNewArchive();
     AddRows({"a", "b"});
     ui_.QueueAnswer(MsgAnswer::No);
-    W().Execute(32812);
+    W().Execute(ID_ACTION_REMOVE_ALL);
     EXPECT_EQ(W().list.RowCount(), 2);
     ui_.QueueAnswer(MsgAnswer::Yes);
-    W().Execute(32812);
+    W().Execute(ID_ACTION_REMOVE_ALL);
     EXPECT_EQ(W().list.RowCount(), 0);
     EXPECT_TRUE(W().sourcePaths.empty());
     EXPECT_TRUE(W().companionPaths.empty());
@@ -256,9 +256,9 @@ TEST_F(WindowTest, SelectAllAndInvertSelection) {
     EnterNewArchive();
     AddRows({"a", "b", "c"});
     Select({0, 1});
-    W().Execute(32816);
+    W().Execute(ID_ACTION_INVERT_SELECTION);
     EXPECT_EQ(W().list.SelectedRows(), std::vector<int>{2});
-    W().Execute(32815);
+    W().Execute(ID_ACTION_SELECT_ALL);
     EXPECT_EQ(W().list.SelectedRows(), (std::vector<int>{0, 1, 2}));
     for (const auto& row : W().list.Rows()) EXPECT_TRUE(row.focused);
 }

@@ -25,7 +25,7 @@ TEST_F(WindowTest, TitleAndButtonsThroughNewAndClose) {
     EXPECT_TRUE(dialogs[0].askBeforeOverwrite);
     EXPECT_EQ(dialogs[1].title, "Add Files..");
 
-    W().Execute(32773);  // Archive -> Close
+    W().Execute(ID_ARCHIVE_CLOSE);
     EXPECT_EQ(W().Mode(), WindowMode::NoArchive);
     EXPECT_EQ(W().Title(), "Quorvel Sealvane 1.0Beta");
     EXPECT_FALSE(W().ArchiveButtonsEnabled());
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         HintCase{"RemoveNone", WindowMode::NoArchive, HoverTarget::RemoveButton, kNoArchiveHint},
         HintCase{"List", WindowMode::OpenedArchive, HoverTarget::FileList, "2File(s)"},
         HintCase{"Other", WindowMode::OpenedArchive, HoverTarget::Other, kNoArchiveHint}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WindowTest, ListHintCountsTwelveRows) {
     EnterNewArchive();
@@ -122,10 +122,11 @@ TEST(ButtonTooltips, AsTheWindowShowsThem) {
     std::vector<std::pair<int, std::string>> tips;
     for (const auto& button : Buttons()) tips.emplace_back(button.id, button.tooltip);
     const std::vector<std::pair<int, std::string>> expected = {
-        {1000, "Create a new Archive"}, {1008, "Open a existing Archive"},
-        {1002, "To add files"}, {1004, "To add Folders"},
-        {1003, "To remove the selected file(s) from the list"}, {1001, "To create an archive"},
-        {1007, "Display the Help Contents"}, {1006, "Quit the Application"}};
+        {ID_BUTTON_NEW, "Create a new Archive"}, {ID_BUTTON_OPEN, "Open a existing Archive"},
+        {ID_BUTTON_ADD_FILES, "To add files"}, {ID_BUTTON_ADD_FOLDER, "To add Folders"},
+        {ID_BUTTON_REMOVE, "To remove the selected file(s) from the list"},
+        {ID_BUTTON_CREATE, "To create an archive"},
+        {ID_BUTTON_HELP, "Display the Help Contents"}, {ID_BUTTON_EXIT, "Quit the Application"}};
     EXPECT_EQ(tips, expected);
 }
 

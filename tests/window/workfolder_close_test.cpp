@@ -125,7 +125,7 @@ TEST_F(WindowTest, ClosingStopsTheWorkerFirst) {
     EXPECT_TRUE(W().IsBusy());  // from the start, before the worker sets its flag
 
     // Close (the command) is refused; Exit asks the worker to stop.
-    W().Execute(32773);
+    W().Execute(ID_ARCHIVE_CLOSE);
     EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
     EXPECT_EQ(W().list.RowCount(), 1);
     W().Execute(ID_BUTTON_EXIT);

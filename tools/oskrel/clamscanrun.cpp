@@ -8,13 +8,11 @@
 #include <cerrno>
 #include <sstream>
 
+#include "platform/text.h"
+
 extern char** environ;
 
 namespace {
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 }  // namespace
 
@@ -66,7 +64,7 @@ ClamscanResult RunClamscan(const std::string& clamscan, const std::vector<std::s
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty()) continue;
-        (EndsWith(line, " FOUND") ? result.infected : result.other).push_back(line);
+        (plat::EndsWith(line, " FOUND") ? result.infected : result.other).push_back(line);
     }
     return result;
 }

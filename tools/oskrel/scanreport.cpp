@@ -1,5 +1,7 @@
 #include "scanreport.h"
 
+#include "platform/text.h"
+
 namespace {
 
 constexpr size_t kLinesShown = 15;  // the window lists this many; stderr gets them all
@@ -10,7 +12,7 @@ std::string Finding(const std::string& line) {
     if (colon == std::string::npos) return line;
     std::string signature = line.substr(colon + 2);
     const std::string found = " FOUND";
-    if (signature.size() > found.size() && signature.compare(signature.size() - found.size(), found.size(), found) == 0)
+    if (signature.size() > found.size() && plat::EndsWith(signature, found))
         signature.resize(signature.size() - found.size());
     return line.substr(0, colon) + "\n      " + signature;
 }

@@ -25,7 +25,17 @@ std::string CreateUniqueTempFolder(const std::string& folder, const std::string&
 // Makes a folder path end in the folder separator.
 std::string WithTrailingSeparator(const std::string& folder);
 
+// A path cut after its last folder separator: the folder, ending in the separator ("" when
+// the path has none), and the file name after it.
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+PathParts SplitPath(const std::string& path);
+
 // Text after the last folder separator (the whole path when it has none).
 std::string FileNameOf(const std::string& path);
+// Text up to and including the last folder separator ("" when the path has none).
+std::string FolderOf(const std::string& path);
 
 }  // namespace plat

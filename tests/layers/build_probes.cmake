@@ -1,0 +1,27 @@
+# Builds each probe target alone and checks its outcome: "down" compiles; "up" fails, and
+# fails because its header is not found.
+# Arguments: BUILD_DIR, CONFIG, CASES (target|header|down-or-up, separated by commas).
+string(REPLACE "," ";" cases "${CASES}")
+set(failures "")
+foreach(probe IN LISTS cases)
+  string(REPLACE "|" ";" fields "${probe}")
+  list(GET fields 0 target)
+  list(GET fields 1 header)
+  list(GET fields 2 direction)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --config "${CONFIG}" --target ${target}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(FIND "${output}" "${header}: No such file or directory" missing)
+  if(direction STREQUAL "down" AND NOT result EQUAL 0)
+    list(APPEND failures "${target}: \"${header}\" lies beneath and should compile:\n${output}")
+  elseif(direction STREQUAL "up" AND result EQUAL 0)
+    list(APPEND failures "${target}: \"${header}\" lies above and compiled")
+  elseif(direction STREQUAL "up" AND missing EQUAL -1)
+    list(APPEND failures "${target}: failed, but not for want of \"${header}\":\n${output}")
+  else()
+    message(STATUS "${target}: ${direction} as expected")
+  endif()
+endforeach()
+if(failures)
+  string(REPLACE ";" "\n" failures "${failures}")
+  message(FATAL_ERROR "${failures}")
+endif()
