@@ -92,12 +92,9 @@ TEST(Installation, PutsEveryFileWhereADesktopFindsIt) {
     const std::string prefix = scratch / "prefix with space";
     ASSERT_EQ(RunCommand({SEALVANE_CMAKE, "--install", SEALVANE_BUILD_DIR, "--prefix", prefix}, "/dev/null"), 0);
 
-    // The programs' folder as built, file for file.
-    for (const auto& entry : std::filesystem::directory_iterator(kBin)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(PathExists(prefix + "/lib/quorvel-sealvane/" + name)) << name;
-    }
-    for (const char* name : {"Oskrel.exe", "Rirevo.hlp", "rozudazuv.dat", "sealvane"})
+    // The deliverables side by side, as the main program expects to find them.
+    for (const char* name : {"Halbrin10", "sealvane", "pindrel10.exe", "vaskorn10.dll", "Compression.dll",
+                             "Oskrel.exe", "Rirevo.hlp", "rozudazuv.dat"})
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/lib/quorvel-sealvane/" + name)) << name;
     EXPECT_EQ(std::filesystem::read_symlink(prefix + "/bin/sealvane"), "../lib/quorvel-sealvane/sealvane");
     EXPECT_EQ(std::filesystem::read_symlink(prefix + "/bin/Halbrin10"), "../lib/quorvel-sealvane/Halbrin10");
