@@ -8,6 +8,7 @@
 
 #include "bindings/changemessages.h"
 #include "bindings/workfolder.h"
+#include "operations/algorithmnames.h"
 #include "operations/create.h"
 #include "operations/creationreport.h"
 #include "platform/paths.h"
@@ -20,13 +21,7 @@
 
 int CTessarinDlg::ThreadsForRun() const { return RunThreads(threadCount.load()); }
 
-uint32_t CTessarinDlg::AlgorithmFlag(const std::string& algorithmText) {
-    if (algorithmText == ALGORITHM_DES) return FLAG_DES;
-    if (algorithmText == ALGORITHM_2DES) return FLAG_2DES;
-    if (algorithmText == ALGORITHM_3DES) return FLAG_3DES;
-    if (algorithmText == ALGORITHM_DESX) return FLAG_DESX;
-    return 0;
-}
+uint32_t CTessarinDlg::AlgorithmFlag(const std::string& algorithmText) { return AlgorithmFlagOf(algorithmText); }
 
 bool IsPrivateFolder(const std::string& folder) {
     std::string bare = folder;
@@ -51,10 +46,7 @@ bool CTessarinDlg::EnsureWorkFolder() {
     return MakeWorkFolder() == WORK_FOLDER_OK;
 }
 
-std::string CTessarinDlg::ProgramFolder() const {
-    const std::string folder = engine.LibraryPath("");
-    return folder.empty() ? plat::OwnFolder() : plat::WithTrailingSeparator(folder);
-}
+std::string CTessarinDlg::ProgramFolder() const { return ProgramFolderOf(engine); }
 
 void CTessarinDlg::ClearWorkFolderShowingProgress(CProgressModel& progress) {
     ProgressClearing clearing(progress, list.RowCount());

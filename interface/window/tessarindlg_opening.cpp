@@ -5,6 +5,7 @@
 #include "archive/entryname.h"
 #include "platform/paths.h"
 #include "window/tessarindlg.h"
+#include "operations/algorithmnames.h"
 #include "operations/open.h"
 #include "bindings/changemessages.h"
 
@@ -49,14 +50,6 @@ private:
     UiHost& ui_;
     OpenStep step_ = OpenStep::Pin;
 };
-
-const char* AlgorithmText(uint32_t flags) {
-    if (flags & FLAG_DES) return ALGORITHM_DES;
-    if (flags & FLAG_DESX) return ALGORITHM_DESX;
-    if (flags & FLAG_2DES) return ALGORITHM_2DES;
-    if (flags & FLAG_3DES) return ALGORITHM_3DES;
-    return ALGORITHM_NULL;
-}
 
 void ShowEntries(CFileListModel& list, const std::vector<ListedEntry>& entries);
 
