@@ -122,7 +122,7 @@ OperationResult AddCommand(const ConsoleRun& run) {
     const std::string archivePath = AbsolutePath(run.request.archive);
     if (!CommandPathsExist(run)) return OperationResult::Failed;
     CPayloadArchive archive;
-    const OpenOutcome opened = OpenForCommand(archivePath, run.engine, archive, run.console, run.passPhrase);
+    const OpenOutcome opened = OpenForCommand(archivePath, run.engine, archive, run.console, run.ui, run.passPhrase);
     if (opened.result != OperationResult::Done) return opened.result;
     if (run.console.Stopped()) return OperationResult::Cancelled;
 
