@@ -2,14 +2,12 @@
 
 #include <sstream>
 
+#include "platform/text.h"
+
 namespace {
 
 // The binding's text for a failed uncompression.
 constexpr char UNCOMPRESS_FAILED[] = "Error occurred while Uncompressing the file.";
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
-}
 
 }  // namespace
 
@@ -24,7 +22,7 @@ std::string CEngineMessages::Rewritten(const std::string& text) const {
     bool namedFolder = false;
     while (std::getline(lines, line)) {
         // "<working file>: <reason>": the reason stays, the folder is the one to free.
-        if (StartsWith(line, privateFolder_)) {
+        if (!privateFolder_.empty() && plat::StartsWith(line, privateFolder_)) {
             const auto colon = line.find(": ", privateFolder_.size());
             const std::string reason = colon == std::string::npos ? "" : " (" + line.substr(colon + 2) + ")";
             line = "Couldn't write in the temporary folder " + tempFolder_ + reason +
@@ -33,7 +31,7 @@ std::string CEngineMessages::Rewritten(const std::string& text) const {
         }
         shown += (shown.empty() ? "" : "\n") + line;
     }
-    if (!namedFolder && StartsWith(text, UNCOMPRESS_FAILED)) {
+    if (!namedFolder && plat::StartsWith(text, UNCOMPRESS_FAILED)) {
         if (!currentFile_.empty()) shown += "\n" + currentFile_ + ":";
         if (!damagedLine_.empty()) shown += (currentFile_.empty() ? "\n" : " ") + damagedLine_;
     }

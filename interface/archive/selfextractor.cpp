@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 CPayloadArchive::CPayloadArchive() = default;
 
@@ -67,8 +68,4 @@ std::string CPayloadArchive::AppendBackslash(const std::string& path) {
     return plat::WithTrailingSeparator(path);
 }
 
-bool IsSelfDecryptingPath(const std::string& path) {
-    static const std::string suffix = "exe";
-    return path.size() >= suffix.size() &&
-           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+bool IsSelfDecryptingPath(const std::string& path) { return plat::EndsWith(path, "exe"); }

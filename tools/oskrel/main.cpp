@@ -20,6 +20,7 @@
 #include "views/theme.h"
 
 // After the port's names: X11's macros (None) would break them.
+#include <FL/x.H>
 #include <X11/Xlib.h>
 
 namespace {
@@ -35,19 +36,25 @@ bool IsProbeFile(const std::string& path) {
     return n == path.size() && content.compare(0, n, path) == 0;
 }
 
-bool DisplayOpens() {
+// Opens the display once and hands that connection to the toolkit, so the window is shown
+// on the connection that was checked (the toolkit would end the program with exit code 1,
+// "viruses found", if a second connection of its own failed).
+bool OpenDisplay() {
+    static bool opened = false;
+    if (opened) return true;
     const char* name = getenv("DISPLAY");
     if (!name || !*name) return false;
     Display* display = XOpenDisplay(name);
     if (!display) return false;
-    XCloseDisplay(display);
+    fl_open_display(display);
+    opened = true;
     return true;
 }
 
 // Always on standard error; in a window as well when asked for and a display is there.
 void Tell(const std::string& text, bool inWindow, MsgIcon icon) {
     fputs(text.c_str(), stderr);
-    if (!inWindow || !DisplayOpens()) return;
+    if (!inWindow || !OpenDisplay()) return;
     ApplySuiteLook();
     std::string shown = text;
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
