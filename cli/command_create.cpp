@@ -1,103 +1,146 @@
-// sealvane create and add: files and folders into a new or an opened archive.
+// sealvane create and add: files and folders into a new or an opened archive, through the
+// creation and addition operations in the main program's words.
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <thread>
+#include <algorithm>
 
-#include "window/addfiledlg.h"
+#include "archive/entryname.h"
 #include "cli_paths.h"
-#include "command_runner.h"
-#include "console_host.h"
-#include "interrupt.h"
-#include "row_options.h"
-#include "run_outcome.h"
-#include "window/tessarindlg.h"
+#include "command_paths.h"
+#include "console_callback.h"
+#include "console_opening.h"
+#include "operations/add.h"
+#include "operations/create.h"
+#include "operations/creationreport.h"
+#include "operations/modificationreport.h"
+#include "platform/fileidentity.h"
+#include "port/progressmodel.h"
+#include "port/uihost.h"
+#include "progress_bar.h"
+#include "terminal.h"
 
-bool CommandRunner::CheckPathsExist() {
-    bool ok = true;
-    for (const auto& path : request_.operands) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            host_.Fail("cannot open " + path + ": " + std::strerror(errno));
-            ok = false;
-        } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-            host_.Fail(path + " is neither a file nor a folder");
-            ok = false;
+namespace {
+
+// Whether the archive may be written at archivePath: nothing there, or a file the person
+// agrees to replace (--overwrite, or a yes on the terminal). A link names what it leads to.
+bool MayCreateAt(const std::string& archivePath, const ConsoleRun& run) {
+    struct stat st {};
+    if (::stat(archivePath.c_str(), &st) != 0) return true;
+    if (!S_ISREG(st.st_mode)) {
+        run.console.Fail(archivePath + " exists and is not a file");
+        return false;
+    }
+    if (run.request.overwrite == OverwriteOption::Overwrite) return true;
+    if (run.console.AskYesNo(PrintableText(archivePath) + " exists already. Replace it? [y/N] ")) return true;
+    if (!run.console.Cancelled()) run.console.Fail(archivePath + " exists already (--overwrite replaces it)");
+    return false;
+}
+
+// The new archive's keys from the pass phrase of the command line; Failed or Cancelled after saying why.
+OperationResult PrepareKeys(const ConsoleRun& run) {
+    std::string entered;
+    if (run.ui.AskNewPassPhrase(entered) != PASS_PHRASE_ACCEPTED)
+        return run.console.Cancelled() ? OperationResult::Cancelled : OperationResult::Failed;
+    if (entered.empty()) {
+        SayEmptyPassPhraseRefused(run.ui);
+        return OperationResult::Failed;
+    }
+    run.engine.passPhrase = entered;
+    WipeString(entered);
+    return PrepareNewArchiveKeys(run.engine) ? OperationResult::Done : OperationResult::Failed;
+}
+
+// A run on a progress window of the console host, closed at the end.
+class ShownProgress {
+public:
+    explicit ShownProgress(UiHost& ui) : progress_(&ui) { progress_.Show(); }
+    ~ShownProgress() { Close(false); }
+    CProgressModel& operator*() { return progress_; }
+    // Closes it; full bars first after a run that put its archive in place.
+    void Close(bool complete) {
+        if (closed_) return;
+        closed_ = true;
+        if (complete) {
+            progress_.SetProcessPosition(100);
+            progress_.SetFilePosition(100);
         }
+        progress_.MarkFinished();
+        progress_.Close();
     }
-    return ok;
+
+private:
+    CProgressModel progress_;
+    bool closed_ = false;
+};
+
+bool InPlace(OperationResult result) { return result == OperationResult::Done || result == OperationResult::Partly; }
+
+}  // namespace
+
+OperationResult CreateCommand(const ConsoleRun& run) {
+    const std::string archivePath = AbsolutePath(run.request.archive);
+    if (!CommandPathsExist(run) || !MayCreateAt(archivePath, run)) return OperationResult::Failed;
+
+    const int mostRows = MostUserFiles(archivePath);
+    GatheredRows gathered(run.ui, 0);
+    if (!GatherCommandRows(run, archivePath, mostRows, gathered))
+        return run.console.Stopped() ? OperationResult::Cancelled : OperationResult::Failed;
+    if (gathered.files.empty()) {
+        run.console.Fail("no files to put into " + run.request.archive + " (the folders are empty)");
+        return OperationResult::Failed;
+    }
+
+    CreateRequest request;
+    request.archivePath = archivePath;
+    request.rows = RowsOfRequest(run.request, gathered.files);
+    request.programFolder = ProgramFolderOf(run.engine);
+    request.threads = run.request.threads;
+    std::vector<std::string> rowPaths;
+    for (const ArchiveRow& row : request.rows) rowPaths.push_back(row.sourcePath);
+    CPayloadArchive archive;
+    {
+        // Refused before anything is asked or written.
+        CProgressModel none;
+        CreationReport report(run.ui, archivePath, rowPaths, mostRows, archive, none);
+        if (!CheckCreateRequest(request, report)) return OperationResult::Failed;
+    }
+    const OperationResult keys = PrepareKeys(run);
+    if (keys != OperationResult::Done) return keys;
+    // What is at the archive's name now: a change by another program before this archive
+    // is in place refuses it.
+    request.whenChosen = plat::IdentityOfPath(archivePath);
+
+    ShownProgress progress(run.ui);
+    CreationReport report(run.ui, archivePath, rowPaths, mostRows, archive, *progress);
+    const ChangeOutcome outcome = CreateArchive(request, run.engine, archive, report);
+    progress.Close(InPlace(outcome.result));
+    if (outcome.result == OperationResult::Cancelled) SayProcessCancelled(run.ui);
+    return outcome.result;
 }
 
-bool CommandRunner::RunAddFilesDialog(CAddFileDlg& dialog) {
-    // A file refused before the dialog (duplicate name, unreadable, no room) stops the
-    // command: nothing is added that the person did not get exactly.
-    if (outcome_.Failed() || Interrupted()) {
-        dialog.OnCancel();
-        return false;
+OperationResult AddCommand(const ConsoleRun& run) {
+    const std::string archivePath = AbsolutePath(run.request.archive);
+    if (!CommandPathsExist(run)) return OperationResult::Failed;
+    CPayloadArchive archive;
+    const OpenOutcome opened = OpenForCommand(archivePath, run.engine, archive, run.console, run.ui, run.passPhrase);
+    if (opened.result != OperationResult::Done) return opened.result;
+    if (run.console.Stopped()) return OperationResult::Cancelled;
+
+    const int mostRows = MostUserFiles(archivePath);
+    GatheredRows gathered(run.ui, static_cast<int>(opened.entries.size()));
+    for (const ListedEntry& entry : opened.entries) gathered.takenNames.push_back(DisplayName(entry.name, entry.flags));
+    if (!GatherCommandRows(run, archivePath, mostRows, gathered))
+        return run.console.Stopped() ? OperationResult::Cancelled : OperationResult::Failed;
+    if (gathered.files.empty()) {
+        run.console.Fail("no files added to " + run.request.archive + " (the folders are empty)");
+        return OperationResult::Failed;
     }
-    ApplyRowOptions(request_, dialog, dialog.list);
-    if (!dialog.OnOK()) return false;
-    while (!dialog.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    dialog.JoinWorker();
-    return true;
-}
 
-bool CommandRunner::AddPaths() {
-    const bool opened = window_.Mode() == WindowMode::OpenedArchive;
-    const auto& paths = request_.operands;
-    size_t i = 0;
-    while (i < paths.size()) {
-        if (!NotInterrupted() || outcome_.Failed()) return false;
-        DialogAnswers answers;
-        if (opened) answers.addFiles = [this](CAddFileDlg& dialog) { return RunAddFilesDialog(dialog); };
-        struct stat st {};
-        const bool folder = ::stat(paths[i].c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-        if (folder) {
-            answers.folder = NormalizedAbsolutePath(paths[i]);
-            host_.Expect(std::move(answers));
-            window_.OnAddFolder();
-            ++i;
-        } else {
-            while (i < paths.size() && !(::stat(paths[i].c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-                answers.openFiles.push_back(NormalizedAbsolutePath(paths[i++]));
-            host_.Expect(std::move(answers));
-            window_.OnAddFiles();
-        }
-        window_.JoinWorker();
-    }
-    return NotInterrupted() && !outcome_.Failed();
-}
-
-bool CommandRunner::Create() {
-    if (!CheckPathsExist()) return false;
-    DialogAnswers answers;
-    answers.saveFile = archive_;
-    host_.Expect(std::move(answers));
-    if (!window_.OnNew(false) || window_.Mode() != WindowMode::NewArchive) return false;
-
-    if (!AddPaths()) return false;
-    if (window_.list.RowCount() == 0) {
-        host_.Fail("no files to put into " + request_.archive + " (the folders are empty)");
-        return false;
-    }
-    ApplyRowOptions(request_, window_, window_.list);
-    if (!NotInterrupted()) return false;
-
-    window_.OnCreateAction();
-    window_.JoinWorker();
-    return window_.Mode() == WindowMode::OpenedArchive && !outcome_.Failed();
-}
-
-bool CommandRunner::Add() {
-    if (!CheckPathsExist()) return false;
-    if (!OpenArchive() || !NotInterrupted()) return false;
-    const int rowsBefore = window_.list.RowCount();
-    if (!AddPaths()) return false;
-    if (window_.list.RowCount() == rowsBefore) {
-        host_.Fail("no files added to " + request_.archive + " (the folders are empty)");
-        return false;
-    }
-    return true;
+    AddRequest request{archivePath, RowsOfRequest(run.request, gathered.files), opened.identity, run.request.threads};
+    ShownProgress progress(run.ui);
+    AdditionReport report(run.ui, ChangeTarget{archivePath, true, nullptr}, request.rows, mostRows, *progress);
+    const ChangeOutcome outcome = AddToArchive(request, run.engine, archive, report);
+    progress.Close(InPlace(outcome.result));
+    if (outcome.result == OperationResult::Cancelled) SayExecutionCancelled(run.ui);
+    return outcome.result;
 }

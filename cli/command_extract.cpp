@@ -6,12 +6,13 @@
 #include "named_entries.h"
 #include "operation_commands.h"
 #include "operations/archiverows.h"
+#include "operations/creationreport.h"
 #include "platform/files.h"
 
 OperationResult ExtractCommand(const ConsoleRun& run) {
     const std::string archivePath = AbsolutePath(run.request.archive);
     CPayloadArchive archive;
-    const OpenOutcome opened = OpenForCommand(archivePath, run.engine, archive, run.console, run.passPhrase);
+    const OpenOutcome opened = OpenForCommand(archivePath, run.engine, archive, run.console, run.ui, run.passPhrase);
     if (opened.result != OperationResult::Done) return opened.result;
     if (run.console.Stopped()) return OperationResult::Cancelled;
 
@@ -41,7 +42,7 @@ OperationResult ExtractCommand(const ConsoleRun& run) {
     ConsoleExtraction extraction(run.console, run.ui, count, !named);
     OperationResult result = ExtractEntries(run.engine, request, extraction);
     run.console.EndProgress();
-    if (result == OperationResult::Cancelled && !named) run.console.Say(EXTRACTION_CANCELLED_TEXT);
+    if (result == OperationResult::Cancelled && !named) SayProcessCancelled(run.ui);
     // A file kept at the person's word is no failure.
     if (result == OperationResult::Partly && run.console.Reported().empty()) result = OperationResult::Done;
     // Said only when every named file came out.

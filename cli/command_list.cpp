@@ -8,6 +8,7 @@
 #include "console_callback.h"
 #include "console_opening.h"
 #include "listed_name.h"
+#include "operations/algorithmnames.h"
 #include "operation_commands.h"
 #include "progress_bar.h"
 #include "terminal.h"
@@ -21,13 +22,13 @@ const char* YesNo(bool on) { return on ? "yes" : "no"; }
 OperationResult ListCommand(const ConsoleRun& run) {
     CPayloadArchive archive;
     const OpenOutcome opened =
-        OpenForCommand(AbsolutePath(run.request.archive), run.engine, archive, run.console, run.passPhrase);
+        OpenForCommand(AbsolutePath(run.request.archive), run.engine, archive, run.console, run.ui, run.passPhrase);
     if (opened.result != OperationResult::Done) return opened.result;
 
     if (StdoutIsTerminal()) std::printf("NAME\tALGORITHM\tCOMPRESSED\tSIZE\tDELETE-ORIGINAL\n");
     for (const ListedEntry& entry : opened.entries) {
         std::printf("%s\t%s\t%s\t%u\t%s\n", PrintableText(ListedName(entry.name, entry.flags)).c_str(),
-                    AlgorithmName(entry.flags), YesNo(entry.flags & FLAG_COMPRESSED), entry.storedSize,
+                    AlgorithmText(entry.flags), YesNo(entry.flags & FLAG_COMPRESSED), entry.storedSize,
                     YesNo(entry.flags & FLAG_DELETE_ORIGINAL));
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

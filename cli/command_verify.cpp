@@ -11,7 +11,7 @@
 OperationResult VerifyCommand(const ConsoleRun& run) {
     const std::string archivePath = AbsolutePath(run.request.archive);
     if (!ArchiveFileIsThere(archivePath, run.console)) return OperationResult::Failed;
-    ConsoleOpening checks(run.console, run.passPhrase);
+    ConsoleOpening checks(run.console, run.ui, run.passPhrase);
     const OperationResult result = VerifyArchive(archivePath, run.engine, checks);
     if (result != OperationResult::Done) return result;
     std::printf("%s: OK\n", run.request.archive.c_str());

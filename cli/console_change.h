@@ -1,26 +1,18 @@
 #pragma once
-// A change of an archive on the console: what the lock, the check that the archive is still
-// the one read and the rename into place met, in the main window's words.
+// A removal on the console: the main program's report said through the console host, each
+// failure's kind kept for the exit code, Ctrl-C stopping it.
 #include <string>
 
-#include "operations/archivechange.h"
+#include "operations/modificationreport.h"
 
 class ConsoleCallback;
 
-// The text for a failure at the lock or the rename into place; "" for other steps.
-// archivePath: the archive as the messages name it.
-std::string ChangeFailureText(const std::string& archivePath, ChangeStep step, const OperationFailure& failure);
-
-// The removal's report: the change's failures, and those of its own steps.
-class ConsoleRemoval : public ChangeCallback {
+class ConsoleRemoval : public RemovalReport {
 public:
-    ConsoleRemoval(ConsoleCallback& console, std::string archivePath);
-    void Entering(ChangeStep step) override { step_ = step; }
+    ConsoleRemoval(ConsoleCallback& console, UiHost& ui, std::string archivePath);
     void Failed(const OperationFailure& failure) override;
     const std::atomic<int>* StopFlag() const override;
 
 private:
     ConsoleCallback& console_;
-    const std::string archivePath_;
-    ChangeStep step_ = ChangeStep::Check;
 };

@@ -1,21 +1,23 @@
 #pragma once
-// The opening of an archive on the console: its failures in the words the main window
-// uses, the pass phrase from its source (one attempt when no person can type another),
-// and the archive's own checks before it is read.
+// The opening of an archive on the console: the main program's report said through the
+// console host, each failure's kind kept for the exit code, the pass phrase from its source
+// (one attempt when no person can type another), and the archive's own checks before it
+// is read.
 #include <string>
 
-#include "operations/open.h"
+#include "operations/openingreport.h"
 
 class ConsoleCallback;
 class PassPhraseSource;
+class UiHost;
 
-class ConsoleOpening : public OpenCallback {
+class ConsoleOpening : public OpeningReport {
 public:
-    ConsoleOpening(ConsoleCallback& console, PassPhraseSource& passPhrase);
+    ConsoleOpening(ConsoleCallback& console, UiHost& ui, PassPhraseSource& passPhrase);
 
-    void Entering(OpenStep step) override { step_ = step; }
+    // The check's end is waited for without a word.
+    void WaitWhileChecking(const std::atomic<int>& running) override { (void)running; }
     bool AskPassPhrase(std::string& passPhrase) override;
-    void WrongPassPhrase(int attempt, int attempts) override;
     void Failed(const OperationFailure& failure) override;
     const std::atomic<int>* StopFlag() const override;
 
@@ -25,7 +27,6 @@ public:
 private:
     ConsoleCallback& console_;
     PassPhraseSource& passPhrase_;
-    OpenStep step_ = OpenStep::Pin;
     bool passPhraseUnreadable_ = false;
 };
 
@@ -34,5 +35,5 @@ bool ArchiveFileIsThere(const std::string& archivePath, ConsoleCallback& console
 
 // Opens archivePath (absolute) for a command, after ArchiveFileIsThere.
 [[nodiscard]] OpenOutcome OpenForCommand(const std::string& archivePath, CEngineBindings& engine,
-                                         CPayloadArchive& archive, ConsoleCallback& console,
+                                         CPayloadArchive& archive, ConsoleCallback& console, UiHost& ui,
                                          PassPhraseSource& passPhrase);

@@ -5,5 +5,3 @@
 #include <string>
 
 std::string ListedName(const std::string& storedName, uint32_t flags);
-// "DES", "DES-X", "2DES", "3DES", or "NULL" for an unencrypted entry.
-const char* AlgorithmName(uint32_t flags);

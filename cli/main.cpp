@@ -1,12 +1,10 @@
-// sealvane: the command-line front-end. Parses the command line, then runs list, verify,
-// extract and remove on the operations with the console's callbacks; create and add still
-// drive the main window's logic with the console host.
+// sealvane: the command-line front-end. Parses the command line, then runs the command on
+// the operations with the console's callbacks; the exit code comes from the typed result.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
-#include "command_runner.h"
 #include "console_callback.h"
 #include "console_host.h"
 #include "exit_codes.h"
@@ -16,8 +14,6 @@
 #include "platform/allocator.h"
 #include "platform/hardening.h"
 #include "progress_bar.h"
-#include "run_outcome.h"
-#include "window/tessarindlg.h"
 #include "terminal.h"
 #include "usage_text.h"
 
@@ -46,25 +42,12 @@ int main(int argc, char** argv) {
     PassPhraseSource passPhrase(request.passPhraseOrigin, request.passPhraseFile, request.passPhraseFd,
                                 terminal);
     ProgressBar progressBar(stderr, StderrIsTerminal(), StderrColumns());
-    RunOutcome outcome;
     ConsoleCallback console(request, terminal, progressBar);
-    ConsoleHost host(request, console, passPhrase, progressBar, outcome);
+    ConsoleHost host(console, passPhrase, progressBar);
 
-    int code;
-    if (RunsOnOperations(request.command)) {
-        const OperationResult result = RunOperationCommand(request, console, host, passPhrase);
-        code = console.ExitCode(result);
-    } else {
-        CTessarinDlg window(host);
-        window.threadCount.store(request.threads);
-        if (!window.Initialise({})) {
-            outcome.NoteFailure();
-            code = outcome.ExitCode(false);
-        } else {
-            code = CommandRunner(request, window, host, outcome).Run();
-        }
-    }  // the window stops a worker still running and removes its work folder
+    const OperationResult result = RunOperationCommand(request, console, host, passPhrase);
+    const int code = console.ExitCode(result);
     SetInterruptTarget(nullptr);
-    if (code == EXIT_OK) host.SaySuccessTexts();
+    if (code == EXIT_OK) console.SayHeldTexts();
     return code;
 }

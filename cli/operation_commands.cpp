@@ -3,11 +3,6 @@
 #include "bindings/enginebindings.h"
 #include "console_work_folder.h"
 
-bool RunsOnOperations(CliCommand command) {
-    return command == CliCommand::List || command == CliCommand::Verify || command == CliCommand::Extract ||
-           command == CliCommand::Remove;
-}
-
 OperationResult RunOperationCommand(const CliRequest& request, ConsoleCallback& console, UiHost& ui,
                                     PassPhraseSource& passPhrase) {
     CEngineBindings engine(ui, BindingFlavour::MainProgram);
@@ -19,6 +14,8 @@ OperationResult RunOperationCommand(const CliRequest& request, ConsoleCallback& 
         case CliCommand::Verify: return VerifyCommand(run);
         case CliCommand::Extract: return ExtractCommand(run);
         case CliCommand::Remove: return RemoveCommand(run);
+        case CliCommand::Create: return CreateCommand(run);
+        case CliCommand::Add: return AddCommand(run);
         default: return OperationResult::Failed;
     }
 }

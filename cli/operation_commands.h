@@ -17,7 +17,6 @@ struct ConsoleRun {
     PassPhraseSource& passPhrase;
 };
 
-bool RunsOnOperations(CliCommand command);
 // Makes the run's bindings and work folder, then runs the command. ui: where the
 // bindings say their own texts.
 [[nodiscard]] OperationResult RunOperationCommand(const CliRequest& request, ConsoleCallback& console, UiHost& ui,
@@ -27,3 +26,5 @@ bool RunsOnOperations(CliCommand command);
 [[nodiscard]] OperationResult VerifyCommand(const ConsoleRun& run);
 [[nodiscard]] OperationResult ExtractCommand(const ConsoleRun& run);
 [[nodiscard]] OperationResult RemoveCommand(const ConsoleRun& run);
+[[nodiscard]] OperationResult CreateCommand(const ConsoleRun& run);
+[[nodiscard]] OperationResult AddCommand(const ConsoleRun& run);

@@ -70,6 +70,11 @@ bool WriteArchive(const CreateRequest& request, const std::vector<std::string>& 
 
 }  // namespace
 
+std::string ProgramFolderOf(const CEngineBindings& engine) {
+    const std::string folder = engine.LibraryPath("");
+    return folder.empty() ? plat::OwnFolder() : plat::WithTrailingSeparator(folder);
+}
+
 int MostUserFiles(const std::string& archivePath) { return MAX_ENTRIES - FirstUserEntry(archivePath); }
 
 bool CheckCreateRequest(const CreateRequest& request, RowsCallback& callback) {

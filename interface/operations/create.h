@@ -18,6 +18,10 @@ struct CreateRequest {
     int threads = 0;                // 0: one per processor
 };
 
+// The folder of the stub and the two libraries a self-decrypting executable is built from:
+// where the bindings found the libraries, else the running program's own; ends in a separator.
+std::string ProgramFolderOf(const CEngineBindings& engine);
+
 // Most of the person's files an archive at this path holds: 254 for a self-decrypting
 // executable (its libraries take two entries), else 256.
 int MostUserFiles(const std::string& archivePath);

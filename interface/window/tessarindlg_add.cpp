@@ -1,50 +1,97 @@
-// Add Files, Add Folder and the folder walk.
-#include <dirent.h>
-#include <sys/stat.h>
+// Add Files, Add Folder and the rows they gather through the row collection.
+#include <functional>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include "window/addfiledlg.h"
-#include "archive/entryname.h"
-#include "platform/files.h"
+#include "operations/create.h"
+#include "operations/pathrows.h"
+#include "operations/pathrowsreport.h"
 #include "platform/paths.h"
+#include "window/addfiledlg.h"
 #include "window/tessarindlg.h"
 
 namespace {
 
-constexpr char DUPLICATE_TEXT[] = "The file with the same name is already existing in the list";
-constexpr char REFUSED_CAPTION[] = "Couldn't add file(s) :";
-constexpr char SKIPPED_CAPTION[] = "Add Folder";
-constexpr char SKIPPED_TEXT[] = ": an archive keeps the contents and names of files only.";
+// The window's list and refusal fields behind a gathering of rows from paths.
+class WindowRows : public PathRowsCallback {
+public:
+    WindowRows(CTessarinDlg& window, std::function<bool(const std::string&)> nameTaken, std::function<int()> counted,
+               std::function<void(const CollectedFile&)> pending)
+        : window_(window), nameTaken_(std::move(nameTaken)), counted_(std::move(counted)), pending_(std::move(pending)) {}
 
-std::string WithoutTrailingSeparators(std::string folder) {
-    while (folder.size() > 1 && folder.back() == plat::kFolderSeparator) folder.pop_back();
-    return folder;
-}
+    bool NameTaken(const std::string& name) const override { return nameTaken_(name); }
+    int CountedRows() const override { return counted_(); }
+    bool Listing() const override { return window_.Mode() != WindowMode::NoArchive; }
+    void Refused(PathRefusal why, const std::string& path, int systemError) override {
+        if (SayUnreadablePath(window_.ui, why, path, systemError)) return;
+        std::string* names = nullptr;
+        switch (why) {
+            case PathRefusal::ArchiveItself: names = &window_.archiveItself; break;
+            case PathRefusal::UnstorableName: names = &window_.unstorableNames; break;
+            case PathRefusal::DuplicateName: names = &window_.duplicateNames; break;
+            case PathRefusal::NoRoom: names = &window_.overflowNames; break;
+            default: return;
+        }
+        *names += "\n" + path;
+    }
+    void Skipped(SkippedKind kind) override { window_.skippedItems.Count(kind); }
+    void Accepted(const CollectedFile& file) override {
+        taken_ = true;
+        if (window_.Mode() == WindowMode::OpenedArchive) {
+            // The add-files dialog lists it; a folder walk keeps it pending for the dialog.
+            if (pending_) pending_(file);
+            return;
+        }
+        CFileListModel& list = window_.list;
+        list.AppendNewFileRow(list.AddFileIcon(file.name), file.name, file.size, file.relativePath);
+        window_.sourcePaths.push_back(file.fullPath);
+        window_.companionPaths.push_back(file.fullPath);
+    }
+    bool Taken() const { return taken_; }
+
+private:
+    CTessarinDlg& window_;
+    std::function<bool(const std::string&)> nameTaken_;
+    std::function<int()> counted_;
+    std::function<void(const CollectedFile&)> pending_;
+    bool taken_ = false;
+};
 
 }  // namespace
 
-int CountRefused(const std::string& names) {
-    return static_cast<int>(std::count(names.begin(), names.end(), '\n'));
+int CTessarinDlg::MaxUserRows() const {
+    return MostUserFiles(Mode() == WindowMode::OpenedArchive ? openedArchivePath : newArchivePath);
 }
 
-std::string WithThousands(int64_t value) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-    return value < 0 ? "-" + digits : digits;
+int CTessarinDlg::CountedRows() const {
+    int rows = list.RowCount();
+    if (Mode() == WindowMode::OpenedArchive) {
+        rows += static_cast<int>(sourcePaths.size());
+        if (fillingDialog_) rows += fillingDialog_->PendingCount();
+    }
+    return rows;
 }
 
-std::string RefusedNamesText(const std::string& names, const std::string& reason) {
-    constexpr int SHOWN = 10;
-    const int count = CountRefused(names);
-    if (count <= SHOWN) return names.substr(1) + "\n\n" + reason;
-    // Many files refused for one reason: the reason once with the count, then a few names.
-    size_t end = 0;
-    for (int i = 0; i < SHOWN && end != std::string::npos; ++i) end = names.find('\n', end + 1);
-    return reason + "\n" + WithThousands(count) + " files were refused, among them:" + names.substr(0, end) +
-           "\nand " + WithThousands(count - SHOWN) + " more.";
+bool CTessarinDlg::NameTaken(const std::string& fileName) const {
+    for (int row = 0, rows = list.RowCount(); row < rows; ++row)
+        if (list.Row(row).cells[COL_NAME].text == fileName) return true;
+    auto listed = [&fileName](const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            if (plat::FileNameOf(path) == fileName) return true;
+        return false;
+    };
+    if (Mode() == WindowMode::OpenedArchive && listed(sourcePaths)) return true;
+    return fillingDialog_ && listed(fillingDialog_->fullPaths);
+}
+
+bool CTessarinDlg::IsArchiveOrCompanion(const std::string& path) const {
+    return ::IsArchiveOrCompanion(Mode() == WindowMode::OpenedArchive ? openedArchivePath : newArchivePath, path);
+}
+
+int CTessarinDlg::AddFileRow(const std::string& path, const std::string& relativePath) {
+    WindowRows rows(
+        *this, [this](const std::string& name) { return NameTaken(name); }, [this] { return CountedRows(); }, nullptr);
+    PathRowCollector collector(Mode() == WindowMode::OpenedArchive ? openedArchivePath : newArchivePath,
+                               MaxUserRows(), rows);
+    return collector.AddFile(path, relativePath) ? 1 : 0;
 }
 
 void CTessarinDlg::OnAddFiles() {
@@ -89,60 +136,12 @@ void CTessarinDlg::OnAddFolder() {
 }
 
 void CTessarinDlg::AddFolderFiles(const std::string& folder, const std::string& relativePath) {
-    const std::string base = WithoutTrailingSeparators(folder);
-    const std::string ownName = plat::FileNameOf(base);
-    if (!ownName.empty() && !IsStorableFolderName(ownName)) {
-        unstorableNames += "\n" + base + plat::kFolderSeparator;
-        return;
-    }
-    const std::string extended = ownName.empty() ? relativePath : relativePath + "\\" + ownName;
-
-    std::vector<std::string> names;
-    DIR* dir = opendir(base.c_str());
-    if (!dir) {
-        // Files the person cannot read are never left out without a word.
-        ui.MessageBox("Error occured while trying to access " + base + ": " + std::strerror(errno), "",
-                      MsgButtons::Ok, MsgIcon::None);
-        return;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    if (names.empty() && !relativePath.empty()) ++skippedItems.emptyFolders;
-
-    const std::string prefix = plat::WithTrailingSeparator(base);
-    for (const auto& name : names) {
-        const std::string path = prefix + name;
-        struct stat link;
-        struct stat target;
-        if (lstat(path.c_str(), &link) != 0) continue;
-        if (S_ISDIR(link.st_mode)) {
-            AddFolderFiles(path, extended);
-            continue;
-        }
-        // A link to a file is taken as the file; a link to a folder is not followed, so a
-        // link back to an ancestor cannot make the walk endless.
-        const bool isLink = S_ISLNK(link.st_mode);
-        if (isLink && stat(path.c_str(), &target) != 0) {
-            ++skippedItems.brokenLinks;
-            continue;
-        }
-        const mode_t kind = (isLink ? target : link).st_mode;
-        if (!S_ISREG(kind)) {
-            if (S_ISDIR(kind)) ++skippedItems.folderLinks;
-            else if (S_ISFIFO(kind)) ++skippedItems.pipes;
-            else if (S_ISSOCK(kind)) ++skippedItems.sockets;
-            else ++skippedItems.devices;
-            continue;
-        }
-        // The archive and the files its writers keep beside it are never its own input.
-        if (IsArchiveOrCompanion(path)) continue;
-        if (AddFileRow(path, extended) == 1 && Mode() == WindowMode::OpenedArchive)
-            AddPending(path, extended);
-    }
+    WindowRows rows(
+        *this, [this](const std::string& name) { return NameTaken(name); }, [this] { return CountedRows(); },
+        [this](const CollectedFile& file) { AddPending(file.path, file.relativePath); });
+    PathRowCollector collector(Mode() == WindowMode::OpenedArchive ? openedArchivePath : newArchivePath,
+                               MaxUserRows(), rows);
+    collector.AddFolder(folder, relativePath);
 }
 
 void CTessarinDlg::AddPending(const std::string& path, const std::string& relativePath) {
@@ -159,29 +158,9 @@ void CTessarinDlg::ClearRefusals() {
 }
 
 void CTessarinDlg::ReportRefusedNames() {
-    const int given = CountedRows() + CountRefused(overflowNames);
-    ShowRefused(archiveItself, "This is the archive itself: an archive cannot hold itself.", MsgIcon::Exclamation);
-    ShowRefused(unstorableNames,
-                "These names cannot be stored in an archive: a backslash, a control character, a name of "
-                "dots and spaces only or a name starting like a drive (\"c:\") would come back as another "
-                "name, or not at all.",
-                MsgIcon::Exclamation);
-    ShowRefused(duplicateNames, DUPLICATE_TEXT, MsgIcon::None);
-    ShowRefused(overflowNames,
-                "The archive is full: it can hold at most " + std::to_string(MaxUserRows()) + " files; " +
-                    WithThousands(given) + " were given.",
-                MsgIcon::Exclamation);
-    if (skippedItems.Any()) {
-        ui.MessageBox(SkippedItemsSummary(skippedItems) + SKIPPED_TEXT, SKIPPED_CAPTION, MsgButtons::Ok,
-                      MsgIcon::Information);
-        skippedItems.Clear();
-    }
-}
-
-void CTessarinDlg::ShowRefused(std::string& names, const std::string& reason, MsgIcon icon) {
-    if (names.empty()) return;
-    ui.MessageBox(RefusedNamesText(names, reason), REFUSED_CAPTION, MsgButtons::Ok, icon);
-    names.clear();
+    RefusedPaths refused{archiveItself, unstorableNames, duplicateNames, overflowNames, skippedItems};
+    SayRefusedPaths(ui, refused, MaxUserRows(), CountedRows());
+    ClearRefusals();
 }
 
 void CTessarinDlg::RunAddFileDialog(CAddFileDlg& dialog) {

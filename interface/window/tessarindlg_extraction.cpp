@@ -4,38 +4,35 @@
 #include <algorithm>
 
 #include "archive/entryname.h"
-#include "bindings/changemessages.h"
 #include "bindings/workfolder.h"
 #include "archive/destinationfolder.h"
+#include "operations/creationreport.h"
 #include "operations/extract.h"
+#include "operations/extractionreport.h"
 #include "operations/filebarwatch.h"
-#include "platform/systemreason.h"
 #include "port/progressmodel.h"
 #include "window/tessarindlg.h"
 
 namespace {
 
-constexpr char CANCELED_TEXT[] = "Process canceled by user..";
-constexpr char EXTRACT_FAILED_TEXT[] = "Error occured: Couldn't Extract file(s)";
-
 // The operation's reports in the window's words. With a progress window (Extract All) its
 // labels and bars follow the entries; without one (the selected rows) nothing is shown
 // but the messages.
-class CWindowExtraction : public ExtractCallback {
+class CWindowExtraction : public ExtractionReport {
 public:
     CWindowExtraction(CTessarinDlg& window, CProgressModel* progress, const std::atomic<int>& stop)
-        : window_(window), ui_(window.ui), progress_(progress), stop_(stop) {}
-
-    // The archive was refused before anything was extracted: changed or unreadable.
-    bool ArchiveRefused() const { return archiveRefused_; }
+        : ExtractionReport(window.ui, progress == nullptr, [&window] { window.ReportArchiveChangedElsewhere(); }),
+          progress_(progress),
+          stop_(stop) {}
 
     const std::atomic<int>* StopFlag() const override { return &stop_; }
 
-    void Stage(const ExtractEntryInfo& entry, ExtractStage stage) override {
-        // Without a progress window everything runs on this thread.
-        if (stage == ExtractStage::Copying || stage == ExtractStage::Placing) entryStarted_.store(true);
-        if (!progress_ || stage == ExtractStage::Placing) inHand_ = entry;
-        if (!progress_) return;
+    std::unique_ptr<CFileBarWatch> WatchRead(const std::string& workingFile) override {
+        return progress_ ? std::make_unique<CFileBarWatch>(*progress_, workingFile) : nullptr;
+    }
+
+private:
+    void ShowStage(const ExtractEntryInfo& entry, ExtractStage stage) override {
         CProgressModel& p = *progress_;
         switch (stage) {
             case ExtractStage::Copying:
@@ -54,70 +51,8 @@ public:
         }
     }
 
-    std::unique_ptr<CFileBarWatch> WatchRead(const std::string& workingFile) override {
-        return progress_ ? std::make_unique<CFileBarWatch>(*progress_, workingFile) : nullptr;
-    }
-
-    OverwriteAnswer AskOverwrite(const ExtractEntryInfo& entry, const std::string& existingPath,
-                                 bool storedPlain) override {
-        // A plain file's question names where it goes; a decoded file's, its name.
-        const bool yes = storedPlain ? ui_.MessageBox("Overwrite existing file?", existingPath, MsgButtons::YesNo,
-                                                      MsgIcon::None) == MsgAnswer::Yes
-                                     : ::AskOverwrite(ui_, entry.fileName);
-        return yes ? OverwriteAnswer::Yes : OverwriteAnswer::No;
-    }
-
-    void EngineMessages(const std::vector<DeferredMessage>& messages) override { ShowMessages(messages, ui_); }
-
-    void Failed(const OperationFailure& failure) override {
-        const std::string reason = plat::WithSystemReason(failure.path, failure.systemError);
-        switch (failure.kind) {
-            case FailureKind::UnsafeName:
-                ui_.MessageBox("Unsafe file name in the archive; the file was not extracted:\n" + failure.path, "",
-                               MsgButtons::Ok, MsgIcon::Stop);
-                break;
-            case FailureKind::ArchiveChangedElsewhere:
-                archiveRefused_ = true;
-                window_.ReportArchiveChangedElsewhere();
-                break;
-            case FailureKind::ArchiveUnreadable:
-                archiveRefused_ = true;
-                Say(UnreadableArchiveText(failure.path, failure.systemError));
-                break;
-            case FailureKind::ArchiveDamaged:
-            case FailureKind::WorkFolderFull:
-            case FailureKind::WorkFolderUnusable:
-                // The directory unreadable says no more than its reason; a selected row's
-                // copy names the row.
-                if (!entryStarted_.load()) Say(failure.systemError ? Extracting(reason) : EXTRACT_FAILED_TEXT);
-                else if (!progress_) Say(Extracting(inHand_.fileName + ":\n" + reason));
-                else Say(Extracting(reason));
-                break;
-            case FailureKind::DecodeFailed:
-                // Without a reason the bindings have said why.
-                if (failure.systemError) Say(Extracting(plat::WithSystemReason(inHand_.fileName, failure.systemError)));
-                break;
-            case FailureKind::FolderInTheWay: window_.ReportFolderInTheWay(failure.path); break;
-            case FailureKind::LinkInPath:
-                ui_.MessageBox("Couldn't extract " + inHand_.fileName + ":\n" + failure.path +
-                                   " is a symbolic link; nothing is written through it.",
-                               "", MsgButtons::Ok, MsgIcon::Stop);
-                break;
-            default: Say(Extracting(reason)); break;
-        }
-    }
-
-private:
-    static std::string Extracting(const std::string& detail) { return std::string(EXTRACT_FAILED_TEXT) + "\n" + detail; }
-    void Say(const std::string& text) { ui_.MessageBox(text, "", MsgButtons::Ok, MsgIcon::None); }
-
-    CTessarinDlg& window_;
-    UiHost& ui_;
     CProgressModel* progress_;
     const std::atomic<int>& stop_;
-    ExtractEntryInfo inHand_;  // the entry whose outcome is being told
-    std::atomic<bool> entryStarted_{false};
-    bool archiveRefused_ = false;
 };
 
 ExtractRequest RequestOf(const CTessarinDlg& window, const std::string& destination) {
@@ -180,7 +115,7 @@ void CTessarinDlg::ExtractionWorker() {
     } else {
         ClearWorkFolder(workFolder);
         p.Close();
-        ui.MessageBox(CANCELED_TEXT, "", MsgButtons::Ok, MsgIcon::None);
+        SayProcessCancelled(ui);
     }
     busy.store(0);
 }
@@ -214,8 +149,4 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     ClearWorkFolder(workFolder);
     if (everyEntryExtracted) *everyEntryExtracted = result == OperationResult::Done;
     return 0;
-}
-
-void CTessarinDlg::ReportFolderInTheWay(const std::string& path) {
-    ui.MessageBox("A folder is in the way; the file was not extracted:\n" + path, "", MsgButtons::Ok, MsgIcon::Stop);
 }

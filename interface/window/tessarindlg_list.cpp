@@ -8,17 +8,6 @@
 #include "platform/paths.h"
 #include "window/tessarindlg.h"
 
-namespace {
-
-std::string FullPathOf(const std::string& path) {
-    if (!path.empty() && path.front() == plat::kFolderSeparator) return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return plat::WithTrailingSeparator(cwd) + path;
-}
-
-}  // namespace
-
 bool OpensAsFile(const std::string& path, int64_t* size) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
@@ -27,86 +16,6 @@ bool OpensAsFile(const std::string& path, int64_t* size) {
     close(fd);
     if (regular && size) *size = static_cast<int64_t>(status.st_size);
     return regular;
-}
-
-int CTessarinDlg::MaxUserRows() const {
-    const std::string& path = Mode() == WindowMode::OpenedArchive ? openedArchivePath : newArchivePath;
-    return EndsInExe(path) ? MAX_ROWS_SELF_DECRYPTING : MAX_ROWS_ARCHIVE;
-}
-
-int CTessarinDlg::CountedRows() const {
-    int rows = list.RowCount();
-    if (Mode() == WindowMode::OpenedArchive) {
-        rows += static_cast<int>(sourcePaths.size());
-        if (fillingDialog_) rows += fillingDialog_->PendingCount();
-    }
-    return rows;
-}
-
-bool CTessarinDlg::NameTaken(const std::string& fileName) const {
-    for (int row = 0, rows = list.RowCount(); row < rows; ++row)
-        if (list.Row(row).cells[COL_NAME].text == fileName) return true;
-    auto listed = [&fileName](const std::vector<std::string>& paths) {
-        for (const std::string& path : paths)
-            if (plat::FileNameOf(path) == fileName) return true;
-        return false;
-    };
-    if (Mode() == WindowMode::OpenedArchive && listed(sourcePaths)) return true;
-    return fillingDialog_ && listed(fillingDialog_->fullPaths);
-}
-
-bool CTessarinDlg::IsArchiveOrCompanion(const std::string& path) const {
-    const std::string archivePath = Mode() == WindowMode::OpenedArchive ? openedArchivePath : newArchivePath;
-    if (archivePath.empty()) return false;
-    struct stat archiveStatus;
-    struct stat fileStatus;
-    if (stat(archivePath.c_str(), &archiveStatus) == 0 && stat(path.c_str(), &fileStatus) == 0 &&
-        archiveStatus.st_dev == fileStatus.st_dev && archiveStatus.st_ino == fileStatus.st_ino)
-        return true;
-    // New archives are written beside the archive under a name starting with '.' and its
-    // own name, and renamed into place.
-    const std::string archiveName = plat::FileNameOf(archivePath);
-    const std::string name = plat::FileNameOf(path);
-    const std::string folder = path.substr(0, path.size() - name.size());
-    const std::string archiveFolder = archivePath.substr(0, archivePath.size() - archiveName.size());
-    return name.size() > archiveName.size() + 1 && name[0] == '.' &&
-           name.compare(1, archiveName.size(), archiveName) == 0 &&
-           FullPathOf(folder.empty() ? "." : folder) == FullPathOf(archiveFolder.empty() ? "." : archiveFolder);
-}
-
-int CTessarinDlg::AddFileRow(const std::string& path, const std::string& relativePath) {
-    int64_t size = 0;
-    if (!OpensAsFile(path, &size)) {
-        ui.MessageBox("Error occured while trying to access " + path, "", MsgButtons::Ok, MsgIcon::None);
-        return 0;
-    }
-    const std::string fullPath = FullPathOf(path);
-    const std::string name = plat::FileNameOf(fullPath);
-    if (IsArchiveOrCompanion(fullPath)) {
-        archiveItself += "\n" + path;
-        return 0;
-    }
-    if (!IsStorableName(FolderPartFromPathColumn(relativePath), name)) {
-        unstorableNames += "\n" + path;
-        return 0;
-    }
-    if (NameTaken(name)) {
-        duplicateNames += "\n" + path;
-        return 0;
-    }
-    // Rows in NoArchive mode could never be stored: nothing is listed there.
-    if (Mode() == WindowMode::NoArchive) return 0;
-    if (CountedRows() >= MaxUserRows()) {
-        overflowNames += "\n" + path;
-        return 0;
-    }
-    if (Mode() == WindowMode::OpenedArchive) return 1;
-
-    const int icon = list.AddFileIcon(name);
-    list.AppendNewFileRow(icon, name, size, relativePath);
-    sourcePaths.push_back(fullPath);
-    companionPaths.push_back(fullPath);
-    return 1;
 }
 
 void CTessarinDlg::SetArchiveButtons(const std::string& caption, bool enabled) {

@@ -1,62 +1,15 @@
 // Opening an archive: the opening operation, its failures in the window's words and the
 // file list it fills.
-#include <atomic>
-
 #include "archive/entryname.h"
 #include "platform/paths.h"
 #include "window/tessarindlg.h"
+#include "operations/algorithmnames.h"
 #include "operations/open.h"
-#include "bindings/changemessages.h"
+#include "operations/openingreport.h"
 
 namespace {
 
-constexpr char NOT_AN_ARCHIVE_TEXT[] = "Not a valid Encrypted File";
-constexpr char NO_FILES_TEXT[] = "Archive contains No files Inside";
-constexpr char CORRUPTED_TEXT[] = "Corrupted File..";
-constexpr char READ_FAILED_TEXT[] = "Internal Error..";
 constexpr int PASS_PHRASE_ATTEMPTS = 3;
-
-// The opening's failures and questions in the window's own words; what the bindings say
-// they show themselves.
-class WindowOpening : public OpenCallback {
-public:
-    explicit WindowOpening(UiHost& ui) : ui_(ui) {}
-    void Entering(OpenStep step) override { step_ = step; }
-    void WaitWhileChecking(const std::atomic<int>& running) override { ui_.RunWaitDialog(running); }
-    bool AskPassPhrase(std::string& passPhrase) override { return ui_.AskPassPhrase(passPhrase) == DIALOG_OK; }
-    void WrongPassPhrase(int attempt, int attempts) override {
-        Say(attempt < attempts ? "Incorrect passphrase,Please try again" : "Sorry,Incorrect passphrase");
-    }
-    void Failed(const OperationFailure& failure) override {
-        switch (failure.kind) {
-            case FailureKind::ArchiveUnreadable:
-                // A file that cannot be read is not damaged: the message says which file and why.
-                Say((step_ == OpenStep::Tail ? std::string(READ_FAILED_TEXT) + "\n" : std::string()) +
-                    UnreadableArchiveText(failure.path, failure.systemError));
-                break;
-            case FailureKind::NotAnArchive: Say(NOT_AN_ARCHIVE_TEXT); break;
-            case FailureKind::ArchiveDamaged:
-                // The engine has said so about the fingerprint.
-                if (step_ != OpenStep::Fingerprint) Say(CORRUPTED_TEXT);
-                break;
-            case FailureKind::ArchiveEmpty: Say(NO_FILES_TEXT); break;
-            default: break;  // the bindings have shown their own text
-        }
-    }
-
-private:
-    void Say(const std::string& text) { ui_.MessageBox(text, "", MsgButtons::Ok, MsgIcon::None); }
-    UiHost& ui_;
-    OpenStep step_ = OpenStep::Pin;
-};
-
-const char* AlgorithmText(uint32_t flags) {
-    if (flags & FLAG_DES) return ALGORITHM_DES;
-    if (flags & FLAG_DESX) return ALGORITHM_DESX;
-    if (flags & FLAG_2DES) return ALGORITHM_2DES;
-    if (flags & FLAG_3DES) return ALGORITHM_3DES;
-    return ALGORITHM_NULL;
-}
 
 void ShowEntries(CFileListModel& list, const std::vector<ListedEntry>& entries);
 
@@ -92,7 +45,7 @@ void CTessarinDlg::OpenCurrentArchive() {
     OpenRequest request;
     request.archivePath = openedArchivePath;
     request.passPhraseAttempts = PASS_PHRASE_ATTEMPTS;
-    WindowOpening opening(ui);
+    OpeningReport opening(ui);
     const OpenOutcome outcome = OpenArchive(request, engine, archive, opening);
     if (outcome.result != OperationResult::Done) {
         CloseArchive();

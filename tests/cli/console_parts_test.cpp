@@ -12,7 +12,6 @@
 #include "exit_codes.h"
 #include "passphrase_source.h"
 #include "progress_bar.h"
-#include "run_outcome.h"
 #include "terminal.h"
 
 namespace {
@@ -152,50 +151,6 @@ TEST(ProgressLine, DrawsNothingWhenDisabled) {
     std::fclose(out);
     EXPECT_EQ(std::string(buffer, size), "sealvane: a message\n");
     std::free(buffer);
-}
-
-struct MessageCase {
-    const char* text;
-    RunOutcome::Kind kind;
-};
-
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
-
-class CoreMessage : public ::testing::TestWithParam<MessageCase> {};
-
-TEST_P(CoreMessage, IsClassified) {
-    EXPECT_EQ(RunOutcome::Classify(GetParam().text), GetParam().kind) << GetParam().text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    All, CoreMessage,
-    ::testing::Values(MessageCase{"Archive has been successfully Modified", RunOutcome::Kind::Success},
-                      MessageCase{"file(s) exteracted successfully", RunOutcome::Kind::Success},
-                      MessageCase{"Incorrect passphrase,Please try again", RunOutcome::Kind::Retry},
-                      MessageCase{"Sorry,Incorrect passphrase", RunOutcome::Kind::WrongPassPhrase},
-                      MessageCase{"Not a valid Encrypted File", RunOutcome::Kind::BadArchive},
-                      MessageCase{"File had been corrupted", RunOutcome::Kind::BadArchive},
-                      MessageCase{"Archive contains No files Inside", RunOutcome::Kind::BadArchive},
-                      MessageCase{"Process canceled by user..", RunOutcome::Kind::Cancelled},
-                      MessageCase{"Execution canceled by user..", RunOutcome::Kind::Cancelled},
-                      MessageCase{"Couldn't create /x/a.enc", RunOutcome::Kind::Failure},
-                      MessageCase{"Error occurred while encrypting the file(s).", RunOutcome::Kind::Failure}));
-
-TEST(RunOutcome, ExitCodeOrder) {
-    EXPECT_EQ(RunOutcome().ExitCode(true), EXIT_OK);
-    EXPECT_EQ(RunOutcome().ExitCode(false), EXIT_FAILURE_GENERAL);
-    RunOutcome info;
-    info.NoteMessage("Archive has been successfully Modified");
-    EXPECT_EQ(info.ExitCode(true), EXIT_OK);
-    RunOutcome failed;
-    failed.NoteMessage("Couldn't create x");
-    EXPECT_EQ(failed.ExitCode(true), EXIT_FAILURE_GENERAL);
-    failed.NoteMessage("File had been corrupted");
-    EXPECT_EQ(failed.ExitCode(true), EXIT_BAD_ARCHIVE);
-    failed.NoteWrongPassPhrase();
-    EXPECT_EQ(failed.ExitCode(true), EXIT_WRONG_PASSPHRASE);
-    failed.NoteMessage("Process canceled by user..");
-    EXPECT_EQ(failed.ExitCode(true), EXIT_CANCELLED);
 }
 
 TEST(Paths, NormalizedKeepsAFolderItsOwnName) {

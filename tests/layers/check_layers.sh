@@ -19,7 +19,7 @@ interface/views     platform port views
 interface/extras    platform port views extras
 interface/fltk      platform archive port bindings operations window views extras fltk
 stub                platform archive port bindings operations views stub
-cli                 platform archive port bindings operations window cli
+cli                 platform archive port bindings operations cli
 tools               platform port views extras tools
 fuzz                platform archive
 '

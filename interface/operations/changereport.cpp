@@ -1,11 +1,13 @@
-#include "window/changereport.h"
+#include "operations/changereport.h"
+
+#include <algorithm>
 
 #include "archive/archivelock.h"
 #include "bindings/changemessages.h"
 #include "bindings/workfolder.h"
 #include "platform/systemreason.h"
 #include "port/progressmodel.h"
-#include "window/tessarindlg.h"
+#include "port/uihost.h"
 
 namespace {
 
@@ -13,9 +15,8 @@ constexpr char ERROR_CAPTION[] = "Error Occured";
 
 }  // namespace
 
-bool SayChangeFailure(CTessarinDlg& window, const std::string& path, bool opened, ChangeStep step,
-                      const OperationFailure& failure) {
-    UiHost& ui = window.ui;
+bool SayChangeFailure(UiHost& ui, const ChangeTarget& target, ChangeStep step, const OperationFailure& failure) {
+    const std::string& path = target.archivePath;
     if (step == ChangeStep::Lock) {
         switch (failure.kind) {
             case FailureKind::ArchiveLocked:
@@ -26,8 +27,10 @@ bool SayChangeFailure(CTessarinDlg& window, const std::string& path, bool opened
                               MsgButtons::Ok, MsgIcon::Stop);
                 return true;
             case FailureKind::ArchiveChangedElsewhere:
-                if (opened)
-                    window.ReportArchiveChangedElsewhere();
+                if (target.opened && target.changedElsewhere)
+                    target.changedElsewhere();
+                else if (target.opened)
+                    ui.MessageBox(ArchiveChangedText(path), ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
                 else
                     ui.MessageBox(path + " was changed by another program while this archive was being made; "
                                          "nothing was written. Create it again.",
@@ -38,14 +41,14 @@ bool SayChangeFailure(CTessarinDlg& window, const std::string& path, bool opened
     }
     if (step != ChangeStep::Place) return false;
     // The messages name the file the new archive was renamed to.
-    const std::string target = ResolveArchiveTarget(path);
-    std::string text = "Couldn't create " + target;
+    const std::string renamedTo = ResolveArchiveTarget(path);
+    std::string text = "Couldn't create " + renamedTo;
     if (failure.kind == FailureKind::ArchiveNotWritten)
         text = plat::WithSystemReason(text, failure.systemError);
-    else if (failure.path == target)
+    else if (failure.path == renamedTo)
         text += ":\nanother file took its name as the new archive was renamed there";
     else
-        text += ":\n" + failure.path + " was replaced by another file before it could be renamed; " + target +
+        text += ":\n" + failure.path + " was replaced by another file before it could be renamed; " + renamedTo +
                 " was left as it was";
     ui.MessageBox(text, ERROR_CAPTION, MsgButtons::Ok, MsgIcon::None);
     return true;
@@ -58,25 +61,23 @@ void SayArchiveWouldGrowTooLarge(UiHost& ui, const std::string& file) {
                   ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
 }
 
-WindowChangeReport::WindowChangeReport(CTessarinDlg& window, std::string archivePath, bool opened)
-    : window_(window), archivePath_(std::move(archivePath)), opened_(opened) {}
+ChangeReport::ChangeReport(UiHost& ui, ChangeTarget target) : ui_(ui), target_(std::move(target)) {}
 
-void WindowChangeReport::Failed(const OperationFailure& failure) {
-    if (!OwnFailure(failure)) SayChangeFailure(window_, archivePath_, opened_, step_, failure);
+void ChangeReport::Failed(const OperationFailure& failure) {
+    if (!OwnFailure(failure)) SayChangeFailure(ui_, target_, step_, failure);
 }
 
-WindowRowsReport::WindowRowsReport(CTessarinDlg& window, std::string archivePath, bool opened,
-                                   CProgressModel* progress)
-    : window_(window), archivePath_(std::move(archivePath)), progress_(progress), opened_(opened) {}
+RowsReport::RowsReport(UiHost& ui, ChangeTarget target, CProgressModel* progress)
+    : ui_(ui), target_(std::move(target)), progress_(progress) {}
 
-void WindowRowsReport::Entering(ChangeStep step) {
+void RowsReport::Entering(ChangeStep step) {
     step_ = step;
     Show(step);
 }
 
-void WindowRowsReport::Failed(const OperationFailure& failure) {
+void RowsReport::Failed(const OperationFailure& failure) {
     if (OwnFailure(failure)) return;
-    UiHost& ui = window_.ui;
+    UiHost& ui = ui_;
     // A full work folder ends the run with one message, whichever row and step met it first.
     if (failure.kind == FailureKind::WorkFolderFull) {
         ui.MessageBox(std::string(WORK_FOLDER_FULL_TEXT) + "\n" + plat::WithSystemReason(failure.path, failure.systemError),
@@ -87,26 +88,26 @@ void WindowRowsReport::Failed(const OperationFailure& failure) {
         SayArchiveWouldGrowTooLarge(ui, failure.path);
         return;
     }
-    SayChangeFailure(window_, archivePath_, opened_, step_, failure);
+    SayChangeFailure(ui_, target_, step_, failure);
 }
 
-void WindowRowsReport::BindingMessages(const std::vector<DeferredMessage>& messages) {
-    ShowMessages(messages, window_.ui);
+void RowsReport::BindingMessages(const std::vector<DeferredMessage>& messages) {
+    ShowMessages(messages, ui_);
 }
 
-void WindowRowsReport::RowFailed(int row, RowFailure what, const OperationFailure& failure) {
+void RowsReport::RowFailed(int row, RowFailure what, const OperationFailure& failure) {
     (void)failure;
     if (what == RowFailure::UnknownAlgorithm) {
-        window_.ui.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
+        ui_.MessageBox("Internal Error", "", MsgButtons::Ok, MsgIcon::None);
         return;
     }
-    window_.ui.MessageBox(RowFailurePrefix(row) + (what == RowFailure::Compress ? "compressed." : "encrypted."),
+    ui_.MessageBox(RowFailurePrefix(row) + (what == RowFailure::Compress ? "compressed." : "encrypted."),
                           ERROR_CAPTION, MsgButtons::Ok, MsgIcon::Stop);
 }
 
-const std::atomic<int>* WindowRowsReport::StopFlag() const { return progress_ ? &progress_->cancelFlag : nullptr; }
+const std::atomic<int>* RowsReport::StopFlag() const { return progress_ ? &progress_->cancelFlag : nullptr; }
 
-void WindowRowsReport::Original(const OriginalOutcome& outcome) {
+void RowsReport::Original(const OriginalOutcome& outcome) {
     const std::string& path = outcome.path;
     std::string text;
     switch (outcome.fate) {
@@ -127,11 +128,25 @@ void WindowRowsReport::Original(const OriginalOutcome& outcome) {
             }
             break;
     }
-    if (!text.empty()) window_.ui.MessageBox(text, "Error", MsgButtons::Ok, MsgIcon::None);
+    if (!text.empty()) ui_.MessageBox(text, "Error", MsgButtons::Ok, MsgIcon::None);
 }
 
-void WindowRowsReport::OriginalsDone() {
+void RowsReport::OriginalsDone() {
     if (!otherLinks_.empty())
-        window_.ui.MessageBox(otherLinks_.substr(1), "Delete Original", MsgButtons::Ok, MsgIcon::Information);
+        ui_.MessageBox(otherLinks_.substr(1), "Delete Original", MsgButtons::Ok, MsgIcon::Information);
     otherLinks_.clear();
+}
+
+ProgressClearing::ProgressClearing(CProgressModel& progress, int rows) : progress_(progress), rows_(std::max(rows, 1)) {}
+
+bool ProgressClearing::BeginClearing() {
+    if (progress_.Stopped()) return false;
+    progress_.SetFilePosition(50);
+    progress_.SetFileStep((50 / rows_) * 2);
+    return true;
+}
+
+void ProgressClearing::ClearingFile(const std::string& path) {
+    progress_.SetFileLabel(path);
+    progress_.StepFile();
 }

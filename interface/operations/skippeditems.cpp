@@ -1,4 +1,4 @@
-#include "window/skippeditems.h"
+#include "operations/skippeditems.h"
 
 #include <vector>
 
@@ -9,6 +9,17 @@ std::string Counted(int count, const char* one, const char* many) {
 }
 
 }  // namespace
+
+void SkippedItems::Count(SkippedKind kind) {
+    switch (kind) {
+        case SkippedKind::FolderLink: ++folderLinks; break;
+        case SkippedKind::EmptyFolder: ++emptyFolders; break;
+        case SkippedKind::BrokenLink: ++brokenLinks; break;
+        case SkippedKind::Pipe: ++pipes; break;
+        case SkippedKind::Device: ++devices; break;
+        case SkippedKind::Socket: ++sockets; break;
+    }
+}
 
 std::string SkippedItemsSummary(const SkippedItems& skipped) {
     const struct {
