@@ -32,9 +32,7 @@ bool CTessarinDlg::Execute(int commandId) {
 
     switch (command->action) {
         case CommandAction::NewWithAddFiles: OnNew(true); break;
-        case CommandAction::Open:
-            if (ConfirmDiscardNewList()) OnOpenArchive();
-            break;
+        case CommandAction::Open: OnOpenArchive(); break;
         case CommandAction::Close: OnClose(); break;
         case CommandAction::ArchiveCreate: OnArchiveCreate(); break;
         case CommandAction::CreateAction: OnCreateAction(); break;
