@@ -76,6 +76,20 @@ TEST_P(RowEntriesTest, RemoveAndExtractFollowTheRowsEntryWhateverHappenedToTheLi
     ExpectNoUnscriptedCalls();
 }
 
+// "Keep at least one file" counts the archive's entries, not the rows the list shows.
+TEST_P(RowEntriesTest, TheLastEntryStaysWhateverTheListShows) {
+    EnterNew(GetParam());
+    for (const char* name : {"one", "two"}) AddFile(Source(name, std::string("contents of ") + name));
+    ASSERT_TRUE(Create(PASS));
+    const std::string archive = W().openedArchivePath;
+    W().list.DeleteRow(RowOf("two"));
+    RemoveRow("one");  // the only row, not the only entry
+    EXPECT_EQ(NamesOnDisk(archive), std::vector<std::string>{"two"});
+    EXPECT_EQ(W().list.RowCount(), 0);
+    ExpectValidArchive(archive);
+    ExpectNoUnscriptedCalls();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, RowEntriesTest, ::testing::Values("rows.enc", "rows.exe"),
                          [](const auto& info) { return std::string(info.param).substr(5); });
 
