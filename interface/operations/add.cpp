@@ -89,6 +89,7 @@ ChangeOutcome AddToArchive(const AddRequest& request, CEngineBindings& engine, C
     // Read back through the descriptor: the very archive that was put in place.
     const bool allGone = DestroyMarkedOriginals(marked, written.ReadPath(), engine, callback);
     outcome.identity = plat::IdentityOfDescriptor(written.Descriptor());
+    outcome.firstNewEntry = firstNew;
     lock.Release();
     callback.Entering(ChangeStep::Finish);
     const ChangeOutcome done = end(allGone ? OperationResult::Done : OperationResult::Partly);

@@ -24,6 +24,7 @@ public:
 struct ChangeOutcome {
     OperationResult result = OperationResult::Failed;
     plat::FileIdentity identity;  // the new archive once in place, else unknown
+    int firstNewEntry = -1;       // an addition in place: the index of its first entry
 };
 
 // Takes the change lock of the archive at path and checks under it that the archive on

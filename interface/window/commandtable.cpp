@@ -58,7 +58,7 @@ const std::vector<CommandInfo> kCommands = {
     {ID_POPUP0_CLOSE, P::Popup0, "Close", A::Close, false, R::NotNoArchive, nullptr},
     {ID_POPUP0_ADD_FILES, P::Popup0, "&Add Files", A::AddFiles, true, R::NotNoArchive, nullptr},
     {ID_POPUP0_ADD_FOLDER, P::Popup0, "Add &Folder", A::AddFolder, true, R::NotNoArchive, nullptr},
-    {ID_POPUP0_REMOVE_ALL, P::Popup0, "&Remove All", A::RemoveAll, false, R::HasRows, nullptr},
+    {ID_POPUP0_REMOVE_ALL, P::Popup0, "&Remove All", A::RemoveAll, false, R::RowsInNewArchive, nullptr},
     {ID_POPUP0_CREATE, P::Popup0, "&Create", A::CreateAction, true, R::NewArchive, nullptr},
     {ID_POPUP0_EXTRACT_ALL, P::Popup0, "&Exract All", A::CreateAction, true, R::OpenedArchive, nullptr},
     {ID_POPUP0_SELECT_ALL, P::Popup0, "&Select All", A::SelectAll, false, R::HasRows, nullptr},

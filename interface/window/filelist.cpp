@@ -94,6 +94,44 @@ void CFileListModel::DeleteAll() {
     Changed();
 }
 
+void CFileListModel::SetEntry(int row, int entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ValidRow(row)) return;
+    rows_[row].entry = entry;
+    Changed();
+}
+
+int CFileListModel::Entry(int row) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ValidRow(row) ? rows_[row].entry : -1;
+}
+
+std::vector<int> CFileListModel::EntriesOf(const std::vector<int>& rows) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<int> entries;
+    for (const int row : rows)
+        if (ValidRow(row) && rows_[row].entry >= 0) entries.push_back(rows_[row].entry);
+    return entries;
+}
+
+void CFileListModel::ForgetEntries(const std::vector<int>& removedEntries) {
+    std::vector<int> removed = removedEntries;
+    std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+    std::lock_guard<std::mutex> lock(mutex_);
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [&](const ListRow& row) {
+                                   return row.entry >= 0 &&
+                                          std::binary_search(removed.begin(), removed.end(), row.entry);
+                               }),
+                rows_.end());
+    for (ListRow& row : rows_) {
+        if (row.entry < 0) continue;
+        row.entry -= static_cast<int>(std::lower_bound(removed.begin(), removed.end(), row.entry) - removed.begin());
+    }
+    Changed();
+}
+
 bool CFileListModel::IsSelected(int row) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return ValidRow(row) && rows_[row].selected;

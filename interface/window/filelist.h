@@ -47,6 +47,7 @@ struct ListRow {
     std::array<ListCell, COLUMN_COUNT> cells;
     bool selected = false;
     bool focused = false;
+    int entry = -1;  // the archive entry an opened archive's row stands for; -1: none
 };
 
 // The options a row carries, read from its cells.
@@ -76,6 +77,16 @@ public:
 
     void DeleteRow(int row);
     void DeleteAll();
+
+    // The entry of the opened archive a row stands for (its index in the archive); -1 for
+    // none or a row that does not exist.
+    void SetEntry(int row, int entry);
+    int Entry(int row) const;
+    // The entries of the given rows, in the rows' order; rows without one are left out.
+    std::vector<int> EntriesOf(const std::vector<int>& rows) const;
+    // After these entries left the archive: their rows go, and every later entry moves
+    // down by the number of removed entries before it, as the archive renumbers them.
+    void ForgetEntries(const std::vector<int>& removedEntries);
 
     bool IsSelected(int row) const;
     void SetSelected(int row, bool selected);

@@ -97,7 +97,14 @@ public:
     void OnAddFolder();
     void AddFolderFiles(const std::string& folder, const std::string& relativePath);
     void OnRemove();       // Remove button, Action -> Remove File
+    // New archive only: in an opened archive the list always shows every entry, and an
+    // archive must keep at least one.
     void OnRemoveAll();
+    // True when nothing unsaved would be lost, or the person agrees to drop the rows of a
+    // new archive that was never created.
+    bool ConfirmDiscardNewList();
+    // Asks before the entries of these rows leave the opened archive; true on Yes.
+    bool ConfirmRemoval(const std::vector<int>& rows);
     void OnCreateAction(); // Create button (captioned "Extract" in OpenedArchive mode)
     void OnArchiveCreate();
     void OnArchiveExtract();

@@ -1,6 +1,7 @@
 // The main window's commands: routing by identifier and the shared actions.
 #include "window/addfiledlg.h"
 #include "window/commandtable.h"
+#include "window/losingquestions.h"
 #include "archive/entryname.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -39,7 +40,9 @@ bool CTessarinDlg::Execute(int commandId) {
         case CommandAction::ExtractAll:
             if (!RefuseWhenBusy()) ExtractAll();
             break;
-        case CommandAction::Exit: RequestClose(); break;
+        case CommandAction::Exit:
+            if (ConfirmDiscardNewList()) RequestClose();
+            break;
         case CommandAction::AddFiles: OnAddFiles(); break;
         case CommandAction::AddFolder: OnAddFolder(); break;
         case CommandAction::Remove: OnRemove(); break;
@@ -68,6 +71,7 @@ void CTessarinDlg::OpenAddress(const std::string& address) {
 
 bool CTessarinDlg::OnNew(bool followUpAddFiles) {
     if (RefuseWhenBusy()) return false;
+    if (!ConfirmDiscardNewList()) return false;
     EnsureWorkFolder();
     FileDialogRequest request;
     request.title = "Save New Encrypted File As...";
@@ -90,6 +94,7 @@ bool CTessarinDlg::OnNew(bool followUpAddFiles) {
 
 void CTessarinDlg::OnClose() {
     if (RefuseWhenBusy()) return;
+    if (!ConfirmDiscardNewList()) return;
     ResetWindow();
     SetArchiveButtons("Create", false);
 }
@@ -104,12 +109,31 @@ void CTessarinDlg::OnRemove() {
     }
     if (Mode() == WindowMode::NewArchive)
         RemoveRowsAndPaths(list, selected, {&sourcePaths, &companionPaths});
-    else if (Mode() == WindowMode::OpenedArchive)
+    else if (Mode() == WindowMode::OpenedArchive && ConfirmRemoval(selected))
         RemoveFromArchive(selected);
+}
+
+bool CTessarinDlg::ConfirmRemoval(const std::vector<int>& rows) {
+    std::vector<std::string> names;
+    for (const int row : rows) {
+        const ListRow shown = list.Row(row);
+        const std::string folder = PathColumnOnScreen(shown.cells[COL_PATH].text);
+        names.push_back(folder.empty() ? shown.cells[COL_NAME].text : folder + "/" + shown.cells[COL_NAME].text);
+    }
+    return ui.AskBeforeLosing(RemovalQuestion(FileNamePart(openedArchivePath), names), REMOVAL_QUESTION_CAPTION) ==
+           MsgAnswer::Yes;
+}
+
+bool CTessarinDlg::ConfirmDiscardNewList() {
+    if (Mode() != WindowMode::NewArchive || IsBusy()) return true;
+    const int rows = list.RowCount();
+    if (rows == 0) return true;
+    return ui.AskBeforeLosing(DiscardListQuestion(newArchiveFileName, rows), DISCARD_LIST_CAPTION) == MsgAnswer::Yes;
 }
 
 void CTessarinDlg::OnRemoveAll() {
     if (RefuseWhenBusy()) return;
+    if (Mode() != WindowMode::NewArchive) return;
     if (ui.MessageBox("Do you want to Remove all the items?", "Remove All?", MsgButtons::YesNo,
                       MsgIcon::Question) != MsgAnswer::Yes)
         return;

@@ -11,6 +11,7 @@
 #include "operations/algorithmnames.h"
 #include "operations/create.h"
 #include "operations/creationreport.h"
+#include "operations/open.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
 #include "port/progressmodel.h"
@@ -132,6 +133,9 @@ void CTessarinDlg::CreationWorker() {
         companionPaths.clear();
         SetArchiveButtons("Extract", true);
         openedArchivePath = newArchivePath;
+        // The archive holds the rows in their order.
+        const int first = FirstUserEntry(openedArchivePath);
+        for (int row = 0, rows = list.RowCount(); row < rows; ++row) list.SetEntry(row, first + row);
         mode.store(WindowMode::OpenedArchive);
     } else {
         sourcePaths = companionPaths;

@@ -135,7 +135,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     ForgetSweptFolders();
 
     ExtractRequest request = RequestOf(*this, destination);
-    for (const int row : list.SelectedRows()) request.entries.push_back(row + request.firstEntry);
+    request.entries = list.EntriesOf(list.SelectedRows());
     // Without the ask flag only a plain file's own question remains.
     request.overwrite = askBeforeOverwrite ? OverwritePolicy::Ask : OverwritePolicy::AskForStoredFiles;
     CWindowExtraction steps(*this, nullptr, stopSelected);

@@ -24,9 +24,9 @@ ChangeTarget WindowChangeTarget(CTessarinDlg& window) {
 
 void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions) {
     if (RefuseWhenBusy() || ascendingPositions.empty()) return;
-    RemoveRequest request{openedArchivePath, {}, openedArchiveIdentity};
-    const int first = FirstUserEntry(openedArchivePath);
-    for (const int position : ascendingPositions) request.entryIndexes.push_back(position + first);
+    // Each row names its own entry, wherever it stands in the list.
+    RemoveRequest request{openedArchivePath, list.EntriesOf(ascendingPositions), openedArchiveIdentity};
+    if (request.entryIndexes.empty()) return;
     RemovalReport report(ui, WindowChangeTarget(*this));
     const ChangeOutcome outcome = RemoveEntries(request, engine, archive, report);
     if (outcome.result != OperationResult::Done) {
@@ -34,8 +34,7 @@ void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions)
         return;
     }
     openedArchiveIdentity = outcome.identity;
-    int removed = 0;
-    for (const int position : ascendingPositions) list.DeleteRow(position - removed++);
+    list.ForgetEntries(request.entryIndexes);
     SayArchiveModified(ui);
 }
 
@@ -76,6 +75,7 @@ void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
         const int row = list.AppendRow(list.AddFileIcon(name), name);
         for (int column = COL_ENCRYPT; column < COLUMN_COUNT; ++column)
             list.SetCell(row, column, source.cells[column].image, source.cells[column].text);
+        list.SetEntry(row, outcome.firstNewEntry + i);
     }
     if (rows > 0) openedArchiveIdentity = outcome.identity;
     p.SetFilePosition(100);

@@ -17,6 +17,7 @@ void ShowEntries(CFileListModel& list, const std::vector<ListedEntry>& entries);
 
 void CTessarinDlg::OnOpenArchive() {
     if (RefuseWhenBusy()) return;
+    if (!ConfirmDiscardNewList()) return;
     EnsureWorkFolder();
     FileDialogRequest request;
     request.title = "Open Encrypted File...";
@@ -65,6 +66,7 @@ void ShowEntries(CFileListModel& list, const std::vector<ListedEntry>& entries) 
         const std::string name = DisplayName(entry.name, entry.flags);
         const bool encrypted = (entry.flags & FLAG_ALGORITHMS) != 0;
         const int row = list.AppendRow(list.AddFileIcon(name), name);
+        list.SetEntry(row, entry.index);
         list.SetCell(row, COL_ENCRYPT, encrypted ? IMAGE_ON : IMAGE_OFF, "");
         list.SetCell(row, COL_ALGORITHM, IMAGE_NONE, AlgorithmText(entry.flags));
         list.SetCell(row, COL_COMPRESS, (entry.flags & FLAG_COMPRESSED) ? IMAGE_ON : IMAGE_OFF, "");

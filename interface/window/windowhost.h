@@ -15,4 +15,10 @@ public:
         (void)dialog;
         return false;
     }
+
+    // A Yes/No question before something is lost: only Yes lets it go. A host whose
+    // message box can make No the default button does so here.
+    virtual MsgAnswer AskBeforeLosing(const std::string& text, const std::string& caption) {
+        return MessageBox(text, caption, MsgButtons::YesNo, MsgIcon::Exclamation);
+    }
 };

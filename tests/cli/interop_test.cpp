@@ -177,8 +177,11 @@ TEST_F(CliInterop, ChangesByEitherSideAreSeenByTheOther) {
     EXPECT_EQ(w->list.GetCell(1, COL_NAME).text, "added.txt");
     EXPECT_EQ(w->list.GetCell(1, COL_PATH).text, "extra");
     w->list.SetSelected(0, true);
+    ui.QueueAnswer(MsgAnswer::Yes);  // remove it
     w->OnRemove();
-    EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{"Archive has been successfully Modified"});
+    const std::vector<std::string> said = ui.MessageTexts();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1], "Archive has been successfully Modified");
     w.reset();
 
     const ProcessResult list = Run({"list", "--passphrase-file", PassFile(), "m.enc"});

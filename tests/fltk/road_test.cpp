@@ -13,6 +13,7 @@
 #include "run_command.h"
 #include "test_bytes.h"
 #include "test_files.h"
+#include "window/losingquestions.h"
 #include "window/tessarindlg.h"
 
 namespace {
@@ -194,6 +195,8 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
         ASSERT_TRUE(WaitUntil([&] { return Model().list.SelectedRows() == std::vector<int>{0, 2}; }));
         Screenshot("road_13_two_selected");
         ClickButton(ID_BUTTON_REMOVE);
+        const std::string question = WaitForWindow(REMOVAL_QUESTION_CAPTION);
+        Keys(question, {"y"});
         const std::string done = WaitForWindow(BUSY_CAPTION);
         Screenshot("road_14_removed");
         Keys(done, {"Return"});

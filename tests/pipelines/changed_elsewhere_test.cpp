@@ -1,6 +1,7 @@
 // An archive changed on disk by another program after the window opened it: Add, Remove
 // and Extract All refuse, nothing is lost, and opening it again shows the change.
 #include "pipeline_fixture.h"
+#include "window/losingquestions.h"
 #include "bindings/changemessages.h"
 #include "platform/files.h"
 
@@ -47,17 +48,20 @@ protected:
 
 TEST_F(ChangedElsewhereTest, RemoveRefusesAndAReopenShowsTheChange) {
     Select({0});
+    ui_.QueueAnswer(MsgAnswer::Yes);  // remove one.txt
     ui_.QueueAnswer(MsgAnswer::Yes);  // open it again
     ui_.QueuePassPhrase(DIALOG_OK, PASS_PHRASE);
     W().OnRemove();
     EXPECT_EQ(ReadFile(path_), changedBytes_);
     const auto messages = TakeMessages();
-    ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[0], Changed());
-    EXPECT_EQ(messages[1], Reopen());
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0], RemovalQuestion(FileNamePart(path_), {"one.txt"}));
+    EXPECT_EQ(messages[1], Changed());
+    EXPECT_EQ(messages[2], Reopen());
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"one.txt", "two.txt", "three.txt"}));
     // Now the change goes through.
     Select({0});
+    ui_.QueueAnswer(MsgAnswer::Yes);  // remove one.txt
     W().OnRemove();
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"two.txt", "three.txt"}));
     ExpectValidArchive(path_);

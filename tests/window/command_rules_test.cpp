@@ -102,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                   ID_POPUP1_EXTRACT, ID_POPUP1_EXTRACT_ALL, ID_BUTTON_CREATE, ID_ACTION_ADD_FILES,
                   ID_BUTTON_ADD_FILES, ID_POPUP0_ADD_FILES, ID_ACTION_ADD_FOLDER,
                   ID_BUTTON_ADD_FOLDER, ID_POPUP0_ADD_FOLDER, ID_BUTTON_REMOVE,
-                  ID_POPUP0_REMOVE_ALL, ID_ACTION_SELECT_ALL, ID_POPUP0_SELECT_ALL,
+                  ID_ACTION_SELECT_ALL, ID_POPUP0_SELECT_ALL,
                   ID_ACTION_INVERT_SELECTION}},
         RuleCase{"OpenedOneSelected", WindowMode::OpenedArchive, 2, {0}, {},
                  {ID_ARCHIVE_CLOSE, ID_POPUP0_CLOSE, ID_ARCHIVE_EXTRACT, ID_POPUP0_EXTRACT_ALL,
                   ID_POPUP1_EXTRACT, ID_POPUP1_EXTRACT_ALL, ID_BUTTON_CREATE, ID_ACTION_ADD_FILES,
                   ID_BUTTON_ADD_FILES, ID_POPUP0_ADD_FILES, ID_ACTION_ADD_FOLDER,
                   ID_BUTTON_ADD_FOLDER, ID_POPUP0_ADD_FOLDER, ID_BUTTON_REMOVE,
-                  ID_POPUP0_REMOVE_ALL, ID_ACTION_SELECT_ALL, ID_POPUP0_SELECT_ALL,
+                  ID_ACTION_SELECT_ALL, ID_POPUP0_SELECT_ALL,
                   ID_ACTION_INVERT_SELECTION, ID_OPTIONS_CHECK_VIRUS}}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -146,7 +146,7 @@ TEST_F(WindowTest, DisabledCommandsDoNothing) {
     const ListRow before = W().list.Row(0);
     for (int id : {ID_OPTIONS_ENCRYPT, ID_OPTIONS_DES, ID_OPTIONS_COMPRESS,
                    ID_OPTIONS_DELETE_ORIGINAL, ID_ACTION_REMOVE_FILE,
-                   ID_ACTION_REMOVE_ALL}) EXPECT_TRUE(W().Execute(id));
+                   ID_ACTION_REMOVE_ALL, ID_POPUP0_REMOVE_ALL}) EXPECT_TRUE(W().Execute(id));
     const ListRow after = W().list.Row(0);
     for (int column = 0; column < COLUMN_COUNT; ++column) {
         EXPECT_EQ(after.cells[column].image, before.cells[column].image);

@@ -35,8 +35,10 @@ TEST_F(WindowTest, TitleAndButtonsThroughNewAndClose) {
 TEST_F(WindowTest, CancelledNewChangesNothing) {
     EnterNewArchive("first.enc");
     AddRows({"a"});
+    ui_.QueueAnswer(MsgAnswer::Yes);  // the list of first.enc may go
     ui_.QueueSavePath("");
     EXPECT_FALSE(W().OnNew(true));
+    EXPECT_EQ(ui_.PendingAnswers(), 0u);
     EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
     EXPECT_EQ(W().Title(), "Quorvel Sealvane 1.0 - first.enc");
     EXPECT_EQ(W().list.RowCount(), 1);
@@ -46,7 +48,9 @@ TEST_F(WindowTest, CancelledNewChangesNothing) {
 TEST_F(WindowTest, NewEmptiesTheListOfTheArchiveBefore) {
     EnterNewArchive("first.enc");
     AddRows({"a", "b"});
+    ui_.QueueAnswer(MsgAnswer::Yes);  // the list of first.enc may go
     EnterNewArchive("second.exe");
+    EXPECT_EQ(ui_.PendingAnswers(), 0u);
     EXPECT_EQ(W().list.RowCount(), 0);
     EXPECT_TRUE(W().sourcePaths.empty());
     EXPECT_TRUE(W().companionPaths.empty());

@@ -46,14 +46,18 @@ protected:
     void AddRows(const std::vector<std::string>& names) {
         for (const auto& path : MakeFiles(names)) ASSERT_EQ(W().AddFileRow(path, ""), 1) << path;
     }
-    // An opened archive as the opening pipeline leaves it: mode, path, one row per entry.
+    // An opened archive as the opening pipeline leaves it: mode, path, one row per entry
+    // (row i standing for entry i).
     void EnterOpenedArchive(const std::vector<std::string>& listedNames,
                             const std::string& archiveName = "old.enc") {
         W().ResetWindow();
         W().openedArchivePath = folder_ + archiveName;
         W().mode = WindowMode::OpenedArchive;
         W().SetArchiveButtons("Extract", true);
-        for (const auto& name : listedNames) W().list.AppendNewFileRow(IMAGE_NONE, name, 4, "");
+        for (const auto& name : listedNames) {
+            const int row = W().list.AppendNewFileRow(IMAGE_NONE, name, 4, "");
+            W().list.SetEntry(row, row);
+        }
     }
     void Select(const std::vector<int>& rows) {
         for (int row = 0; row < W().list.RowCount(); ++row) W().list.SetSelected(row, false);
