@@ -10,6 +10,9 @@ class HalbrinHost : public ExtrasHost<FltkHost<WindowHost>> {
 public:
     explicit HalbrinHost(FileIconImages& icons) : icons_(icons) {}
     bool RunAddFileDialog(CAddFileDlg& dialog) override;
+    MsgAnswer AskBeforeLosing(const std::string& text, const std::string& caption) override {
+        return LosingQuestion(text, caption, MsgIcon::Exclamation);
+    }
 
 private:
     FileIconImages& icons_;

@@ -52,6 +52,13 @@ public:
         return answer;
     }
 
+    // A Yes/No question before something is lost, No the default (ShowLosingQuestion).
+    MsgAnswer LosingQuestion(const std::string& text, const std::string& caption, MsgIcon icon) {
+        MsgAnswer answer = MsgAnswer::No;
+        RunOnUiThread([&] { answer = ShowLosingQuestion(text, caption.empty() ? programTitle_ : caption, icon); });
+        return answer;
+    }
+
     int AskNewPassPhrase(std::string& passPhrase) override {
         int result = DIALOG_CANCEL;
         RunOnUiThread([&] { result = RunNewPassPhraseDialog(passPhrase); });

@@ -111,12 +111,14 @@ public:
         message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP |
                        (textH > kIconSize || !picture ? FL_ALIGN_TOP : 0));
 
-        // Buttons right-aligned, the default first.
+        // Buttons right-aligned in their order; the default one marked.
+        const std::size_t defaultButton = set_.defaultButton < set_.buttons.size() ? set_.defaultButton : 0;
         int x = W - kMargin - buttonsW;
         const int y = H - kMargin - kButtonHeight;
         for (int i = 0; i < buttonsCount; ++i) {
-            Fl_Button* button = i == 0 ? new DefaultButton(x, y, kButtonWidth, kButtonHeight)
-                                       : new Fl_Button(x, y, kButtonWidth, kButtonHeight);
+            Fl_Button* button = static_cast<std::size_t>(i) == defaultButton
+                                    ? new DefaultButton(x, y, kButtonWidth, kButtonHeight)
+                                    : new Fl_Button(x, y, kButtonWidth, kButtonHeight);
             button->label(set_.buttons[i].label);
             button->callback(ButtonPressed, this);
             buttons_.push_back(button);
@@ -124,7 +126,7 @@ public:
         }
         end();
         size(W, H);
-        buttons_.front()->take_focus();
+        buttons_[defaultButton]->take_focus();
     }
 
     MsgAnswer Run() {
@@ -158,5 +160,14 @@ private:
 MsgAnswer ShowMessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                          MsgIcon icon) {
     MessageBoxWindow box(text, caption, ButtonsOf(buttons), icon);
+    return box.Run();
+}
+
+MsgAnswer ShowLosingQuestion(const std::string& text, const std::string& caption, MsgIcon icon) {
+    MessageButtonSet set = ButtonsOf(MsgButtons::YesNo);
+    set.escapeCloses = true;
+    set.escapeAnswer = MsgAnswer::No;
+    set.defaultButton = 1;
+    MessageBoxWindow box(text, caption, set, icon);
     return box.Run();
 }

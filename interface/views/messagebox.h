@@ -1,5 +1,6 @@
 #pragma once
 // The suite's message box: text, caption, buttons and icon -> the answer.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,14 @@ struct MessageButton {
     MsgAnswer answer;
 };
 
-// The buttons of a box, left to right; the first is the default (Enter). Escape and the
-// close box answer escapeAnswer, or do nothing when the box has no way to decline.
+// The buttons of a box, left to right; the one at defaultButton is the default (Enter) and
+// has the focus. Escape and the close box answer escapeAnswer, or do nothing when the box
+// has no way to decline.
 struct MessageButtonSet {
     std::vector<MessageButton> buttons;
     bool escapeCloses;
     MsgAnswer escapeAnswer;
+    std::size_t defaultButton = 0;
 };
 
 MessageButtonSet ButtonsOf(MsgButtons buttons);
@@ -26,3 +29,6 @@ std::string PictureNameOf(MsgIcon icon);
 // Runs the box modally on the UI thread.
 MsgAnswer ShowMessageBox(const std::string& text, const std::string& caption, MsgButtons buttons,
                          MsgIcon icon);
+// A Yes/No question before something is lost: No is the default, Escape and the close box
+// answer No.
+MsgAnswer ShowLosingQuestion(const std::string& text, const std::string& caption, MsgIcon icon);

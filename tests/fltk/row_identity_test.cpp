@@ -73,11 +73,11 @@ TEST_F(RowIdentityTest, RemovalAsksFirstAndTakesTheChosenRowsEntry) {
         CellCentre(4, COL_NAME, x, y);
         ClickAt(Id(), x, y);
         ASSERT_TRUE(WaitUntil([&] { return Model().list.SelectedRows() == std::vector<int>{4}; }));
-        // Delete asks first; No keeps the entry.
+        // Delete asks first; No is the default button, and keeps the entry.
         Keys(Id(), {"Delete"});
         std::string question = WaitForWindow(REMOVAL_QUESTION_CAPTION);
         Screenshot("rows_removal_question");
-        Keys(question, {"n"});
+        Keys(question, {"Return"});
         EXPECT_TRUE(WaitForWindowGone(REMOVAL_QUESTION_CAPTION));
         EXPECT_EQ(NamesOnDisk(archive, PassPhraseFile()).size(), 5u);
         EXPECT_EQ(Rows(), 5);

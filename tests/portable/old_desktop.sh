@@ -5,7 +5,7 @@
 # presses as its recipient would.
 #   old_desktop.sh <bin folder> <root> <oldest glibc> <in-portable-root.sh> <screenshot folder>
 #                  <scratch folder> [<reason the check is skipped>]
-# Run it under xvfb-run (see CMakeLists.txt). Exits 77 (skipped) with the reason when the
+# It starts its own X server and openbox. Exits 77 (skipped) with the reason when the
 # build could not make the self-decrypting file portable.
 set -euo pipefail
 BIN=$1 OLD_ROOT=$2 OLDEST=$3 IN_ROOT=$4 SHOTS=$5 SCRATCH=$6 SKIPPED=${7:-}
@@ -21,10 +21,8 @@ rm -rf "$W"
 mkdir -p "$W/src/docs" "$W/run" "$W/tmp" "$W/dest"
 TMPDIR_FOR_STUB=$W/tmp
 LOG=$W/messages.log
-PID="" WM=""
 PASS="old desktop"
 TITLE=Parcel
-trap '[ -n "$PID" ] && kill "$PID" 2>/dev/null; [ -n "$WM" ] && kill "$WM" 2>/dev/null; true' EXIT
 
 # The C library inside the root is the old one: the run below proves something.
 libc=$("$IN_ROOT" "$OLD_ROOT" -- getconf GNU_LIBC_VERSION)
@@ -40,15 +38,8 @@ cp "$W/made.exe" "$W/run/$TITLE.exe"
 chmod 755 "$W/run/$TITLE.exe"
 FILES=(notes.txt photo.bin docs/numbers.csv)
 
-# A window manager, so that windows stack and take focus as on a desktop.
-openbox --sm-disable >/dev/null 2>&1 &
-WM=$!
-deadline=$((SECONDS + WAIT_LIMIT))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  kill -0 "$WM" 2>/dev/null || fail "openbox did not start"
-  [ $SECONDS -lt $deadline ] || fail "openbox not managing the screen after ${WAIT_LIMIT}s"
-  sleep 0.1
-done
+# An X server and a window manager, so that windows stack and take focus as on a desktop.
+gui_start_desktop
 
 # The recipient's folders, seen inside the root under /home/recipient.
 : > "$LOG"
@@ -60,24 +51,25 @@ done
   --env TMPDIR=/home/recipient/tmp --env PINDREL_ECHO_MESSAGES=1 \
   -- /bin/sh -c "cd /home/recipient/run && exec ./$TITLE.exe" 2>"$LOG" &
 PID=$!
+gui_track "$PID"
 
 id=$(wait_window "Verifying pass-phrase")
 shot old_desktop_passphrase
-type_to "$id" "$PASS"
-keys_to "$id" Return
+gui_type "$id" "$PASS"
+gui_keys "$id" Return
 wait_window_gone "Verifying pass-phrase"
 main=$(wait_window "Quorvel Self-Decryptor")
 shot old_desktop_main_window
 
 # The destination field has the focus when the window opens.
-keys_to "$main" ctrl+a BackSpace
-type_to "$main" /home/recipient/dest/all
-keys_to "$main" alt+a
+gui_keys "$main" ctrl+a BackSpace
+gui_type "$main" /home/recipient/dest/all
+gui_keys "$main" alt+a
 for f in "${FILES[@]}"; do wait_same_file "$W/dest/all/$f" "$W/src/$f"; done
 [ "$(find "$W/dest/all" -type f | wc -l)" = ${#FILES[@]} ] || fail "Extract All wrote other files"
 shot old_desktop_extracted
 
-keys_to "$main" alt+x
+gui_keys "$main" alt+x
 expect_status 0
 if grep -q '^message: ' "$LOG"; then fail "unexpected messages: $(grep '^message: ' "$LOG")"; fi
 echo "the self-decrypting file started on $libc and extracted ${#FILES[@]} files"
