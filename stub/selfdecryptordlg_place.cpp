@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "archive/entryname.h"
+#include "operations/namedfiles.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
 #include "stub/destinationsafety.h"
@@ -13,15 +14,6 @@ namespace {
 
 constexpr char EXTRACT_FAILED_TEXT[] = "Error occured: Couldn't Extract file(s)";
 
-constexpr size_t LISTED_AT_MOST = 10;
-
-// One name a line; a long list ends with how many more there are.
-std::string ListOf(const std::vector<std::string>& names) {
-    std::string list;
-    for (size_t i = 0; i < names.size() && i < LISTED_AT_MOST; ++i) list += (i ? "\n" : "") + names[i];
-    if (names.size() > LISTED_AT_MOST) list += "\n(and " + std::to_string(names.size() - LISTED_AT_MOST) + " more)";
-    return list;
-}
 
 }  // namespace
 
@@ -40,11 +32,11 @@ void CSelfDecryptorDlg::ReportRefusedEntries() {
                                      ? "Unsafe file name in the archive; the file was not extracted:\n"
                                      : "Unsafe file name in the archive; these " + std::to_string(unsafeNames_.size()) +
                                            " files were not extracted:\n";
-        ui_.MessageBox(text + ListOf(unsafeNames_), "", MsgButtons::Ok, MsgIcon::Stop);
+        ui_.MessageBox(text + NamedFilesText(unsafeNames_), "", MsgButtons::Ok, MsgIcon::Stop);
     }
     if (!unsafeFolders_.empty())
         ui_.MessageBox("Nothing was extracted into these folders, which other users own or can write to:\n" +
-                           ListOf(unsafeFolders_) + "\nThey could read the files or replace them.",
+                           NamedFilesText(unsafeFolders_) + "\nThey could read the files or replace them.",
                        "", MsgButtons::Ok, MsgIcon::Stop);
     unsafeNames_.clear();
     unsafeFolders_.clear();

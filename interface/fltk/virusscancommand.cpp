@@ -1,6 +1,7 @@
 #include "virusscancommand.h"
 
 #include "archive/entryname.h"
+#include "operations/pathrows.h"
 #include "bindings/workfolder.h"
 #include "extras/extras.h"
 #include "platform/files.h"
@@ -35,7 +36,7 @@ void RunVirusScanOfSelection(CTessarinDlg& model) {
             std::string folder = model.list.GetCell(row, COL_PATH).text;
             const std::string name = model.list.GetCell(row, COL_NAME).text;
             // Only names extraction accepts lead into the folder.
-            if (!IsSafeEntryName(FolderPartFromPathColumn(folder) + name)) continue;
+            if (!IsSafeEntryName(StoredFolderPart(folder) + name)) continue;
             for (char& c : folder)
                 if (c == '\\') c = plat::kFolderSeparator;
             files.push_back(scanFolder + (folder.empty() ? "" : folder + plat::kFolderSeparator) + name);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "operations/pathrows.h"
+
 const char* const COLUMN_HEADERS[COLUMN_COUNT] = {
     "File Name           ", "Encrypt", "Algorithm", "Compress", "Size      ",
     "Path                                 ", "Delete Original"};
@@ -76,7 +78,7 @@ RowOptions CFileListModel::Options(int row) const {
     options.encrypt = cells[COL_ENCRYPT].image == IMAGE_ON;
     options.algorithm = cells[COL_ALGORITHM].text;
     options.compress = cells[COL_COMPRESS].image == IMAGE_ON;
-    options.folderPart = FolderPartFromPathColumn(cells[COL_PATH].text);
+    options.folderPart = StoredFolderPart(cells[COL_PATH].text);
     options.deleteOriginal = cells[COL_DELETE_ORIGINAL].image == IMAGE_ON;
     return options;
 }
@@ -217,14 +219,6 @@ int CFileListModel::AddFileIcon(const std::string& fileName) {
 std::vector<std::string> CFileListModel::FileIcons() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return fileIcons_;
-}
-
-std::string FolderPartFromPathColumn(const std::string& pathColumn) {
-    if (pathColumn.empty()) return pathColumn;
-    std::string part = pathColumn;
-    if (part.front() != '\\') part.insert(part.begin(), '\\');
-    if (part.back() != '\\') part.push_back('\\');
-    return part;
 }
 
 std::string PathColumnOnScreen(const std::string& pathColumn) {

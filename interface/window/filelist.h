@@ -120,10 +120,6 @@ private:
     std::atomic<unsigned> revision_{0};
 };
 
-// The Path column ("\docs\2000", or "docs\2000" as an opened archive lists it) as the
-// folder part of an entry name ("\docs\2000\"); "" stays "".
-std::string FolderPartFromPathColumn(const std::string& pathColumn);
-
 // The Path column as the lists show it: the folder with "/" between its names and one
 // leading "/", whether the column came from a new row ("\docs\2000") or from an opened
 // archive ("docs\2000"); "" stays "". The cell itself keeps the archive's separator.

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-// The names one to a line, at most ten, then "and N more".
-std::string NamedFilesText(const std::vector<std::string>& names);
+#include "operations/namedfiles.h"
 
 // Asked before entries leave an opened archive.
 std::string RemovalQuestion(const std::string& archiveName, const std::vector<std::string>& names);

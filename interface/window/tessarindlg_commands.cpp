@@ -1,4 +1,5 @@
 // The main window's commands: routing by identifier and the shared actions.
+#include "operations/pathrows.h"
 #include "window/addfiledlg.h"
 #include "window/commandtable.h"
 #include "window/losingquestions.h"
@@ -204,7 +205,7 @@ void CTessarinDlg::OnOpenFile() {
             std::string folder = shown.cells[COL_PATH].text;
             const std::string name = shown.cells[COL_NAME].text;
             // Only names extraction would accept lead into the folder.
-            if (IsSafeEntryName(FolderPartFromPathColumn(folder) + name)) {
+            if (IsSafeEntryName(StoredFolderPart(folder) + name)) {
                 for (char& c : folder)
                     if (c == '\\') c = plat::kFolderSeparator;
                 file = viewFolder + (folder.empty() ? "" : folder + plat::kFolderSeparator) + name;

@@ -1,4 +1,5 @@
 // Rows, duplicates, option toggles and the path lists kept in step with the rows.
+#include "operations/pathrows.h"
 #include "window/addfiledlg.h"
 #include "window_fixture.h"
 
@@ -271,9 +272,9 @@ TEST_F(WindowTest, CellTextsAreReadThroughA255CharacterBuffer) {
 }
 
 TEST(FolderPart, PathColumnBecomesTheStoredFolderPart) {
-    EXPECT_EQ(FolderPartFromPathColumn(""), "");
-    EXPECT_EQ(FolderPartFromPathColumn("\\Reports\\2000"), "\\Reports\\2000\\");
-    EXPECT_EQ(FolderPartFromPathColumn("docs\\2000"), "\\docs\\2000\\");
+    EXPECT_EQ(StoredFolderPart(""), "");
+    EXPECT_EQ(StoredFolderPart("\\Reports\\2000"), "\\Reports\\2000\\");
+    EXPECT_EQ(StoredFolderPart("docs\\2000"), "\\docs\\2000\\");
 }
 
 TEST(FolderPart, PathColumnShowsSlashesWithOneLeadingSlash) {
