@@ -31,7 +31,10 @@ head -c 70000 /dev/urandom > "$W/src/photo.png"
 seq 1 40000 > "$W/src/docs/numbers.csv"
 head -c 3001 /dev/urandom > "$W/src/docs/2000/report.doc"
 printf 'x' > "$W/src/docs/2000/tiny.txt"
-if [ "$SCENARIO" = cancel-progress ] || [ "$SCENARIO" = sigkill ]; then
+# Large enough that the progress window is still up when the keys reach it.
+if [ "$SCENARIO" = cancel-progress ]; then
+  head -c 160000000 /dev/urandom > "$W/src/docs/large.bin"
+elif [ "$SCENARIO" = sigkill ]; then
   head -c 60000000 /dev/urandom > "$W/src/docs/large.bin"
 fi
 rmdir "$W/src/docs/empty-after"
