@@ -35,17 +35,6 @@ protected:
         EXPECT_TRUE(plat::CreateFolderTree(Engine().workFolder));
         return AddToArchive({path, std::move(rows), plat::IdentityOfPath(path), 2}, Engine(), archive_, callback);
     }
-    std::vector<std::pair<std::string, std::string>> Contents(const std::string& path) {
-        CPayloadArchive reader;
-        EXPECT_EQ(reader.ReadDirectory(path), ARCHIVE_SUCCESS) << path;
-        const std::string bytes = ReadFile(path);
-        std::vector<std::pair<std::string, std::string>> contents;
-        for (int i = 0; i < reader.GetEntryCount(); ++i) {
-            const PayloadEntry entry = reader.GetEntry(i);
-            contents.emplace_back(entry.name, bytes.substr(entry.dataOffset, entry.storedSize));
-        }
-        return contents;
-    }
     CPayloadArchive archive_;
 };
 

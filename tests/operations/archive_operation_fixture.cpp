@@ -39,3 +39,15 @@ std::string ArchiveOperationTest::HandMade(const std::string& name, const std::v
     EXPECT_TRUE(maker.Write(path, entries, prefix)) << path;
     return path;
 }
+
+std::vector<std::pair<std::string, std::string>> ArchiveOperationTest::Contents(const std::string& path) {
+    CPayloadArchive reader;
+    EXPECT_EQ(reader.ReadDirectory(path), ARCHIVE_SUCCESS) << path;
+    const std::string bytes = ReadFile(path);
+    std::vector<std::pair<std::string, std::string>> contents;
+    for (int i = 0; i < reader.GetEntryCount(); ++i) {
+        const PayloadEntry entry = reader.GetEntry(i);
+        contents.emplace_back(entry.name, bytes.substr(entry.dataOffset, entry.storedSize));
+    }
+    return contents;
+}

@@ -42,6 +42,8 @@ protected:
     // Bindings on the built libraries whose texts go to host_, with a work folder of their own.
     CEngineBindings& Engine() { return engine_; }
     std::vector<std::string> BindingTexts() const { return host_.MessageTexts(); }
+    // Names and stored bytes of every entry, read by the archive class from disk.
+    static std::vector<std::pair<std::string, std::string>> Contents(const std::string& path);
 
     ScratchFolder scratch_{"ops"};
     ScriptedUiHost host_;

@@ -22,18 +22,6 @@ protected:
     ChangeOutcome Remove(const std::string& path, const std::vector<int>& indexes, RecordingChange& callback) {
         return RemoveEntries({path, indexes, plat::IdentityOfPath(path)}, Engine(), archive_, callback);
     }
-    // Names and stored bytes of every entry, read by the archive class from disk.
-    std::vector<std::pair<std::string, std::string>> Contents(const std::string& path) {
-        CPayloadArchive reader;
-        EXPECT_EQ(reader.ReadDirectory(path), ARCHIVE_SUCCESS) << path;
-        const std::string bytes = ReadFile(path);
-        std::vector<std::pair<std::string, std::string>> contents;
-        for (int i = 0; i < reader.GetEntryCount(); ++i) {
-            const PayloadEntry entry = reader.GetEntry(i);
-            contents.emplace_back(entry.name, bytes.substr(entry.dataOffset, entry.storedSize));
-        }
-        return contents;
-    }
     bool Verifies(const std::string& path) {
         struct Quiet : OpenCallback {
             void Failed(const OperationFailure&) override {}
