@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments = RunStartUpScreens(argc, argv);
 
     CTessarinDlg model(host);
-    model.threadCount.store(ThreadsSetting(startUp));
+    model.SetThreadCount(ThreadsSetting(startUp));
     CMainWindow window(model, icons);
     window.KeepLayoutIn(startUp.profilePath.empty() ? plat::Profile::ForThisProgram()
                                                     : plat::Profile(startUp.profilePath));

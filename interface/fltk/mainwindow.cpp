@@ -65,7 +65,7 @@ CMainWindow::CMainWindow(CTessarinDlg& model, FileIconImages& icons)
     bar->end();
 
     const int listY = barY + barHeight + 6;
-    list_ = new CMyListCtrl(0, listY, w(), h() - listY - kStatusHeight, model_.list, icons_);
+    list_ = new CMyListCtrl(0, listY, w(), h() - listY - kStatusHeight, model_.List(), icons_);
     list_->SetHandlers({
         [this](int row, int column) {
             model_.OnDoubleClick(row, column);
@@ -206,7 +206,7 @@ void CMainWindow::OnDropped(void* data) {
 void CMainWindow::ShowListPopup() {
     // No menu while a worker runs.
     if (model_.IsBusy()) return;
-    const bool anySelected = model_.list.FirstSelected() >= 0;
+    const bool anySelected = model_.List().FirstSelected() >= 0;
     std::vector<Fl_Menu_Item> items = BuildPopupItems(anySelected ? ContextPopup1() : ContextPopup0());
     ApplyCommandStates(items, [this](int id) { return model_.StateOf(id); });
     const Fl_Menu_Item* picked = items.data()->popup(Fl::event_x(), Fl::event_y());

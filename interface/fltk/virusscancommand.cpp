@@ -16,16 +16,16 @@ void RunVirusScanOfSelection(CTessarinDlg& model) {
 
     VirusScanRequest request;
     // An operation may have cleared the work folder: made again private and marked as ours.
-    request.workFolder = [&model] { return model.EnsureWorkFolder() ? model.workFolder : std::string(); };
-    request.rowsSelected = model.list.FirstSelected() >= 0;
+    request.workFolder = [&model] { return model.EnsureWorkFolder() ? model.WorkFolder() : std::string(); };
+    request.rowsSelected = model.List().FirstSelected() >= 0;
     request.removeFilesAfterScan = fromArchive;
-    request.busy = &model.busy;
+    request.busy = &model.BusyFlag();
     request.collectFiles = [&] {
         std::vector<std::string> files;
-        const std::vector<int> selected = model.list.SelectedRows();
+        const std::vector<int> selected = model.List().SelectedRows();
         if (!fromArchive) {
             for (const int row : selected)
-                if (row < static_cast<int>(model.companionPaths.size())) files.push_back(model.companionPaths[row]);
+                if (row < static_cast<int>(model.CompanionPaths().size())) files.push_back(model.CompanionPaths()[row]);
             return files;
         }
         scanFolder = plat::CreateUniqueTempFolder(plat::TempFolder(), "vas");
@@ -33,8 +33,8 @@ void RunVirusScanOfSelection(CTessarinDlg& model) {
         if (scanFolder.empty() || !MarkWorkFolderAlive(scanFolder) || model.ExtractSelected(scanFolder, false) != 0)
             return files;
         for (const int row : selected) {
-            std::string folder = model.list.GetCell(row, COL_PATH).text;
-            const std::string name = model.list.GetCell(row, COL_NAME).text;
+            std::string folder = model.List().GetCell(row, COL_PATH).text;
+            const std::string name = model.List().GetCell(row, COL_NAME).text;
             // Only names extraction accepts lead into the folder.
             if (!IsSafeEntryName(StoredFolderPart(folder) + name)) continue;
             for (char& c : folder)
@@ -43,6 +43,6 @@ void RunVirusScanOfSelection(CTessarinDlg& model) {
         }
         return files;
     };
-    RunVirusScanCommand(model.ui, request);
+    RunVirusScanCommand(model.Ui(), request);
     if (!scanFolder.empty()) ClearWorkFolder(scanFolder);
 }

@@ -28,7 +28,7 @@ void CAddFileDlg::BuildRows() {
 
 namespace {
 void ShowBusy(CTessarinDlg& parent) {
-    parent.ui.MessageBox(ADD_FILES_BUSY_TEXT, ADD_FILES_BUSY_CAPTION, MsgButtons::Ok, MsgIcon::None);
+    parent.Ui().MessageBox(ADD_FILES_BUSY_TEXT, ADD_FILES_BUSY_CAPTION, MsgButtons::Ok, MsgIcon::None);
 }
 }  // namespace
 
@@ -83,8 +83,8 @@ void CAddFileDlg::OnToggleDeleteOriginal() {
 
 void CAddFileDlg::OnOpen() {
     for (const int row : list.SelectedRows()) {
-        if (row >= static_cast<int>(fullPaths.size()) || !parent.ui.OpenDocument(fullPaths[row]))
-            parent.ui.MessageBox("This File isn't associated with any of the application", "",
+        if (row >= static_cast<int>(fullPaths.size()) || !parent.Ui().OpenDocument(fullPaths[row]))
+            parent.Ui().MessageBox("This File isn't associated with any of the application", "",
                                  MsgButtons::Ok, MsgIcon::None);
     }
 }
@@ -104,7 +104,7 @@ bool CAddFileDlg::OnOK() {
     JoinWorker();
     busy.store(1);
     done.store(0);
-    progress = std::make_unique<CProgressModel>(&parent.ui);
+    progress = std::make_unique<CProgressModel>(&parent.Ui());
     progress->Show();
     worker = std::thread([this] {
         parent.AddToArchiveWorker(*this);

@@ -22,6 +22,8 @@
 
 class CAddFileDlg;
 class CProgressModel;
+struct CreateRequest;
+struct ExtractRequest;
 
 enum class WindowMode : int { NoArchive = 0, NewArchive = 1, OpenedArchive = 2 };
 
@@ -140,7 +142,85 @@ public:
     // Waits for the worker thread, if any.
     void JoinWorker();
 
-    // ---- fields ----
+    // ---- what the view and the tests read ----
+    WindowHost& Ui() const { return ui; }
+    CFileListModel& List() { return list; }
+    const CFileListModel& List() const { return list; }
+    CEngineBindings& Engine() { return engine; }
+    const std::string& OpenedArchivePath() const { return openedArchivePath; }
+    const std::string& NewArchivePath() const { return newArchivePath; }
+    const std::string& WorkFolder() const { return workFolder; }
+    // The progress window of the current operation; null before the first one.
+    CProgressModel* Progress() const { return progress.get(); }
+    // See sourcePaths and companionPaths below.
+    const std::vector<std::string>& SourcePaths() const { return sourcePaths; }
+    const std::vector<std::string>& CompanionPaths() const { return companionPaths; }
+    // Names refused as duplicates by the current add command, each after a '\n'.
+    const std::string& DuplicateNames() const { return duplicateNames; }
+    // Raised while a command runs outside the worker thread (the virus scan).
+    std::atomic<int>& BusyFlag() { return busy; }
+    // Threads a creation, an addition or Extract All works with; 0: one per processor.
+    void SetThreadCount(int threads) { threadCount.store(threads); }
+    // A new archive named path, as New leaves the window once its save dialog is confirmed.
+    void BeginNewArchive(const std::string& path);
+
+    // ---- pipelines (tessarindlg_creation, _opening, _extraction, _modification.cpp) ----
+    // Creation (NewArchive mode): pass phrase, keys, progress window, CreationWorker.
+    void StartCreation();
+    void CreationWorker();
+
+    // Opening.
+    void OnOpenArchive();
+    void OpenCurrentArchive();
+
+    // Extraction.
+    void ExtractAll();
+    void ExtractionWorker();
+    // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy, or
+    // because another program changed the archive since it was opened).
+    // everyEntryExtracted (when given): whether each selected entry reached the folder.
+    int ExtractSelected(const std::string& folder, bool askBeforeOverwrite, bool* everyEntryExtracted = nullptr);
+    // Says that a folder where an extracted file goes was left as it was.
+    void ReportFolderInTheWay(const std::string& path);
+
+    // Modification: both write the new archive beside the old one and rename it into place.
+    void RemoveFromArchive(const std::vector<int>& ascendingPositions);
+    void AddToArchiveWorker(CAddFileDlg& dialog);
+
+    // Shared by the pipelines.
+    // The work folder exists, belongs to us and is owner-only; a fresh one is made when the
+    // old name is missing and cannot be made again, or was taken by someone else.
+    bool EnsureWorkFolder();
+    // The folder the two libraries and the stub are taken from, ending in a separator.
+    std::string ProgramFolder() const;
+    // After a change was refused because another program changed the opened archive: asks
+    // whether to open it again and does. True when it was opened again. Called on the
+    // user-interface thread once the command has ended.
+    bool OfferReopen();
+    // Says that another program changed the opened archive since it was read, and marks it
+    // for OfferReopen.
+    void ReportArchiveChangedElsewhere();
+    bool ArchiveChangedElsewhere() const;
+    // Opens the opened archive again from disk (pass phrase and all).
+    void ReopenArchive();
+
+    // ResetWindow and the archive buttons as after a failed opening.
+    void CloseArchive();
+    // ClearWorkFolder showing each file on the progress window's lower pair.
+    void ClearWorkFolderShowingProgress(CProgressModel& progress);
+    // The entry flag of an algorithm text ("DES", "DES-X", "3DES", "2DES"); 0 for any other.
+    static uint32_t AlgorithmFlag(const std::string& algorithmText);
+
+private:
+    // Tests put the window into states its commands reach only through real archives.
+    friend struct WindowTestAccess;
+    // The list and refusal fields behind a gathering of rows from paths (tessarindlg_add).
+    class WindowRows;
+    // The rows of the new archive as the creation asks them.
+    CreateRequest CreationRequest() const;
+    // Extraction of the opened archive into destination, as read at opening.
+    ExtractRequest ExtractionRequest(const std::string& destination) const;
+
     WindowHost& ui;
     CEngineBindings engine;  // pass phrase, keys, fingerprints, work and destination folder
 
@@ -172,58 +252,11 @@ public:
     std::thread worker;
     // A private owner-only folder for Open File and the virus scan, made on first use.
     std::string viewFolder;
-
-    // ---- pipelines (tessarindlg_creation, _opening, _extraction, _modification.cpp) ----
-    // Creation (NewArchive mode): pass phrase, keys, progress window, CreationWorker.
-    void StartCreation();
-    void CreationWorker();
-
-    // Opening.
-    void OnOpenArchive();
-    void OpenCurrentArchive();
-
-    // Extraction.
-    void ExtractAll();
-    void ExtractionWorker();
-    // 0 when it ran, -1 when the folder choice was cancelled (or refused while busy, or
-    // because another program changed the archive since it was opened).
-    // everyEntryExtracted (when given): whether each selected entry reached the folder.
-    int ExtractSelected(const std::string& folder, bool askBeforeOverwrite, bool* everyEntryExtracted = nullptr);
     std::atomic<int> stopSelected{0};  // raised: ExtractSelected stops before its next entry
-    // Says that a folder where an extracted file goes was left as it was.
-    void ReportFolderInTheWay(const std::string& path);
-
-    // Modification: both write the new archive beside the old one and rename it into place.
-    void RemoveFromArchive(const std::vector<int>& ascendingPositions);
-    void AddToArchiveWorker(CAddFileDlg& dialog);
-
-    // Shared by the pipelines.
-    // The work folder exists, belongs to us and is owner-only; a fresh one is made when the
-    // old name is missing and cannot be made again, or was taken by someone else.
-    bool EnsureWorkFolder();
-    // The folder the two libraries and the stub are taken from, ending in a separator.
-    std::string ProgramFolder() const;
-    // After a change was refused because another program changed the opened archive: asks
-    // whether to open it again and does. True when it was opened again. Called on the
-    // user-interface thread once the command has ended.
-    bool OfferReopen();
-    // Says that another program changed the opened archive since it was read, and marks it
-    // for OfferReopen.
-    void ReportArchiveChangedElsewhere();
-    bool ArchiveChangedElsewhere() const;
-    // Opens the opened archive again from disk (pass phrase and all).
-    void ReopenArchive();
     // The opened archive as it was read at opening or after the last change in this window.
     plat::FileIdentity openedArchiveIdentity;
 
-    // ResetWindow and the archive buttons as after a failed opening.
-    void CloseArchive();
-    // ClearWorkFolder showing each file on the progress window's lower pair.
-    void ClearWorkFolderShowingProgress(CProgressModel& progress);
-    // The entry flag of an algorithm text ("DES", "DES-X", "3DES", "2DES"); 0 for any other.
-    static uint32_t AlgorithmFlag(const std::string& algorithmText);
 
-private:
     void SetTitle(const std::string& title);
     // Collects a pending addition for an opened archive, refusing duplicates.
     void AddPending(const std::string& path, const std::string& relativePath);

@@ -8,10 +8,7 @@
 #include "window/addfiledlg.h"
 #include "window/tessarindlg.h"
 
-namespace {
-
-// The window's list and refusal fields behind a gathering of rows from paths.
-class WindowRows : public PathRowsCallback {
+class CTessarinDlg::WindowRows : public PathRowsCallback {
 public:
     WindowRows(CTessarinDlg& window, std::function<bool(const std::string&)> nameTaken, std::function<int()> counted,
                std::function<void(const CollectedFile&)> pending)
@@ -21,7 +18,7 @@ public:
     int CountedRows() const override { return counted_(); }
     bool Listing() const override { return window_.Mode() != WindowMode::NoArchive; }
     void Refused(PathRefusal why, const std::string& path, int systemError) override {
-        if (SayUnreadablePath(window_.ui, why, path, systemError)) return;
+        if (SayUnreadablePath(window_.Ui(), why, path, systemError)) return;
         std::string* names = nullptr;
         switch (why) {
             case PathRefusal::ArchiveItself: names = &window_.archiveItself; break;
@@ -54,8 +51,6 @@ private:
     std::function<void(const CollectedFile&)> pending_;
     bool taken_ = false;
 };
-
-}  // namespace
 
 int CTessarinDlg::MaxUserRows() const {
     return MostUserFiles(Mode() == WindowMode::OpenedArchive ? openedArchivePath : newArchivePath);

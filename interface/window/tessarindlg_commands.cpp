@@ -83,14 +83,18 @@ bool CTessarinDlg::OnNew(bool followUpAddFiles) {
     const std::string path = ui.SaveFileDialog(request);
     if (path.empty()) return false;
 
+    BeginNewArchive(path);
+    if (followUpAddFiles) OnAddFiles();
+    return true;
+}
+
+void CTessarinDlg::BeginNewArchive(const std::string& path) {
     ResetWindow();
     mode.store(WindowMode::NewArchive);
     SetArchiveButtons("Create", true);
     newArchiveFileName = FileNamePart(path);
     newArchivePath = path;
     SetTitle(TITLE_AFTER_NEW + newArchiveFileName);
-    if (followUpAddFiles) OnAddFiles();
-    return true;
 }
 
 void CTessarinDlg::OnClose() {

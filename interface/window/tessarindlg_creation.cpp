@@ -56,24 +56,18 @@ void CTessarinDlg::ClearWorkFolderShowingProgress(CProgressModel& progress) {
 
 // ---- creation ----
 
-namespace {
-
-// The rows of the new archive as the creation asks them.
-CreateRequest CreationRequest(const CTessarinDlg& window) {
+CreateRequest CTessarinDlg::CreationRequest() const {
     CreateRequest request;
-    request.archivePath = window.newArchivePath;
-    request.programFolder = window.ProgramFolder();
-    request.threads = window.ThreadsForRun();
-    for (int i = 0; i < window.list.RowCount(); ++i) {
-        const RowOptions options = window.list.Options(i);
-        request.rows.push_back({window.companionPaths[i], options.folderPart, options.encrypt,
-                                CTessarinDlg::AlgorithmFlag(options.algorithm), options.compress,
-                                options.deleteOriginal});
+    request.archivePath = newArchivePath;
+    request.programFolder = ProgramFolder();
+    request.threads = ThreadsForRun();
+    for (int i = 0; i < list.RowCount(); ++i) {
+        const RowOptions options = list.Options(i);
+        request.rows.push_back({companionPaths[i], options.folderPart, options.encrypt, AlgorithmFlag(options.algorithm),
+                                options.compress, options.deleteOriginal});
     }
     return request;
 }
-
-}  // namespace
 
 void CTessarinDlg::StartCreation() {
     if (Mode() != WindowMode::NewArchive || list.RowCount() == 0) return;
@@ -88,7 +82,7 @@ void CTessarinDlg::StartCreation() {
     {
         CProgressModel none;
         CreationReport report(ui, newArchivePath, companionPaths, MaxUserRows(), archive, none);
-        if (!CheckCreateRequest(CreationRequest(*this), report)) return;
+        if (!CheckCreateRequest(CreationRequest(), report)) return;
     }
 
     std::string entered;
@@ -116,7 +110,7 @@ void CTessarinDlg::CreationWorker() {
     busy.store(1);
     CProgressModel& p = *progress;
     p.Show();
-    CreateRequest request = CreationRequest(*this);
+    CreateRequest request = CreationRequest();
     request.whenChosen = newArchiveIdentity_;
     CreationReport report(ui, newArchivePath, companionPaths, MaxUserRows(), archive, p);
     const ChangeOutcome outcome = CreateArchive(request, engine, archive, report);

@@ -21,7 +21,7 @@ namespace {
 class CWindowExtraction : public ExtractionReport {
 public:
     CWindowExtraction(CTessarinDlg& window, CProgressModel* progress, const std::atomic<int>& stop)
-        : ExtractionReport(window.ui, progress == nullptr, [&window] { window.ReportArchiveChangedElsewhere(); }),
+        : ExtractionReport(window.Ui(), progress == nullptr, [&window] { window.ReportArchiveChangedElsewhere(); }),
           progress_(progress),
           stop_(stop) {}
 
@@ -55,16 +55,16 @@ private:
     const std::atomic<int>& stop_;
 };
 
-ExtractRequest RequestOf(const CTessarinDlg& window, const std::string& destination) {
+}  // namespace
+
+ExtractRequest CTessarinDlg::ExtractionRequest(const std::string& destination) const {
     ExtractRequest request;
-    request.archivePath = window.openedArchivePath;
-    request.archiveIdentity = window.openedArchiveIdentity;
-    request.firstEntry = EndsInExe(window.openedArchivePath) ? 2 : 0;
+    request.archivePath = openedArchivePath;
+    request.archiveIdentity = openedArchiveIdentity;
+    request.firstEntry = EndsInExe(openedArchivePath) ? 2 : 0;
     request.destinationFolder = destination;
     return request;
 }
-
-}  // namespace
 
 void CTessarinDlg::ExtractAll() {
     // Not every caller guards: a second worker must never start beside the first.
@@ -91,7 +91,7 @@ void CTessarinDlg::ExtractionWorker() {
     p.SetFileStep(50 / rows);
     p.SetProcessStep(90 / rows);
 
-    ExtractRequest request = RequestOf(*this, engine.destinationFolder);
+    ExtractRequest request = ExtractionRequest(engine.destinationFolder);
     request.everyEntry = true;
     request.overwrite = OverwritePolicy::Ask;
     request.threads = ThreadsForRun();
@@ -134,7 +134,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
     if (!EnsureWorkFolder()) return -1;
     ForgetSweptFolders();
 
-    ExtractRequest request = RequestOf(*this, destination);
+    ExtractRequest request = ExtractionRequest(destination);
     request.entries = list.EntriesOf(list.SelectedRows());
     // Without the ask flag only a plain file's own question remains.
     request.overwrite = askBeforeOverwrite ? OverwritePolicy::Ask : OverwritePolicy::AskForStoredFiles;

@@ -17,7 +17,7 @@ namespace {
 
 // The archive open in the window: a change by another program is said and offered for reopening.
 ChangeTarget WindowChangeTarget(CTessarinDlg& window) {
-    return ChangeTarget{window.openedArchivePath, true, [&window] { window.ReportArchiveChangedElsewhere(); }};
+    return ChangeTarget{window.OpenedArchivePath(), true, [&window] { window.ReportArchiveChangedElsewhere(); }};
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
 
     std::vector<WindowRow> Rows(CTessarinDlg& w) {
         std::vector<WindowRow> rows;
-        for (const ListRow& r : w.list.Rows())
+        for (const ListRow& r : w.List().Rows())
             rows.push_back({r.cells[COL_NAME].text, r.cells[COL_ALGORITHM].text, r.cells[COL_PATH].text,
                             r.cells[COL_COMPRESS].image == IMAGE_ON, r.cells[COL_DELETE_ORIGINAL].image == IMAGE_ON});
         std::sort(rows.begin(), rows.end(), [](const WindowRow& a, const WindowRow& b) {
@@ -79,18 +79,18 @@ protected:
         ASSERT_TRUE(w->OnNew(false));
         ASSERT_EQ(w->AddFileRow(Path("src/single.txt"), ""), 1);
         w->AddFolderFiles(Path("src/docs"), "");
-        ASSERT_EQ(w->list.RowCount(), 3);
+        ASSERT_EQ(w->List().RowCount(), 3);
         // Row 0 DES-X and not compressed; the others 2DES, compressed, one marked for deletion
         // is left out (the original must stay for the comparison).
-        w->list.SetSelected(0, true);
+        w->List().SetSelected(0, true);
         w->OnSetAlgorithm("DES-X");
         w->OnToggleCompress();
-        w->list.SetSelected(0, false);
-        w->list.SetSelected(1, true);
-        w->list.SetSelected(2, true);
+        w->List().SetSelected(0, false);
+        w->List().SetSelected(1, true);
+        w->List().SetSelected(2, true);
         w->OnSetAlgorithm("2DES");
-        w->list.SetSelected(1, false);
-        w->list.SetSelected(2, false);
+        w->List().SetSelected(1, false);
+        w->List().SetSelected(2, false);
         ui.QueueNewPassPhrase(PASS_PHRASE_ACCEPTED, kPassPhrase);
         w->OnCreateAction();
         w->JoinWorker();
@@ -173,10 +173,10 @@ TEST_F(CliInterop, ChangesByEitherSideAreSeenByTheOther) {
     ui.QueuePassPhrase(DIALOG_OK, kPassPhrase);
     w->OnOpenArchive();
     ASSERT_EQ(w->Mode(), WindowMode::OpenedArchive);
-    ASSERT_EQ(w->list.RowCount(), 2);
-    EXPECT_EQ(w->list.GetCell(1, COL_NAME).text, "added.txt");
-    EXPECT_EQ(w->list.GetCell(1, COL_PATH).text, "extra");
-    w->list.SetSelected(0, true);
+    ASSERT_EQ(w->List().RowCount(), 2);
+    EXPECT_EQ(w->List().GetCell(1, COL_NAME).text, "added.txt");
+    EXPECT_EQ(w->List().GetCell(1, COL_PATH).text, "extra");
+    w->List().SetSelected(0, true);
     ui.QueueAnswer(MsgAnswer::Yes);  // remove it
     w->OnRemove();
     const std::vector<std::string> said = ui.MessageTexts();

@@ -25,14 +25,14 @@ TEST(ScanCommand, TheProbeLiesInThePrivateMarkedWorkFolderAfterItWasCleared) {
     ScriptedUiHost ui;
     CTessarinDlg window(ui, SEALVANE_BIN_DIR);
     ASSERT_TRUE(window.Initialise({}));
-    ASSERT_TRUE(ClearWorkFolder(window.workFolder));  // as an operation leaves it
+    ASSERT_TRUE(ClearWorkFolder(window.WorkFolder()));  // as an operation leaves it
 
     RunVirusScanOfSelection(window);  // no row selected: the probe run only
     const auto runs = scanner.WaitForRuns(1);
     ASSERT_EQ(runs.size(), 1u);
     ASSERT_EQ(runs[0].size(), 1u);
     const std::string probe = runs[0][0];
-    const std::string folder = window.workFolder;
+    const std::string folder = window.WorkFolder();
     EXPECT_EQ(probe.rfind(folder, 0), 0u) << probe << " not in " << folder;
     EXPECT_EQ(ReadFile(probe), probe);
 

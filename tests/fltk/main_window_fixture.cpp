@@ -49,13 +49,13 @@ void MainWindowTest::TearDown() {
 
 int MainWindowTest::Rows() {
     int rows = 0;
-    OnUi([&] { rows = model_->list.RowCount(); });
+    OnUi([&] { rows = model_->List().RowCount(); });
     return rows;
 }
 
-std::string MainWindowTest::Cell(int row, int column) { return model_->list.GetCell(row, column).text; }
+std::string MainWindowTest::Cell(int row, int column) { return model_->List().GetCell(row, column).text; }
 
-int MainWindowTest::Image(int row, int column) { return model_->list.GetCell(row, column).image; }
+int MainWindowTest::Image(int row, int column) { return model_->List().GetCell(row, column).image; }
 
 std::string MainWindowTest::StatusLine() {
     std::string text;
@@ -97,11 +97,7 @@ void MainWindowTest::ClickTwoRows(int first, int second) {
 
 void MainWindowTest::EnterNewArchiveDirectly(const std::string& name) {
     OnUi([&] {
-        model_->ResetWindow();
-        model_->mode = WindowMode::NewArchive;
-        model_->SetArchiveButtons("Create", true);
-        model_->newArchiveFileName = name;
-        model_->newArchivePath = folder_ / name;
+        model_->BeginNewArchive(folder_ / name);
         window_->Refresh();
     });
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "main_window_fixture.h"
+#include "window_test_access.h"
 #include "menus.h"
 #include "mylistctrl.h"
 #include "platform/files.h"
@@ -97,7 +98,7 @@ TEST_F(MainWindowTest, MenusAndButtonsFollowTheRulesInEveryMode) {
         int x = 0, y = 0;
         CellCentre(0, COL_NAME, x, y);
         ClickAt(Id(), x, y);
-        ASSERT_TRUE(WaitUntil([&] { return Model().list.FirstSelected() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return Model().List().FirstSelected() == 0; }));
         ExpectViewFollowsRules(Model(), Window(), "new archive, first row selected");
         // Options: Encrypt checked, 3DES radio-marked for the row just selected.
         Keys(Id(), {"alt+a", "Right", "Right"});
@@ -122,9 +123,9 @@ TEST_F(MainWindowTest, MenusAndButtonsFollowTheRulesInEveryMode) {
         Keys(Id(), {"Escape"});
 
         OnUi([&] {
-            Model().list.SetSelected(0, false);
-            Model().mode = WindowMode::OpenedArchive;
-            Model().openedArchivePath = Folder() / "rules.enc";
+            Model().List().SetSelected(0, false);
+            WindowTestAccess::SetMode(Model(), WindowMode::OpenedArchive);
+            WindowTestAccess::SetOpenedArchivePath(Model(), Folder() / "rules.enc");
             Model().SetArchiveButtons("Extract", true);
             Window().Refresh();
         });
@@ -213,10 +214,10 @@ TEST_F(MainWindowTest, DoubleClickTogglesOptionsAndDeleteRemovesSelectedRows) {
             EXPECT_TRUE(WaitUntil([&] { return Image(2, column) == 1 - before; })) << "column " << column;
         }
         // A double click elsewhere changes nothing.
-        const ListRow untouched = Model().list.Row(3);
+        const ListRow untouched = Model().List().Row(3);
         CellCentre(3, COL_SIZE, x, y);
         ClickAt(Id(), x, y, 1, 2);
-        WaitUntil([&] { return Model().list.FirstSelected() == 3; });
+        WaitUntil([&] { return Model().List().FirstSelected() == 3; });
         for (int column = 0; column < COLUMN_COUNT; ++column) {
             EXPECT_EQ(Image(3, column), untouched.cells[column].image);
             EXPECT_EQ(Cell(3, column), untouched.cells[column].text);
@@ -224,15 +225,15 @@ TEST_F(MainWindowTest, DoubleClickTogglesOptionsAndDeleteRemovesSelectedRows) {
         Screenshot("options_toggled");
 
         ClickTwoRows(0, 2);
-        ASSERT_TRUE(WaitUntil([&] { return Model().list.SelectedRows() == std::vector<int>{0, 2}; }));
+        ASSERT_TRUE(WaitUntil([&] { return Model().List().SelectedRows() == std::vector<int>{0, 2}; }));
         Keys(Id(), {"Delete"});
         ASSERT_TRUE(WaitUntil([&] { return Rows() == 2; }));
         Screenshot("rows_removed");
     });
     EXPECT_EQ(Cell(0, COL_NAME), "two.txt");
     EXPECT_EQ(Cell(1, COL_NAME), "four.txt");
-    EXPECT_EQ(Model().sourcePaths, (std::vector<std::string>{paths[1], paths[3]}));
-    EXPECT_EQ(Model().companionPaths, (std::vector<std::string>{paths[1], paths[3]}));
+    EXPECT_EQ(Model().SourcePaths(), (std::vector<std::string>{paths[1], paths[3]}));
+    EXPECT_EQ(Model().CompanionPaths(), (std::vector<std::string>{paths[1], paths[3]}));
 }
 
 TEST_F(MainWindowTest, BusyMessageWhileAWorkerRuns) {
@@ -290,7 +291,7 @@ TEST_F(MainWindowTest, CancelInTheProgressWindowLeavesNoArchiveAndNoWorkFiles) {
     Model().JoinWorker();
     EXPECT_FALSE(PathExists(Folder() / "cancel.enc"));
     EXPECT_EQ(SnapshotTree(Folder().Path()), before) << "nothing left beside the archive's place";
-    EXPECT_TRUE(SnapshotTree(Model().workFolder).empty()) << "work files left in " << Model().workFolder;
+    EXPECT_TRUE(SnapshotTree(Model().WorkFolder()).empty()) << "work files left in " << Model().WorkFolder();
     EXPECT_EQ(ReadFile(big), data) << "the original is untouched";
 }
 
@@ -326,5 +327,5 @@ TEST_F(MainWindowTest, DropOfAFolderAndAFileWithASpace) {
     EXPECT_EQ(rows, (std::set<std::pair<std::string, std::string>>{
                         {"x.txt", "\\My Folder"}, {"y.txt", "\\My Folder\\sub"}, {"file with space.txt", ""}}));
     EXPECT_EQ(Model().Mode(), WindowMode::NewArchive);
-    EXPECT_EQ(Model().newArchivePath, Folder() / "dropped.enc");
+    EXPECT_EQ(Model().NewArchivePath(), Folder() / "dropped.enc");
 }

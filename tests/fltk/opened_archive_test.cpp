@@ -81,7 +81,7 @@ TEST_F(OpenedArchiveTest, DropOnAnOpenedArchiveOpensTheAddFilesDialogWithTheDrop
         EXPECT_TRUE(WaitUntil([&] { return Rows() == 3 && !Model().IsBusy(); }, 120)) << Rows();
         Screenshot("after_drop_on_opened_archive");
     });
-    EXPECT_TRUE(Model().sourcePaths.empty()) << "nothing waits for a later Add Folder";
+    EXPECT_TRUE(Model().SourcePaths().empty()) << "nothing waits for a later Add Folder";
 
     // The archive on disk holds both, byte for byte.
     const std::string out = Folder() / "out";

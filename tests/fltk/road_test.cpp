@@ -192,7 +192,7 @@ TEST_F(RoadTest, OneArchiveFromNewToRemove) {
     PlayPerson([&] {
         // Select the first and third rows and Remove them from the archive.
         ClickTwoRows(0, 2);
-        ASSERT_TRUE(WaitUntil([&] { return Model().list.SelectedRows() == std::vector<int>{0, 2}; }));
+        ASSERT_TRUE(WaitUntil([&] { return Model().List().SelectedRows() == std::vector<int>{0, 2}; }));
         Screenshot("road_13_two_selected");
         ClickButton(ID_BUTTON_REMOVE);
         const std::string question = WaitForWindow(REMOVAL_QUESTION_CAPTION);

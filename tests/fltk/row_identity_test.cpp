@@ -72,7 +72,7 @@ TEST_F(RowIdentityTest, RemovalAsksFirstAndTakesTheChosenRowsEntry) {
 
         CellCentre(4, COL_NAME, x, y);
         ClickAt(Id(), x, y);
-        ASSERT_TRUE(WaitUntil([&] { return Model().list.SelectedRows() == std::vector<int>{4}; }));
+        ASSERT_TRUE(WaitUntil([&] { return Model().List().SelectedRows() == std::vector<int>{4}; }));
         // Delete asks first; No is the default button, and keeps the entry.
         Keys(Id(), {"Delete"});
         std::string question = WaitForWindow(REMOVAL_QUESTION_CAPTION);
@@ -101,7 +101,7 @@ TEST_F(RowIdentityTest, RemovalAsksFirstAndTakesTheChosenRowsEntry) {
         ASSERT_EQ(RunCommand({"mkdir", "-p", folder}), 0);
         int ran = -1;
         OnUi([&] {
-            for (int other = 0; other < Model().list.RowCount(); ++other) Model().list.SetSelected(other, other == row);
+            for (int other = 0; other < Model().List().RowCount(); ++other) Model().List().SetSelected(other, other == row);
             ran = Model().ExtractSelected(folder, false);
         });
         ASSERT_EQ(ran, 0) << name;

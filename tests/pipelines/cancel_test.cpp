@@ -37,8 +37,8 @@ protected:
         EnterNew(archiveName);
         AddFile(originals[0]);
         AddFile(originals[1]);
-        ApplyRowSpec(W().list, 0, {true, "3DES", true, true});
-        ApplyRowSpec(W().list, 1, {true, "DES", false, true});
+        ApplyRowSpec(W().List(), 0, {true, "3DES", true, true});
+        ApplyRowSpec(W().List(), 1, {true, "DES", false, true});
         return originals;
     }
 
@@ -85,8 +85,8 @@ protected:
     void ExpectFinishedCreation(const std::vector<std::string>& originals, const std::string& archivePath) {
         for (const auto& message : TakeMessages()) EXPECT_NE(message, CANCELED);
         EXPECT_EQ(W().Mode(), WindowMode::OpenedArchive);
-        EXPECT_EQ(W().openedArchivePath, archivePath);
-        EXPECT_EQ(W().busy.load(), 0);
+        EXPECT_EQ(W().OpenedArchivePath(), archivePath);
+        EXPECT_EQ(W().BusyFlag().load(), 0);
         EXPECT_FALSE(LeftoverPartFiles());
         EXPECT_TRUE(WorkFolderEmptyOrGone());
         ExpectValidArchive(archivePath);
@@ -146,7 +146,7 @@ TEST_F(CancelTest, CreationCanceledAtEveryChangeOfTheProgressWindow) {
         // One run without a cancel counts the changes.
         std::remove((Root() + "sweep.enc").c_str());
         Restart();
-        W().threadCount.store(threads);
+        W().SetThreadCount(threads);
         auto originals = PrepareNew("sweep.enc");
         const size_t before = ui_.ProgressFrames().size();
         ASSERT_TRUE(Create(PASS_PHRASE));
@@ -161,7 +161,7 @@ TEST_F(CancelTest, CreationCanceledAtEveryChangeOfTheProgressWindow) {
             SCOPED_TRACE("cancel at change " + std::to_string(n));
             std::remove((Root() + "sweep.enc").c_str());
             Restart();
-            W().threadCount.store(threads);
+            W().SetThreadCount(threads);
             originals = PrepareNew("sweep.enc");
             ui_.CancelAtChange(n);
             // Before the archive is in place the run is cancelled; after, it finishes.
@@ -182,8 +182,8 @@ protected:
     void SetUp() override {
         CancelTest::SetUp();
         PrepareNew("opened.enc");
-        ApplyRowSpec(W().list, 0, {true, "3DES", true, false});
-        ApplyRowSpec(W().list, 1, {true, "DES-X", true, false});
+        ApplyRowSpec(W().List(), 0, {true, "3DES", true, false});
+        ApplyRowSpec(W().List(), 1, {true, "DES-X", true, false});
         ASSERT_TRUE(Create(PASS_PHRASE));
         archivePath_ = Root() + "opened.enc";
         archiveBytes_ = ReadFile(archivePath_);
@@ -206,8 +206,8 @@ TEST_P(ExtractionCancel, StopsCleanly) {
     ExtractAll(destination);
     EXPECT_EQ(ui_.PendingCancels(), 0u);
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{CANCELED});
-    EXPECT_EQ(W().busy.load(), 0);
-    EXPECT_FALSE(W().progress->Visible());
+    EXPECT_EQ(W().BusyFlag().load(), 0);
+    EXPECT_FALSE(W().Progress()->Visible());
     EXPECT_TRUE(WorkFolderEmptyOrGone());
     ExpectArchiveAndListUnchanged();
     // Cancelled before the copy, nothing reaches the destination.
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(CancelPoints, ExtractionCancel,
 TEST_F(OpenedCancelTest, ExtractionCanceledAtEveryChangeEitherStopsOrCompletes) {
     for (const int threads : kThreadCounts) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        W().threadCount.store(threads);
+        W().SetThreadCount(threads);
         const size_t before = ui_.ProgressFrames().size();
         ExtractAll(NewFolder("count" + std::to_string(threads)));
         const auto frames = ui_.ProgressFrames();
@@ -258,8 +258,8 @@ TEST_F(OpenedCancelTest, ExtractionCanceledAtEveryChangeEitherStopsOrCompletes) 
                 EXPECT_EQ(ReadFile(destination + "one.txt"), std::string(3000, 'x') + "one");
                 EXPECT_EQ(ReadFile(destination + "two.bin"), PatternBytes(4000, 9));
             }
-            EXPECT_EQ(W().busy.load(), 0);
-            EXPECT_FALSE(W().progress->Visible());
+            EXPECT_EQ(W().BusyFlag().load(), 0);
+            EXPECT_FALSE(W().Progress()->Visible());
             EXPECT_TRUE(WorkFolderEmptyOrGone());
             ExpectArchiveAndListUnchanged();
             if (HasFailure()) return;
@@ -337,7 +337,7 @@ TEST_P(LargeFileCancel, CreationStopsWithoutReadingTheRestOfTheFile) {
     ASSERT_TRUE(WriteLargeFile(large, kLargeSize));
     EnterNew("big.enc");
     AddFile(large);
-    ApplyRowSpec(W().list, 0, GetParam().spec);
+    ApplyRowSpec(W().List(), 0, GetParam().spec);
     ui_.CancelWhenLabelShows(GetParam().label);
 
     const ProcessIo before = ProcessIoNow();
@@ -382,7 +382,7 @@ TEST_F(CancelTest, ExtractionStopsWithoutDecryptingTheRestOfALargeEntry) {
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{CANCELED});
     EXPECT_TRUE(SnapshotTree(destination).empty());
     EXPECT_TRUE(WorkFolderEmptyOrGone());
-    EXPECT_EQ(W().busy.load(), 0);
+    EXPECT_EQ(W().BusyFlag().load(), 0);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST_F(CreationTest, DeleteOriginalDestroysOnlyMarkedFilesOnceTheArchiveIsInPlac
     EnterNew("d.enc");
     AddFile(kept);
     AddFile(marked);
-    ApplyRowSpec(W().list, 0, {true, "3DES", true, false});
-    ApplyRowSpec(W().list, 1, {true, "DES", true, true});
+    ApplyRowSpec(W().List(), 0, {true, "3DES", true, false});
+    ApplyRowSpec(W().List(), 1, {true, "DES", true, true});
     ASSERT_TRUE(Create(PASS_PHRASE));
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{marked + " has other links; its data was not overwritten"});
 
@@ -52,7 +52,7 @@ TEST_F(CreationTest, DeleteOriginalDestroysOnlyMarkedFilesOnceTheArchiveIsInPlac
     // The archive holds the destroyed file.
     W().OnClose();
     ASSERT_TRUE(Open(Root() + "d.enc", {PASS_PHRASE}));
-    EXPECT_EQ(W().list.GetCell(1, COL_DELETE_ORIGINAL).image, IMAGE_ON);
+    EXPECT_EQ(W().List().GetCell(1, COL_DELETE_ORIGINAL).image, IMAGE_ON);
     const std::string out = NewFolder("out");
     ExtractAll(out);
     EXPECT_EQ(ReadFile(out + "marked.txt"), std::string(5000, 's') + "secret");
@@ -64,7 +64,7 @@ TEST_F(CreationTest, AnOriginalThatCannotBeDestroyedStaysWithItsMessage) {
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     EnterNew("l.enc");
     AddFile(link);
-    ApplyRowSpec(W().list, 0, {true, "3DES", false, true});
+    ApplyRowSpec(W().List(), 0, {true, "3DES", false, true});
     ASSERT_TRUE(Create(PASS_PHRASE));
     // The link is not followed: what it points to was never chosen for destruction.
     EXPECT_EQ(TakeMessages(),
@@ -113,7 +113,7 @@ TEST_F(CreationTest, PlainRowIsStoredFromItsOriginalUntouched) {
     const std::string path = Source("plain.bin", content);
     EnterNew("p.enc");
     AddFile(path);
-    ApplyRowSpec(W().list, 0, {false, "3DES", false, false});
+    ApplyRowSpec(W().List(), 0, {false, "3DES", false, false});
     ASSERT_TRUE(Create(PASS_PHRASE));
     const auto entries = Entries(Root() + "p.enc");
     ASSERT_EQ(entries.size(), 1u);
@@ -127,7 +127,7 @@ TEST_F(CreationTest, CompressedRowStoresStandardGzip) {
     const std::string content = std::string(10000, 'q') + "end";
     EnterNew("g.enc");
     AddFile(Source("g.txt", content));
-    ApplyRowSpec(W().list, 0, {false, "3DES", true, false});
+    ApplyRowSpec(W().List(), 0, {false, "3DES", true, false});
     ASSERT_TRUE(Create(PASS_PHRASE));
     const auto entries = Entries(Root() + "g.enc");
     ASSERT_EQ(entries.size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(CreationTest, OnlyALowerCaseExeNameMakesASelfDecryptingExecutable) {
 TEST_F(CreationTest, ProgressStepsFollowTheRowCount) {
     EnterNew("seven.enc");
     for (int i = 0; i < 7; ++i) AddFile(Source("r" + std::to_string(i) + ".txt", "row"));
-    for (int i = 0; i < 7; ++i) ApplyRowSpec(W().list, i, {false, "3DES", false, false});
+    for (int i = 0; i < 7; ++i) ApplyRowSpec(W().List(), i, {false, "3DES", false, false});
     ASSERT_TRUE(Create(PASS_PHRASE));
     bool sawStep10 = false;
     for (const auto& frame : ui_.ProgressFrames())
@@ -181,14 +181,14 @@ TEST_F(CreationTest, EmptyPassPhraseIsRefused) {
 TEST_F(CreationTest, CancelledPassPhraseChangesNothing) {
     EnterNew("c.enc");
     AddFile(Source("c.txt", "c"));
-    const auto paths = W().sourcePaths;
+    const auto paths = W().SourcePaths();
     ui_.QueueNewPassPhrase(DIALOG_CANCEL);
     W().StartCreation();
     W().JoinWorker();
     EXPECT_TRUE(TakeMessages().empty());
     EXPECT_FALSE(plat::FileExists(Root() + "c.enc"));
-    EXPECT_EQ(W().sourcePaths, paths);
-    EXPECT_FALSE(W().progress && W().progress->Visible());
+    EXPECT_EQ(W().SourcePaths(), paths);
+    EXPECT_FALSE(W().Progress() && W().Progress()->Visible());
 }
 
 TEST_F(CreationTest, FileTooLargeForAnArchiveIsRefusedBeforeAnythingIsAsked) {
@@ -232,8 +232,8 @@ TEST_P(CreationFailure, EndsCleanlyAndKeepsEverything) {
     EnterNew(breakage.archiveName);
     AddFile(good);
     AddFile(victim);
-    ApplyRowSpec(W().list, 0, {true, "3DES", true, true});
-    ApplyRowSpec(W().list, 1, breakage.spec);
+    ApplyRowSpec(W().List(), 0, {true, "3DES", true, true});
+    ApplyRowSpec(W().List(), 1, breakage.spec);
     const std::vector<std::string> originals = {good, victim};
     const std::string expected = breakage.breakIt(victim, ProgramFolder());
 

@@ -24,7 +24,7 @@ TEST_P(DestroyIdentity, OnlyTheArchivedFileIsDestroyed) {
     const std::string original = Source("docs/report.txt", archived);
     EnterNew("id.enc");
     AddFile(original);
-    ApplyRowSpec(W().list, 0, {true, "3DES", true, true});
+    ApplyRowSpec(W().List(), 0, {true, "3DES", true, true});
     std::string movedTo;
     ui_.WhenLabelShows("Deleting Files", [&] { movedTo = GetParam().swap(original, SourceFolder()); });
     ASSERT_TRUE(Create(PASS_PHRASE));

@@ -33,7 +33,7 @@ TEST_P(OverwriteQuestion, YesReplacesAndNoKeepsTheFile) {
     const OverwriteCase& c = GetParam();
     EnterNew("o.enc");
     AddFile(Source("doc.txt", "the archived text"));
-    ApplyRowSpec(W().list, 0, c.spec);
+    ApplyRowSpec(W().List(), 0, c.spec);
     ASSERT_TRUE(Create(PASS_PHRASE));
     const std::string out = NewFolder("out");
     ASSERT_TRUE(WriteFile(out + "doc.txt", "what was there before"));
@@ -135,7 +135,7 @@ TEST_P(HostileNames, ExtractAllWritesOnlyInsideTheDestination) {
         EXPECT_EQ(ReadFile(destination_ + "safe/ok.txt"), "fine");
         for (const auto& entry : SnapshotTree(destination_)) EXPECT_EQ(entry.find("EVIL"), std::string::npos);
         EXPECT_EQ(SnapshotTree(destination_).size(), 2u);  // safe/ and safe/ok.txt
-        EXPECT_EQ(W().busy.load(), 0);
+        EXPECT_EQ(W().BusyFlag().load(), 0);
         EXPECT_TRUE(WorkFolderEmptyOrGone());
     }
     ExpectNoUnscriptedCalls();
@@ -146,7 +146,7 @@ TEST_P(HostileNames, ExtractSelectedWritesNothing) {
         EXPECT_TRUE(Told(TakeMessages()));
         return;
     }
-    ASSERT_EQ(W().list.RowCount(), 2);
+    ASSERT_EQ(W().List().RowCount(), 2);
     EXPECT_EQ(ExtractSelected({1}, destination_), 0);
     EXPECT_TRUE(Told(TakeMessages()));
     ExpectNothingOutsideTheDestination();
@@ -195,8 +195,8 @@ TEST_F(PipelineTest, ArchiveThatGoesBadUnderAnExtractionEndsTheRunCleanly) {
     const std::string changed = ArchiveChangedText(path);
     ExtractAll(NewFolder("all"));
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{changed});
-    EXPECT_EQ(W().busy.load(), 0);
-    EXPECT_FALSE(W().progress->Visible());
+    EXPECT_EQ(W().BusyFlag().load(), 0);
+    EXPECT_FALSE(W().Progress()->Visible());
     EXPECT_TRUE(WorkFolderEmptyOrGone());
     EXPECT_TRUE(SnapshotTree(Root() + "all/").empty());
 
@@ -205,7 +205,7 @@ TEST_F(PipelineTest, ArchiveThatGoesBadUnderAnExtractionEndsTheRunCleanly) {
     EXPECT_EQ(W().ExtractSelected(NewFolder("selected"), true), -1);
     EXPECT_EQ(TakeMessages(), (std::vector<std::string>{changed, "Open " + path + REOPEN_QUESTION_END}));
     EXPECT_TRUE(SnapshotTree(Root() + "selected/").empty());
-    EXPECT_EQ(W().list.RowCount(), 2);
+    EXPECT_EQ(W().List().RowCount(), 2);
 }
 
 TEST_F(PipelineTest, CancelledFolderChoiceExtractsNothing) {
@@ -233,7 +233,7 @@ TEST_F(PipelineTest, SuccessTextOnlyWhenEverySelectedFileCameOut) {
     EnterNew("s.enc");
     AddFile(Source("plain.txt", "plain"));
     AddFile(Source("coded.txt", "coded"));
-    ApplyRowSpec(W().list, 0, {false, "NULL", false, false});
+    ApplyRowSpec(W().List(), 0, {false, "NULL", false, false});
     ASSERT_TRUE(Create(PASS_PHRASE));
     const struct {
         const char* inTheWay;  // "" for none

@@ -27,7 +27,7 @@ protected:
                            const RowSpec& spec = PLAIN) {
         EnterNew(archiveName);
         for (const auto& [name, content] : files) AddFile(Source(name, content));
-        for (int row = 0; row < W().list.RowCount(); ++row) ApplyRowSpec(W().list, row, spec);
+        for (int row = 0; row < W().List().RowCount(); ++row) ApplyRowSpec(W().List(), row, spec);
         EXPECT_TRUE(Create(PASS_PHRASE));
         TakeMessages();
         return Root() + archiveName;
@@ -127,12 +127,12 @@ TEST_F(ModificationTest, AddedFolderFilesKeepTheirFolderPart) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].name, "\\later\\new.txt.gz.~en");
     EXPECT_EQ(entries[1].flags, FLAG_2DES | FLAG_COMPRESSED);
-    EXPECT_EQ(W().list.GetCell(1, COL_PATH).text, "\\later");
+    EXPECT_EQ(W().List().GetCell(1, COL_PATH).text, "\\later");
     ExpectValidArchive(path);
 
     W().OnClose();
     ASSERT_TRUE(Open(path, {PASS_PHRASE}));
-    EXPECT_EQ(W().list.GetCell(1, COL_PATH).text, "later");
+    EXPECT_EQ(W().List().GetCell(1, COL_PATH).text, "later");
     const std::string out = NewFolder("out");
     ExtractAll(out);
     EXPECT_EQ(ReadFile(out + "later/new.txt"), "new in a folder");
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          FileSizeLimit limit(1000);
                                          window.RemoveFromArchive({0});
                                          // ... followed by the new file beside it and "File too large".
-                                         return "Couldn't remove the file(s): " + window.openedArchivePath +
+                                         return "Couldn't remove the file(s): " + window.OpenedArchivePath() +
                                                 " could not be rewritten and was left unchanged.\n" +
                                                 static_cast<FailureHalfWay&>(test).RootFolder() + ".old.enc.";
                                      }}),

@@ -33,7 +33,7 @@ TEST_F(NamesWindowTest, PendingFilesAreCheckedAgainstRowsAndEachOther) {
     EXPECT_EQ(ui_.AddFileDialogRuns(), 1);
     EXPECT_EQ(handed, std::vector<std::string>{a});
     EXPECT_EQ(TakeMessages(), (std::vector<std::string>{}));
-    EXPECT_TRUE(W().sourcePaths.empty());
+    EXPECT_TRUE(W().SourcePaths().empty());
 }
 
 TEST_F(NamesWindowTest, LongNamesAreComparedInFull) {
@@ -44,7 +44,7 @@ TEST_F(NamesWindowTest, LongNamesAreComparedInFull) {
     const std::string same = Source("three/" + stem + "a", "same");
     ui_.QueueOpenPaths({first, second, same});
     W().OnAddFiles();
-    EXPECT_EQ(W().companionPaths, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(W().CompanionPaths(), (std::vector<std::string>{first, second}));
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{same + "\n\n" + DUPLICATE});
 }
 

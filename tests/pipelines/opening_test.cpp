@@ -28,7 +28,7 @@ protected:
     }
     void ExpectClosed() {
         EXPECT_EQ(W().Mode(), WindowMode::NoArchive);
-        EXPECT_EQ(W().list.RowCount(), 0);
+        EXPECT_EQ(W().List().RowCount(), 0);
         EXPECT_FALSE(W().ArchiveButtonsEnabled());
         EXPECT_EQ(W().CreateButtonCaption(), "Create");
         EXPECT_EQ(W().Title(), "Quorvel Sealvane 1.0Beta");
@@ -189,12 +189,12 @@ TEST_F(OpeningTest, ListShowsNamesAlgorithmsAndFoldersOfTheEntries) {
                                  {IMAGE_ON, "DES-X", IMAGE_OFF, "1", "a\\b", IMAGE_ON}};
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(W().list.GetCell(row, COL_ENCRYPT).image, expected[row].encrypt);
-        EXPECT_EQ(W().list.GetCell(row, COL_ALGORITHM).text, expected[row].algorithm);
-        EXPECT_EQ(W().list.GetCell(row, COL_COMPRESS).image, expected[row].compress);
-        EXPECT_EQ(W().list.GetCell(row, COL_SIZE).text, expected[row].size);
-        EXPECT_EQ(W().list.GetCell(row, COL_PATH).text, expected[row].folder);
-        EXPECT_EQ(W().list.GetCell(row, COL_DELETE_ORIGINAL).image, expected[row].deleteOriginal);
+        EXPECT_EQ(W().List().GetCell(row, COL_ENCRYPT).image, expected[row].encrypt);
+        EXPECT_EQ(W().List().GetCell(row, COL_ALGORITHM).text, expected[row].algorithm);
+        EXPECT_EQ(W().List().GetCell(row, COL_COMPRESS).image, expected[row].compress);
+        EXPECT_EQ(W().List().GetCell(row, COL_SIZE).text, expected[row].size);
+        EXPECT_EQ(W().List().GetCell(row, COL_PATH).text, expected[row].folder);
+        EXPECT_EQ(W().List().GetCell(row, COL_DELETE_ORIGINAL).image, expected[row].deleteOriginal);
     }
 }
 

@@ -141,7 +141,7 @@ bool PipelineTest::Open(const std::string& path, const std::vector<std::string>&
     ui_.QueueOpenPaths({path});
     for (const auto& passPhrase : passPhrases) ui_.QueuePassPhrase(DIALOG_OK, passPhrase);
     W().OnOpenArchive();
-    return W().Mode() == WindowMode::OpenedArchive && W().list.RowCount() > 0;
+    return W().Mode() == WindowMode::OpenedArchive && W().List().RowCount() > 0;
 }
 
 void PipelineTest::ExtractAll(const std::string& destination) {
@@ -151,8 +151,8 @@ void PipelineTest::ExtractAll(const std::string& destination) {
 }
 
 void PipelineTest::Select(const std::vector<int>& rows) {
-    for (int row = 0; row < W().list.RowCount(); ++row) W().list.SetSelected(row, false);
-    for (const int row : rows) W().list.SetSelected(row, true);
+    for (int row = 0; row < W().List().RowCount(); ++row) W().List().SetSelected(row, false);
+    for (const int row : rows) W().List().SetSelected(row, true);
 }
 
 int PipelineTest::ExtractSelected(const std::vector<int>& rows, const std::string& destination) {
@@ -177,7 +177,7 @@ void PipelineTest::AddToOpened(const std::vector<std::string>& paths, const std:
 
 std::vector<std::string> PipelineTest::ListNames() {
     std::vector<std::string> names;
-    for (const auto& row : W().list.Rows()) names.push_back(row.cells[COL_NAME].text);
+    for (const auto& row : W().List().Rows()) names.push_back(row.cells[COL_NAME].text);
     return names;
 }
 
@@ -208,20 +208,20 @@ void PipelineTest::ExpectValidArchive(const std::string& archivePath) {
 
 bool PipelineTest::WorkFolderEmptyOrGone() {
     std::error_code error;
-    if (!fs::exists(W().workFolder, error)) return true;
+    if (!fs::exists(W().WorkFolder(), error)) return true;
     // The marker that says the folder is alive is no working file.
-    for (const auto& entry : fs::directory_iterator(W().workFolder, error))
+    for (const auto& entry : fs::directory_iterator(W().WorkFolder(), error))
         if (entry.path().filename() != WORK_FOLDER_MARKER) return false;
     return true;
 }
 
 void PipelineTest::ExpectNewArchiveAsBefore(const std::vector<std::string>& originals, int rows) {
     EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
-    EXPECT_EQ(W().list.RowCount(), rows);
-    EXPECT_EQ(W().sourcePaths, originals);
-    EXPECT_EQ(W().companionPaths, originals);
-    EXPECT_EQ(W().busy.load(), 0);
-    EXPECT_FALSE(W().progress && W().progress->Visible());
+    EXPECT_EQ(W().List().RowCount(), rows);
+    EXPECT_EQ(W().SourcePaths(), originals);
+    EXPECT_EQ(W().CompanionPaths(), originals);
+    EXPECT_EQ(W().BusyFlag().load(), 0);
+    EXPECT_FALSE(W().Progress() && W().Progress()->Visible());
     EXPECT_TRUE(WorkFolderEmptyOrGone());
 }
 

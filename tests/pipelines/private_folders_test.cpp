@@ -5,6 +5,7 @@
 
 #include "pipeline_fixture.h"
 #include "platform/files.h"
+#include "window_test_access.h"
 
 namespace {
 
@@ -19,13 +20,14 @@ protected:
         ASSERT_TRUE(Create(PASS_PHRASE));
         TakeMessages();
     }
+    std::string ViewFolder() { return WindowTestAccess::ViewFolder(W()); }
     // Open File on the one row; the folder it extracted into.
     std::string OpenTheFile() {
-        W().list.SetSelected(0, true);
+        W().List().SetSelected(0, true);
         ui_.QueueOpenDocumentResult(true);
         W().OnOpenFile();
-        EXPECT_EQ(ReadFile(W().viewFolder + "letter.txt"), "dear reader");
-        return W().viewFolder;
+        EXPECT_EQ(ReadFile(ViewFolder() + "letter.txt"), "dear reader");
+        return ViewFolder();
     }
 };
 

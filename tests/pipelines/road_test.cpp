@@ -45,18 +45,18 @@ TEST_P(WholeRoad, EveryFileComesBackByteIdentical) {
                                                 "docs/report.doc"};
     ASSERT_EQ(ListNames(), names);
     const RowSpec spec{true, algorithm, compress, false};
-    for (int row = 0; row < W().list.RowCount(); ++row) ApplyRowSpec(W().list, row, spec);
+    for (int row = 0; row < W().List().RowCount(); ++row) ApplyRowSpec(W().List(), row, spec);
 
     // Create.
     ASSERT_TRUE(Create(PASS_PHRASE)) << ::testing::PrintToString(TakeMessages());
     EXPECT_TRUE(TakeMessages().empty());
-    EXPECT_EQ(W().openedArchivePath, archivePath);
-    EXPECT_EQ(W().busy.load(), 0);
-    EXPECT_TRUE(W().sourcePaths.empty());
-    EXPECT_TRUE(W().companionPaths.empty());
+    EXPECT_EQ(W().OpenedArchivePath(), archivePath);
+    EXPECT_EQ(W().BusyFlag().load(), 0);
+    EXPECT_TRUE(W().SourcePaths().empty());
+    EXPECT_TRUE(W().CompanionPaths().empty());
     EXPECT_EQ(ListNames(), names);
     EXPECT_TRUE(WorkFolderEmptyOrGone());
-    ASSERT_FALSE(W().progress->Visible());
+    ASSERT_FALSE(W().Progress()->Visible());
     ExpectValidArchive(archivePath);
 
     std::vector<PayloadEntry> entries = Entries(archivePath);
@@ -85,14 +85,14 @@ TEST_P(WholeRoad, EveryFileComesBackByteIdentical) {
     ASSERT_EQ(ListNames(), names);
     const std::vector<std::string> paths = {"", "docs\\2000", "docs\\2000", "docs"};
     for (int row = 0; row < 4; ++row) {
-        EXPECT_EQ(W().list.GetCell(row, COL_PATH).text, paths[row]);
-        EXPECT_EQ(W().list.GetCell(row, COL_ALGORITHM).text, algorithm);
-        EXPECT_EQ(W().list.GetCell(row, COL_COMPRESS).image, compress ? IMAGE_ON : IMAGE_OFF);
-        EXPECT_EQ(W().list.GetCell(row, COL_ENCRYPT).image, IMAGE_ON);
+        EXPECT_EQ(W().List().GetCell(row, COL_PATH).text, paths[row]);
+        EXPECT_EQ(W().List().GetCell(row, COL_ALGORITHM).text, algorithm);
+        EXPECT_EQ(W().List().GetCell(row, COL_COMPRESS).image, compress ? IMAGE_ON : IMAGE_OFF);
+        EXPECT_EQ(W().List().GetCell(row, COL_ENCRYPT).image, IMAGE_ON);
     }
     // The stored bytes are what the options promised, decoded by openssl and gzip alone.
     for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(DecodeIndependently(StoredBytes(archivePath, entries[first + i]), flags, W().engine.sessionKey),
+        EXPECT_EQ(DecodeIndependently(StoredBytes(archivePath, entries[first + i]), flags, W().Engine().sessionKey),
                   contents[relatives[i]])
             << relatives[i];
     }
@@ -104,7 +104,7 @@ TEST_P(WholeRoad, EveryFileComesBackByteIdentical) {
     for (const auto& [relative, content] : contents) EXPECT_EQ(ReadFile(all + relative), content) << relative;
     EXPECT_EQ(SnapshotTree(all).size(), contents.size() + 2);  // the files and docs/, docs/2000/
     EXPECT_TRUE(WorkFolderEmptyOrGone());
-    EXPECT_EQ(W().busy.load(), 0);
+    EXPECT_EQ(W().BusyFlag().load(), 0);
 
     // Extract selected rows 1 and 3: entries 1 and 3, or 3 and 5 of an executable.
     const std::string selected = NewFolder("selected");

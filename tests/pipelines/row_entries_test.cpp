@@ -20,8 +20,8 @@ protected:
         return names;
     }
     int RowOf(const std::string& name) {
-        for (int row = 0; row < W().list.RowCount(); ++row)
-            if (W().list.GetCell(row, COL_NAME).text == name) return row;
+        for (int row = 0; row < W().List().RowCount(); ++row)
+            if (W().List().GetCell(row, COL_NAME).text == name) return row;
         return -1;
     }
     void RemoveRow(const std::string& name) {
@@ -33,8 +33,8 @@ protected:
     }
     // Extracts each listed row alone and compares it with its source.
     void ExpectEachRowExtractsItsOwnFile() {
-        for (int row = 0; row < W().list.RowCount(); ++row) {
-            const std::string name = W().list.GetCell(row, COL_NAME).text;
+        for (int row = 0; row < W().List().RowCount(); ++row) {
+            const std::string name = W().List().GetCell(row, COL_NAME).text;
             const std::string out = NewFolder("out" + std::to_string(++extractions_));
             ASSERT_EQ(ExtractSelected({row}, out), 0) << name;
             EXPECT_EQ(ReadFile(out + name), "contents of " + name) << name;
@@ -50,13 +50,13 @@ TEST_P(RowEntriesTest, RemoveAndExtractFollowTheRowsEntryWhateverHappenedToTheLi
     EnterNew(GetParam());
     for (const char* name : {"one", "two", "three"}) AddFile(sources[name]);
     ASSERT_TRUE(Create(PASS));
-    const std::string archive = W().openedArchivePath;
+    const std::string archive = W().OpenedArchivePath();
     AddToOpened({sources["four"]}, {RowSpec{}});
     AddToOpened({sources["five"]}, {RowSpec{true, "DES", false, false}});
     ASSERT_EQ(NamesOnDisk(archive), (std::vector<std::string>{"one", "two", "three", "four", "five"}));
 
     // A row leaves the list but not the archive: the others still name their entries.
-    W().list.DeleteRow(RowOf("two"));
+    W().List().DeleteRow(RowOf("two"));
     RemoveRow("five");
     EXPECT_EQ(NamesOnDisk(archive), (std::vector<std::string>{"one", "two", "three", "four"}));
     RemoveRow("one");
@@ -81,11 +81,11 @@ TEST_P(RowEntriesTest, TheLastEntryStaysWhateverTheListShows) {
     EnterNew(GetParam());
     for (const char* name : {"one", "two"}) AddFile(Source(name, std::string("contents of ") + name));
     ASSERT_TRUE(Create(PASS));
-    const std::string archive = W().openedArchivePath;
-    W().list.DeleteRow(RowOf("two"));
+    const std::string archive = W().OpenedArchivePath();
+    W().List().DeleteRow(RowOf("two"));
     RemoveRow("one");  // the only row, not the only entry
     EXPECT_EQ(NamesOnDisk(archive), std::vector<std::string>{"two"});
-    EXPECT_EQ(W().list.RowCount(), 0);
+    EXPECT_EQ(W().List().RowCount(), 0);
     ExpectValidArchive(archive);
     ExpectNoUnscriptedCalls();
 }

@@ -58,7 +58,7 @@ TEST_P(SwappedTemporary, NothingIsWrittenThroughTheLinkAndTheRunFails) {
         EnterNew(c.archiveName);
         AddFile(Source("a.txt", "first file"));
         AddFile(Source("b.txt", "second file"));
-        for (int row = 0; row < W().list.RowCount(); ++row) ApplyRowSpec(W().list, row, PLAIN);
+        for (int row = 0; row < W().List().RowCount(); ++row) ApplyRowSpec(W().List(), row, PLAIN);
         ASSERT_TRUE(Create(PASS_PHRASE));
         TakeMessages();
         before = ReadFile(archive);
@@ -72,16 +72,16 @@ TEST_P(SwappedTemporary, NothingIsWrittenThroughTheLinkAndTheRunFails) {
         case Road::Create:
             EnterNew(c.archiveName);
             AddFile(Source("new.txt", "new file"));
-            ApplyRowSpec(W().list, 0, PLAIN);
+            ApplyRowSpec(W().List(), 0, PLAIN);
             succeeded = Create(PASS_PHRASE);
             break;
         case Road::Add:
             AddToOpened({Source("added.txt", "added file")}, {PLAIN});
-            succeeded = W().list.RowCount() == 3;
+            succeeded = W().List().RowCount() == 3;
             break;
         case Road::Remove:
             W().RemoveFromArchive({0});
-            succeeded = W().list.RowCount() == 1;
+            succeeded = W().List().RowCount() == 1;
             break;
     }
     SetTemporaryArchiveHook(nullptr);

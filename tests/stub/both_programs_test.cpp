@@ -34,7 +34,7 @@ protected:
         mainUi.QueueOpenPaths({program});
         mainUi.QueuePassPhrase(DIALOG_OK, PASS_PHRASE);
         main.OnOpenArchive();
-        EXPECT_EQ(main.list.RowCount(), 3);
+        EXPECT_EQ(main.List().RowCount(), 3);
         mainUi.Clear();
         mainUi.QueueFolder(into);
         main.ExtractAll();

@@ -17,7 +17,7 @@ class AddFolderTest : public WindowTest {
 protected:
     std::vector<RowSummary> Rows() {
         std::vector<RowSummary> rows;
-        for (const auto& row : W().list.Rows()) rows.push_back({row.cells[COL_NAME].text, row.cells[COL_PATH].text});
+        for (const auto& row : W().List().Rows()) rows.push_back({row.cells[COL_NAME].text, row.cells[COL_PATH].text});
         return rows;
     }
 };
@@ -35,8 +35,8 @@ TEST_F(AddFolderTest, SubFoldersGiveRelativePathsStartingWithTheFolderItself) {
                                               {"c.txt", "\\Reports\\2000\\deep"},
                                               {"a.txt", "\\Reports"},
                                               {"z.txt", "\\Reports"}}));
-    EXPECT_EQ(W().sourcePaths[1], folder_ + "data/Reports/2000/deep/c.txt");
-    EXPECT_EQ(W().companionPaths, W().sourcePaths);
+    EXPECT_EQ(W().SourcePaths()[1], folder_ + "data/Reports/2000/deep/c.txt");
+    EXPECT_EQ(W().CompanionPaths(), W().SourcePaths());
     EXPECT_EQ(ui_.PipelineCalls(),
               std::vector<std::string>{"ChooseFolder Select Folder|Add Folder to archive(Including sub folders)"});
     EXPECT_EQ(ui_.MessageCount(), 0u);
@@ -50,7 +50,7 @@ TEST_F(AddFolderTest, ASecondFileOfTheSameNameInASubFolderIsReported) {
     W().Execute(ID_BUTTON_ADD_FOLDER);
 
     EXPECT_EQ(Rows(), (std::vector<RowSummary>{{"a.txt", "\\Reports"}}));
-    EXPECT_EQ(W().sourcePaths, std::vector<std::string>{folder_ + "Reports/a.txt"});
+    EXPECT_EQ(W().SourcePaths(), std::vector<std::string>{folder_ + "Reports/a.txt"});
     const auto messages = ui_.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, second + "\n\nThe file with the same name is already existing in the list");
@@ -62,7 +62,7 @@ TEST_F(AddFolderTest, AnEmptyFolderAddsNothingAndSaysWhatWasNotStored) {
     plat::CreateFolderTree(folder_ + "empty/inner");
     ui_.QueueFolder(folder_ + "empty");
     W().Execute(32846);
-    EXPECT_EQ(W().list.RowCount(), 0);
+    EXPECT_EQ(W().List().RowCount(), 0);
     const auto messages = ui_.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text,
@@ -106,9 +106,9 @@ TEST_F(AddFolderTest, InAnOpenedArchiveFilesWaitAsPairsForTheAddFilesDialog) {
 
     EXPECT_EQ(handedFull, (std::vector<std::string>{one, two}));
     EXPECT_EQ(handedRelative, (std::vector<std::string>{"\\Pics", "\\Pics\\sub"}));
-    EXPECT_TRUE(W().sourcePaths.empty());
-    EXPECT_TRUE(W().companionPaths.empty());
-    EXPECT_EQ(W().list.RowCount(), 1);  // the archive's own rows only
+    EXPECT_TRUE(W().SourcePaths().empty());
+    EXPECT_TRUE(W().CompanionPaths().empty());
+    EXPECT_EQ(W().List().RowCount(), 1);  // the archive's own rows only
     ASSERT_EQ(ui_.MessageCount(), 1u);
     EXPECT_EQ(ui_.MessageTexts()[0], folder_ + "Pics/listed.txt\n" + folder_ +
                                          "Pics/sub2/one.jpg\n\nThe file with the same name is already existing in the list");
@@ -186,8 +186,8 @@ TEST_F(AddFolderTest, DropWithTheNamePromptCancelledListsNothing) {
     ui_.QueueSavePath("");
     W().OnDropFiles({file, folder_ + "drop/folder"});
     EXPECT_EQ(W().Mode(), WindowMode::NoArchive);
-    EXPECT_EQ(W().list.RowCount(), 0);
-    EXPECT_TRUE(W().sourcePaths.empty());
+    EXPECT_EQ(W().List().RowCount(), 0);
+    EXPECT_TRUE(W().SourcePaths().empty());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_P(RuleTest, EnabledExactlyWhereTheRulesSay) {
         for (int i = 0; i < c.rows; ++i) names.push_back("f" + std::to_string(i));
         EnterOpenedArchive(names);
     }
-    for (int row : c.unencrypted) W().list.FlipEncryptByCommand(row);
+    for (int row : c.unencrypted) W().List().FlipEncryptByCommand(row);
     Select(c.selected);
 
     std::set<int> expected = kAlways;
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowTest, ChecksAndRadioMarksFollowTheFirstSelectedRow) {
     EnterNewArchive();
     AddRows({"a", "b"});
-    W().list.FlipImage(0, COL_COMPRESS);         // a: compress off
-    W().list.FlipImage(0, COL_DELETE_ORIGINAL);  // a: delete on
+    W().List().FlipImage(0, COL_COMPRESS);         // a: compress off
+    W().List().FlipImage(0, COL_DELETE_ORIGINAL);  // a: delete on
     Select({0, 1});
 
     EXPECT_EQ(W().StateOf(ID_OPTIONS_ENCRYPT).checked, std::optional<bool>(true));
@@ -143,16 +143,16 @@ TEST_F(WindowTest, ChecksAndRadioMarksFollowTheFirstSelectedRow) {
 TEST_F(WindowTest, DisabledCommandsDoNothing) {
     EnterOpenedArchive({"a", "b"});
     Select({0});
-    const ListRow before = W().list.Row(0);
+    const ListRow before = W().List().Row(0);
     for (int id : {ID_OPTIONS_ENCRYPT, ID_OPTIONS_DES, ID_OPTIONS_COMPRESS,
                    ID_OPTIONS_DELETE_ORIGINAL, ID_ACTION_REMOVE_FILE,
                    ID_ACTION_REMOVE_ALL, ID_POPUP0_REMOVE_ALL}) EXPECT_TRUE(W().Execute(id));
-    const ListRow after = W().list.Row(0);
+    const ListRow after = W().List().Row(0);
     for (int column = 0; column < COLUMN_COUNT; ++column) {
         EXPECT_EQ(after.cells[column].image, before.cells[column].image);
         EXPECT_EQ(after.cells[column].text, before.cells[column].text);
     }
-    EXPECT_EQ(W().list.RowCount(), 2);
+    EXPECT_EQ(W().List().RowCount(), 2);
     EXPECT_EQ(ui_.MessageCount(), 0u);
     EXPECT_FALSE(W().Execute(4242));
 }
@@ -173,7 +173,7 @@ TEST_F(WindowTest, BusyGuardedCommandsShowTheBusyMessageAndChangeNothing) {
     EnterNewArchive();
     AddRows({"a", "b"});
     Select({0});
-    W().busy = 1;
+    W().BusyFlag().store(1);
     ui_.Clear();
     for (int id : guarded) {
         ui_.Clear();
@@ -184,7 +184,7 @@ TEST_F(WindowTest, BusyGuardedCommandsShowTheBusyMessageAndChangeNothing) {
         EXPECT_EQ(messages[0].caption, "Quorvel Sealvane 1.0");
         EXPECT_EQ(messages[0].buttons, MsgButtons::Ok);
         EXPECT_TRUE(ui_.FileDialogs().empty()) << id;
-        EXPECT_EQ(W().list.RowCount(), 2) << id;
+        EXPECT_EQ(W().List().RowCount(), 2) << id;
         EXPECT_EQ(W().Mode(), WindowMode::NewArchive) << id;
     }
 }
@@ -195,8 +195,8 @@ TEST_F(WindowTest, UnguardedCommandsThatChangeRowsRefuseWhileBusy) {
     EnterNewArchive();
     AddRows({"a", "b"});
     Select({0});
-    W().busy = 1;
-    const ListRow before = W().list.Row(0);
+    W().BusyFlag().store(1);
+    const ListRow before = W().List().Row(0);
     for (int id : {ID_OPTIONS_ENCRYPT, ID_POPUP1_ENCRYPT, ID_OPTIONS_DES, ID_POPUP1_DES,
                    ID_OPTIONS_COMPRESS, ID_POPUP1_COMPRESS, ID_OPTIONS_DELETE_ORIGINAL,
                    ID_POPUP1_DELETE_ORIGINAL, ID_ACTION_REMOVE_ALL, ID_POPUP0_REMOVE_ALL,
@@ -211,18 +211,18 @@ TEST_F(WindowTest, UnguardedCommandsThatChangeRowsRefuseWhileBusy) {
     W().OnDeleteKey();
     EXPECT_EQ(ui_.MessageCount(), 2u);
 
-    const ListRow after = W().list.Row(0);
+    const ListRow after = W().List().Row(0);
     for (int column = 0; column < COLUMN_COUNT; ++column) EXPECT_EQ(after.cells[column].image, before.cells[column].image);
     EXPECT_EQ(Cell(0, COL_ALGORITHM), "3DES");
-    EXPECT_EQ(W().list.RowCount(), 2);
-    EXPECT_EQ(W().sourcePaths.size(), 2u);
+    EXPECT_EQ(W().List().RowCount(), 2);
+    EXPECT_EQ(W().SourcePaths().size(), 2u);
     EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
 
     ui_.Clear();
     W().Execute(ID_ACTION_SELECT_ALL);  // Select All still works
-    EXPECT_EQ(W().list.SelectedRows().size(), 2u);
+    EXPECT_EQ(W().List().SelectedRows().size(), 2u);
     EXPECT_EQ(ui_.MessageCount(), 0u);
-    W().busy = 0;
+    W().BusyFlag().store(0);
 }
 
 TEST(CommandTableLayout, EveryMenuItemAndButtonIsInTheTableOnce) {

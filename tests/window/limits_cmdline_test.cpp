@@ -21,9 +21,9 @@ TEST_P(RowLimitTest, RowsBeyondTheArchiveAreRefusedWithAMessage) {
     ui_.QueueOpenPaths(paths);
     W().Execute(ID_BUTTON_ADD_FILES);
 
-    EXPECT_EQ(W().list.RowCount(), c.limit);
-    EXPECT_EQ(W().sourcePaths.size(), static_cast<size_t>(c.limit));
-    EXPECT_EQ(W().companionPaths.size(), static_cast<size_t>(c.limit));
+    EXPECT_EQ(W().List().RowCount(), c.limit);
+    EXPECT_EQ(W().SourcePaths().size(), static_cast<size_t>(c.limit));
+    EXPECT_EQ(W().CompanionPaths().size(), static_cast<size_t>(c.limit));
     const auto messages = ui_.Messages();
     ASSERT_EQ(messages.size(), 1u);
     std::string refused;
@@ -36,7 +36,7 @@ TEST_P(RowLimitTest, RowsBeyondTheArchiveAreRefusedWithAMessage) {
     // Still full: a dropped file is refused and said so.
     ui_.Clear();
     W().OnDropFiles({MakeFile("late.txt")});
-    EXPECT_EQ(W().list.RowCount(), c.limit);
+    EXPECT_EQ(W().List().RowCount(), c.limit);
     EXPECT_EQ(ui_.MessageCount(), 1u);
 }
 
@@ -71,7 +71,7 @@ TEST_F(WindowTest, ManyRefusalsSayTheReasonOnceWithTheCount) {
     for (int i = 0; i < 1271; ++i) paths.push_back(MakeFile("many/f" + std::to_string(10000 + i)));
     ui_.QueueOpenPaths(paths);
     W().Execute(ID_BUTTON_ADD_FILES);
-    EXPECT_EQ(W().list.RowCount(), 256);
+    EXPECT_EQ(W().List().RowCount(), 256);
     ASSERT_EQ(ui_.MessageCount(), 1u);
     std::string shown;
     for (int i = 256; i < 266; ++i) shown += "\n" + paths[i];
@@ -83,10 +83,10 @@ TEST_F(WindowTest, ManyRefusalsSayTheReasonOnceWithTheCount) {
 TEST_F(WindowTest, CommandLineWithOneEncArgumentOpensThatArchive) {
     const std::vector<std::string> arguments = {"/somewhere/Old Letters.ENC"};
     EXPECT_TRUE(W().ProcessCommandLine(arguments));
-    EXPECT_EQ(W().openedArchivePath, arguments[0]);
+    EXPECT_EQ(W().OpenedArchivePath(), arguments[0]);
     EXPECT_EQ(W().Title(), "Quorvel Sealvane1.0-BetaOld Letters.ENC");
     EXPECT_TRUE(ui_.FileDialogs().empty());
-    EXPECT_EQ(W().list.RowCount(), 0);
+    EXPECT_EQ(W().List().RowCount(), 0);
 }
 
 TEST_F(WindowTest, CommandLineWithoutArgumentsDoesNothing) {
@@ -121,7 +121,7 @@ TEST_P(CommandLineTest, OtherArgumentsGoIntoANewArchive) {
     EXPECT_EQ(ui_.FileDialogs()[0].title, "Save New Encrypted File As...");
     EXPECT_EQ(W().Mode(), c.confirmName ? WindowMode::NewArchive : WindowMode::NoArchive);
     EXPECT_EQ(Names(), c.rows);
-    EXPECT_EQ(W().sourcePaths.size(), c.rows.size());
+    EXPECT_EQ(W().SourcePaths().size(), c.rows.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(

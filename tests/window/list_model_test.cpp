@@ -10,19 +10,19 @@ TEST_F(WindowTest, NewRowReadsDefaultOptionsAndKeepsBothPaths) {
     const std::string path = MakeFile("docs/report.txt", "eleven byte");
     ASSERT_EQ(W().AddFileRow(path, "\\docs"), 1);
 
-    ASSERT_EQ(W().list.RowCount(), 1);
+    ASSERT_EQ(W().List().RowCount(), 1);
     EXPECT_EQ(Cell(0, COL_NAME), "report.txt");
     EXPECT_GE(Image(0, COL_NAME), FIRST_FILE_ICON);
-    EXPECT_EQ(W().list.FileIcons().back(), "report.txt");
+    EXPECT_EQ(W().List().FileIcons().back(), "report.txt");
     EXPECT_EQ(Image(0, COL_ENCRYPT), IMAGE_ON);
     EXPECT_EQ(Cell(0, COL_ALGORITHM), "3DES");
     EXPECT_EQ(Image(0, COL_COMPRESS), IMAGE_ON);
     EXPECT_EQ(Cell(0, COL_SIZE), "11");
     EXPECT_EQ(Cell(0, COL_PATH), "\\docs");
     EXPECT_EQ(Image(0, COL_DELETE_ORIGINAL), IMAGE_OFF);
-    EXPECT_EQ(W().sourcePaths, std::vector<std::string>{path});
-    EXPECT_EQ(W().companionPaths, std::vector<std::string>{path});
-    EXPECT_EQ(W().list.Options(0).folderPart, "\\docs\\");
+    EXPECT_EQ(W().SourcePaths(), std::vector<std::string>{path});
+    EXPECT_EQ(W().CompanionPaths(), std::vector<std::string>{path});
+    EXPECT_EQ(W().List().Options(0).folderPart, "\\docs\\");
 }
 
 TEST_F(WindowTest, WhatCannotBeReadAsAFileIsReportedAndSkipped) {
@@ -34,8 +34,8 @@ TEST_F(WindowTest, WhatCannotBeReadAsAFileIsReportedAndSkipped) {
         EXPECT_EQ(W().AddFileRow(path, ""), 0);
         EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Error occured while trying to access " + path});
     }
-    EXPECT_EQ(W().list.RowCount(), 0);
-    EXPECT_TRUE(W().sourcePaths.empty());
+    EXPECT_EQ(W().List().RowCount(), 0);
+    EXPECT_TRUE(W().SourcePaths().empty());
 }
 
 TEST_F(WindowTest, SameFileNameIsADuplicateAndLetterCaseCounts) {
@@ -45,10 +45,10 @@ TEST_F(WindowTest, SameFileNameIsADuplicateAndLetterCaseCounts) {
     const std::string otherCase = MakeFile("two/A.txt");
 
     EXPECT_EQ(W().AddFileRow(sameName, ""), 0);
-    EXPECT_EQ(W().duplicateNames, "\n" + sameName);
+    EXPECT_EQ(W().DuplicateNames(), "\n" + sameName);
     EXPECT_EQ(W().AddFileRow(otherCase, ""), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "A.txt"}));
-    EXPECT_EQ(W().sourcePaths.size(), 2u);
+    EXPECT_EQ(W().SourcePaths().size(), 2u);
 }
 
 TEST_F(WindowTest, AddFilesReportsDuplicatesOnceWithTheirPaths) {
@@ -64,7 +64,7 @@ TEST_F(WindowTest, AddFilesReportsDuplicatesOnceWithTheirPaths) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, dup1 + "\n\nThe file with the same name is already existing in the list");
     EXPECT_EQ(messages[0].caption, "Couldn't add file(s) :");
-    EXPECT_TRUE(W().duplicateNames.empty());
+    EXPECT_TRUE(W().DuplicateNames().empty());
 
     const auto dialogs = ui_.FileDialogs();
     ASSERT_EQ(dialogs.size(), 2u);  // New's save dialog, then this one
@@ -88,13 +88,13 @@ TEST_P(DoubleClickTest, FlipsOnlyOptionCellsOfANewArchiveWithASelection) {
     const DoubleClickCase& c = GetParam();
     EnterNewArchive();
     AddRows({"a.txt", "b.txt"});
-    W().mode = c.mode;
+    WindowTestAccess::SetMode(W(), c.mode);
     if (c.anySelected) Select({0});
-    const ListRow before = W().list.Row(1);
+    const ListRow before = W().List().Row(1);
 
     W().OnDoubleClick(1, c.column);
 
-    const ListRow after = W().list.Row(1);
+    const ListRow after = W().List().Row(1);
     for (int column = 0; column < COLUMN_COUNT; ++column) {
         const bool flipped = after.cells[column].image != before.cells[column].image;
         EXPECT_EQ(flipped, c.flips && column == c.column) << "column " << column;
@@ -133,8 +133,8 @@ TEST_F(WindowTest, DoubleClickShowsNullAndTheEncryptCommandShowsNone) {
 TEST_F(WindowTest, OptionCommandsFlipEachSelectedRowOnItsOwn) {
     EnterNewArchive();
     AddRows({"a.txt", "b.txt", "c.txt"});
-    W().list.FlipEncryptByCommand(1);  // b not encrypted
-    W().list.FlipImage(1, COL_COMPRESS);
+    W().List().FlipEncryptByCommand(1);  // b not encrypted
+    W().List().FlipImage(1, COL_COMPRESS);
     Select({0, 1});
 
     W().Execute(ID_POPUP1_ENCRYPT);
@@ -159,7 +159,7 @@ TEST_F(WindowTest, OptionCommandsFlipEachSelectedRowOnItsOwn) {
 TEST_F(WindowTest, AlgorithmCommandSetsTheTextOfEverySelectedRow) {
     EnterNewArchive();
     AddRows({"a.txt", "b.txt"});
-    W().list.FlipEncryptByCommand(1);  // b not encrypted: the command does not look
+    W().List().FlipEncryptByCommand(1);  // b not encrypted: the command does not look
     Select({0, 1});
     W().Execute(ID_OPTIONS_DESX);
     EXPECT_EQ(Cell(0, COL_ALGORITHM), "DES-X");
@@ -188,11 +188,11 @@ TEST_P(RemovalTest, RowsAndBothPathListsStayInStep) {
     else W().Execute(ID_BUTTON_REMOVE);
 
     EXPECT_EQ(Names(), c.left);
-    ASSERT_EQ(W().sourcePaths.size(), c.left.size());
-    ASSERT_EQ(W().companionPaths.size(), c.left.size());
+    ASSERT_EQ(W().SourcePaths().size(), c.left.size());
+    ASSERT_EQ(W().CompanionPaths().size(), c.left.size());
     for (size_t i = 0; i < c.left.size(); ++i) {
-        EXPECT_EQ(W().sourcePaths[i], folder_ + c.left[i]);
-        EXPECT_EQ(W().companionPaths[i], folder_ + c.left[i]);
+        EXPECT_EQ(W().SourcePaths()[i], folder_ + c.left[i]);
+        EXPECT_EQ(W().CompanionPaths()[i], folder_ + c.left[i]);
     }
     EXPECT_EQ(ui_.MessageCount(), 0u);
 }
@@ -215,8 +215,8 @@ TEST_F(WindowTest, RemovingAgainAfterARemovalUsesTheNewPositions) {
     Select({1});
     W().Execute(ID_BUTTON_REMOVE);  // r2 r5
     EXPECT_EQ(Names(), (std::vector<std::string>{"r2", "r5"}));
-    EXPECT_EQ(W().companionPaths, (std::vector<std::string>{folder_ + "r2", folder_ + "r5"}));
-    EXPECT_EQ(W().sourcePaths, W().companionPaths);
+    EXPECT_EQ(W().CompanionPaths(), (std::vector<std::string>{folder_ + "r2", folder_ + "r5"}));
+    EXPECT_EQ(W().SourcePaths(), W().CompanionPaths());
 }
 
 TEST_F(WindowTest, RemoveWithoutASelectionAsksForOne) {
@@ -227,11 +227,11 @@ TEST_F(WindowTest, RemoveWithoutASelectionAsksForOne) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Please Select the file(s) you want to remove");
     EXPECT_EQ(messages[0].caption, "Remove");
-    EXPECT_EQ(W().list.RowCount(), 3);
+    EXPECT_EQ(W().List().RowCount(), 3);
 
     ui_.Clear();
     W().OnDeleteKey();  // nothing selected: nothing, no message
-    EXPECT_EQ(W().list.RowCount(), 3);
+    EXPECT_EQ(W().List().RowCount(), 3);
     EXPECT_EQ(ui_.MessageCount(), 0u);
 }
 
@@ -240,12 +240,12 @@ TEST_F(WindowTest, RemoveAllEmptiesRowsAndPathsOnlyOnYes) {
     AddRows({"a", "b"});
     ui_.QueueAnswer(MsgAnswer::No);
     W().Execute(ID_ACTION_REMOVE_ALL);
-    EXPECT_EQ(W().list.RowCount(), 2);
+    EXPECT_EQ(W().List().RowCount(), 2);
     ui_.QueueAnswer(MsgAnswer::Yes);
     W().Execute(ID_ACTION_REMOVE_ALL);
-    EXPECT_EQ(W().list.RowCount(), 0);
-    EXPECT_TRUE(W().sourcePaths.empty());
-    EXPECT_TRUE(W().companionPaths.empty());
+    EXPECT_EQ(W().List().RowCount(), 0);
+    EXPECT_TRUE(W().SourcePaths().empty());
+    EXPECT_TRUE(W().CompanionPaths().empty());
     const auto messages = ui_.Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, "Do you want to Remove all the items?");
@@ -258,10 +258,10 @@ TEST_F(WindowTest, SelectAllAndInvertSelection) {
     AddRows({"a", "b", "c"});
     Select({0, 1});
     W().Execute(ID_ACTION_INVERT_SELECTION);
-    EXPECT_EQ(W().list.SelectedRows(), std::vector<int>{2});
+    EXPECT_EQ(W().List().SelectedRows(), std::vector<int>{2});
     W().Execute(ID_ACTION_SELECT_ALL);
-    EXPECT_EQ(W().list.SelectedRows(), (std::vector<int>{0, 1, 2}));
-    for (const auto& row : W().list.Rows()) EXPECT_TRUE(row.focused);
+    EXPECT_EQ(W().List().SelectedRows(), (std::vector<int>{0, 1, 2}));
+    for (const auto& row : W().List().Rows()) EXPECT_TRUE(row.focused);
 }
 
 TEST_F(WindowTest, CellTextsAreReadThroughA255CharacterBuffer) {
@@ -315,9 +315,9 @@ TEST_F(WindowTest, DropOnAnOpenedArchiveShowsTheAddFilesDialogAtOnce) {
     EXPECT_EQ(shownFull, (std::vector<std::string>{file, inFolder}));
     EXPECT_EQ(shownRelative, (std::vector<std::string>{"", "\\folder"}));
     // Nothing stays hidden for a later Add Folder.
-    EXPECT_TRUE(W().sourcePaths.empty());
-    EXPECT_TRUE(W().companionPaths.empty());
-    EXPECT_EQ(W().list.RowCount(), 1);
+    EXPECT_TRUE(W().SourcePaths().empty());
+    EXPECT_TRUE(W().CompanionPaths().empty());
+    EXPECT_EQ(W().List().RowCount(), 1);
 
     // A drop of only names already listed shows no dialog.
     W().OnDropFiles({MakeFile("again/listed.txt")});

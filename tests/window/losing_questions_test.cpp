@@ -23,7 +23,7 @@ TEST(LosingQuestionsTest, NamesAtMostTenFilesThenHowManyMore) {
 // Remove button, Action -> Remove File and the Delete key of an opened archive.
 TEST_F(WindowTest, RemovingFromAnOpenedArchiveAsksFirstNamingTheFiles) {
     EnterOpenedArchive({"one", "two", "three"});
-    W().list.SetCell(2, COL_PATH, IMAGE_NONE, "docs\\2000");
+    W().List().SetCell(2, COL_PATH, IMAGE_NONE, "docs\\2000");
     const std::string question = RemovalQuestion("old.enc", {"one", "/docs/2000/three"});
     const std::vector<std::function<void()>> ways = {[&] { W().Execute(ID_BUTTON_REMOVE); },
                                                      [&] { W().OnRemove(); }, [&] { W().OnDeleteKey(); }};
@@ -54,7 +54,7 @@ TEST_F(WindowTest, RemoveAllIsANewArchiveCommandOnly) {
     for (const int id : {ID_ACTION_REMOVE_ALL, ID_POPUP0_REMOVE_ALL}) EXPECT_FALSE(W().StateOf(id).enabled) << id;
     ui_.QueueAnswer(MsgAnswer::Yes);
     W().OnRemoveAll();
-    EXPECT_EQ(W().list.RowCount(), 2);
+    EXPECT_EQ(W().List().RowCount(), 2);
     EXPECT_EQ(ui_.MessageCount(), 0u);
 }
 
@@ -80,7 +80,7 @@ TEST_P(DiscardTest, RowsOfANewArchiveAreDroppedOnlyAfterYes) {
     EXPECT_EQ(messages[0].caption, DISCARD_LIST_CAPTION);
     EXPECT_EQ(messages[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(W().sourcePaths.size(), 2u);
+    EXPECT_EQ(W().SourcePaths().size(), 2u);
     EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
     EXPECT_FALSE(W().CloseRequested());
     EXPECT_EQ(ui_.FileDialogs().size(), 1u);  // the New of the fixture only
@@ -97,7 +97,7 @@ TEST_P(DiscardTest, RowsOfANewArchiveAreDroppedOnlyAfterYes) {
     switch (GetParam().command) {
         case ID_BUTTON_NEW:
             EXPECT_EQ(W().Title(), std::string(TITLE_AFTER_NEW) + "other.enc");
-            EXPECT_EQ(W().list.RowCount(), 0);
+            EXPECT_EQ(W().List().RowCount(), 0);
             break;
         case ID_BUTTON_OPEN: EXPECT_EQ(ui_.FileDialogs().size(), 1u); break;
         case ID_ARCHIVE_CLOSE: EXPECT_EQ(W().Mode(), WindowMode::NoArchive); break;

@@ -12,7 +12,7 @@ TEST_F(WindowTest, TitleAndButtonsThroughNewAndClose) {
     W().Execute(ID_BUTTON_NEW);
     EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
     EXPECT_EQ(W().Title(), "Quorvel Sealvane 1.0 - Secret Plans.enc");
-    EXPECT_EQ(W().newArchivePath, folder_ + "Secret Plans.enc");
+    EXPECT_EQ(W().NewArchivePath(), folder_ + "Secret Plans.enc");
     EXPECT_TRUE(W().ArchiveButtonsEnabled());
     EXPECT_EQ(W().CreateButtonCaption(), "Create");
 
@@ -41,7 +41,7 @@ TEST_F(WindowTest, CancelledNewChangesNothing) {
     EXPECT_EQ(ui_.PendingAnswers(), 0u);
     EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
     EXPECT_EQ(W().Title(), "Quorvel Sealvane 1.0 - first.enc");
-    EXPECT_EQ(W().list.RowCount(), 1);
+    EXPECT_EQ(W().List().RowCount(), 1);
     EXPECT_EQ(ui_.FileDialogs().size(), 2u);  // no Add Files after a cancelled New
 }
 
@@ -51,22 +51,22 @@ TEST_F(WindowTest, NewEmptiesTheListOfTheArchiveBefore) {
     ui_.QueueAnswer(MsgAnswer::Yes);  // the list of first.enc may go
     EnterNewArchive("second.exe");
     EXPECT_EQ(ui_.PendingAnswers(), 0u);
-    EXPECT_EQ(W().list.RowCount(), 0);
-    EXPECT_TRUE(W().sourcePaths.empty());
-    EXPECT_TRUE(W().companionPaths.empty());
-    EXPECT_EQ(W().newArchiveFileName, "second.exe");
+    EXPECT_EQ(W().List().RowCount(), 0);
+    EXPECT_TRUE(W().SourcePaths().empty());
+    EXPECT_TRUE(W().CompanionPaths().empty());
+    EXPECT_EQ(W().NewArchivePath(), folder_ + "second.exe");
 }
 
 TEST_F(WindowTest, ResetWindowKeepsPassPhraseAndPaths) {
     EnterNewArchive();
     AddRows({"a"});
-    W().engine.passPhrase = "kept";
-    W().busy = 1;
+    W().Engine().passPhrase = "kept";
+    W().BusyFlag().store(1);
     W().ResetWindow();
-    EXPECT_EQ(W().engine.passPhrase, "kept");
-    EXPECT_EQ(W().newArchivePath, folder_ + "new.enc");
-    EXPECT_EQ(W().busy.load(), 0);
-    EXPECT_EQ(W().list.RowCount(), 0);
+    EXPECT_EQ(W().Engine().passPhrase, "kept");
+    EXPECT_EQ(W().NewArchivePath(), folder_ + "new.enc");
+    EXPECT_EQ(W().BusyFlag().load(), 0);
+    EXPECT_EQ(W().List().RowCount(), 0);
     EXPECT_EQ(W().Title(), "Quorvel Sealvane 1.0Beta");
 }
 

@@ -11,6 +11,7 @@
 #include "scratch_folder.h"
 #include "scripted_uihost.h"
 #include "window/tessarindlg.h"
+#include "window_test_access.h"
 #include "test_files.h"
 
 class WindowTest : public ::testing::Test {
@@ -51,25 +52,25 @@ protected:
     void EnterOpenedArchive(const std::vector<std::string>& listedNames,
                             const std::string& archiveName = "old.enc") {
         W().ResetWindow();
-        W().openedArchivePath = folder_ + archiveName;
-        W().mode = WindowMode::OpenedArchive;
+        WindowTestAccess::SetOpenedArchivePath(W(), folder_ + archiveName);
+        WindowTestAccess::SetMode(W(), WindowMode::OpenedArchive);
         W().SetArchiveButtons("Extract", true);
         for (const auto& name : listedNames) {
-            const int row = W().list.AppendNewFileRow(IMAGE_NONE, name, 4, "");
-            W().list.SetEntry(row, row);
+            const int row = W().List().AppendNewFileRow(IMAGE_NONE, name, 4, "");
+            W().List().SetEntry(row, row);
         }
     }
     void Select(const std::vector<int>& rows) {
-        for (int row = 0; row < W().list.RowCount(); ++row) W().list.SetSelected(row, false);
-        for (int row : rows) W().list.SetSelected(row, true);
+        for (int row = 0; row < W().List().RowCount(); ++row) W().List().SetSelected(row, false);
+        for (int row : rows) W().List().SetSelected(row, true);
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& row : window_->list.Rows()) names.push_back(row.cells[COL_NAME].text);
+        for (const auto& row : window_->List().Rows()) names.push_back(row.cells[COL_NAME].text);
         return names;
     }
-    std::string Cell(int row, int column) { return W().list.GetCell(row, column).text; }
-    int Image(int row, int column) { return W().list.GetCell(row, column).image; }
+    std::string Cell(int row, int column) { return W().List().GetCell(row, column).text; }
+    int Image(int row, int column) { return W().List().GetCell(row, column).image; }
 
     ScriptedUiHost ui_;
     ScratchFolder scratch_{"wnd"};

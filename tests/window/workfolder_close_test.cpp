@@ -37,7 +37,7 @@ TEST_F(WindowTest, WorkFolderIsPrivateAndGoesWithTheWindow) {
     {
         TmpDirOverride tmp(folder_);
         ASSERT_TRUE(W().Initialise({}));
-        work = W().workFolder;
+        work = W().WorkFolder();
     }
     EXPECT_EQ(work.rfind(folder_ + "vas", 0), 0u) << work;
     EXPECT_EQ(work.back(), '/');
@@ -59,7 +59,8 @@ TEST_F(WindowTest, NoTempFolderMeansNoWindow) {
                                                            "Internal Error: Couldn't Create Temp Folder"}));
     EXPECT_TRUE(W().CloseRequested());
     EXPECT_TRUE(ui_.FileDialogs().empty());  // the command line is not taken
-    EXPECT_EQ(MakeWorkFolder(ui_, W().workFolder), WORK_FOLDER_NO_TEMP);
+    std::string folder;
+    EXPECT_EQ(MakeWorkFolder(ui_, folder), WORK_FOLDER_NO_TEMP);
 }
 
 TEST_F(WindowTest, TempFolderWhereNothingCanBeMadeGivesTheFolderMessage) {
@@ -107,12 +108,11 @@ TEST_F(WindowTest, ClearWorkFolderReportsEachFileAndLeavesNothing) {
 
 // A worker that runs until its progress window is cancelled.
 void StartCancellableWorker(CTessarinDlg& window, std::atomic<int>& finished) {
-    window.progress = std::make_unique<CProgressModel>(nullptr);
-    window.progress->Show();
+    WindowTestAccess::NewProgress(window).Show();
     window.StartWorker([&window, &finished] {
-        window.busy = 1;
-        while (!window.progress->Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        window.busy = 0;
+        window.BusyFlag().store(1);
+        while (!window.Progress()->Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        window.BusyFlag().store(0);
         finished = 1;
     });
 }
@@ -127,7 +127,7 @@ TEST_F(WindowTest, ClosingStopsTheWorkerFirst) {
     // Close (the command) is refused; Exit asks the worker to stop.
     W().Execute(ID_ARCHIVE_CLOSE);
     EXPECT_EQ(W().Mode(), WindowMode::NewArchive);
-    EXPECT_EQ(W().list.RowCount(), 1);
+    EXPECT_EQ(W().List().RowCount(), 1);
     W().Execute(ID_BUTTON_EXIT);
     EXPECT_TRUE(W().CloseRequested());
     while (!W().RequestClose()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
