@@ -45,7 +45,7 @@ OperationResult PrepareKeys(const ConsoleRun& run) {
         SayEmptyPassPhraseRefused(run.ui);
         return OperationResult::Failed;
     }
-    run.engine.passPhrase = entered;
+    run.engine.SetPassPhrase(entered);
     WipeString(entered);
     return PrepareNewArchiveKeys(run.engine) ? OperationResult::Done : OperationResult::Failed;
 }

@@ -7,11 +7,13 @@
 ConsoleWorkFolder::ConsoleWorkFolder(CEngineBindings& engine, UiHost& ui, ConsoleCallback& console) {
     // Work folders of this user's programs that were killed still hold plaintext.
     SweepDeadWorkFolders();
-    if (MakeWorkFolder(ui, engine.workFolder) != WORK_FOLDER_OK) {
+    std::string folder;
+    if (MakeWorkFolder(ui, folder) != WORK_FOLDER_OK) {
         console.Fail("Internal Error: Couldn't Create Temp Folder");
         return;
     }
-    folder_ = engine.workFolder;
+    engine.SetWorkFolder(folder);
+    folder_ = folder;
 }
 
 ConsoleWorkFolder::~ConsoleWorkFolder() {

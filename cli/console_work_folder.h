@@ -9,7 +9,7 @@ class UiHost;
 
 class ConsoleWorkFolder {
 public:
-    // Makes the folder into engine.workFolder; on failure Made() is false (said already;
+    // Makes the folder into engine.WorkFolder(); on failure Made() is false (said already;
     // ui says the cause).
     ConsoleWorkFolder(CEngineBindings& engine, UiHost& ui, ConsoleCallback& console);
     ~ConsoleWorkFolder();

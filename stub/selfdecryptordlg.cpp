@@ -63,7 +63,7 @@ CSelfDecryptorDlg::CSelfDecryptorDlg(UiHost& ui, std::string archivePath, std::s
     engineMessages_.SetDamagedLine(DamagedFileLine());
     // A folder of the person's own, never a shared one.
     destinationFolder = DefaultDestination(programPath_, homeFolder.empty() ? HomeFolder() : homeFolder);
-    engine_.openedArchivePath = archivePath_;
+    engine_.SetOpenedArchivePath(archivePath_);
 }
 
 CSelfDecryptorDlg::~CSelfDecryptorDlg() { End(); }
@@ -79,10 +79,8 @@ bool CSelfDecryptorDlg::FillFileList() {
         ui_.MessageBox("Archive contains No files Inside\n" + DamagedFileLine(), "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
-    std::copy(archive_.WrappedSessionKey(), archive_.WrappedSessionKey() + WRAPPED_KEY_LENGTH,
-              engine_.wrappedKeyRead);
-    std::copy(archive_.StoredFileFingerprint(), archive_.StoredFileFingerprint() + FINGERPRINT_LENGTH,
-              engine_.storedFileFingerprint);
+    engine_.SetWrappedKeyRead(archive_.WrappedSessionKey());
+    engine_.SetStoredFileFingerprint(archive_.StoredFileFingerprint());
     // Newest entry first: each entry is inserted at the top.
     for (int i = 2; i < archive_.GetEntryCount(); ++i) {
         const PayloadEntry entry = archive_.GetEntry(i);
@@ -135,7 +133,7 @@ void CSelfDecryptorDlg::End() {
     if (Busy()) CancelExtraction();
     // Secrets go first; the folder with the libraries and any working copy after them.
     engine_.WipeSecrets();
-    engine_.workFolder.clear();
+    engine_.SetWorkFolder("");
     private_.Remove();
     ended_ = true;
 }

@@ -136,7 +136,7 @@ public:
     CEngineBindings& Engine() { return engine_; }
     const CPayloadArchive& Archive() const { return archive_; }
     const std::string& PrivateFolder() const { return private_.Path(); }
-    const std::string& WorkFolder() const { return engine_.workFolder; }
+    const std::string& WorkFolder() const { return engine_.WorkFolder(); }
     int PromptCount() const { return prompts_; }
     // True when start-up ended because the person cancelled the pass-phrase prompt.
     bool PromptCancelled() const { return promptCancelled_; }

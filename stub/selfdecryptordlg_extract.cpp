@@ -63,16 +63,16 @@ void CSelfDecryptorDlg::OnProgressStep(const std::string& item, uint32_t flags, 
 }
 
 void CSelfDecryptorDlg::DeleteTempFiles() {
-    if (engine_.workFolder.empty()) return;
+    if (engine_.WorkFolder().empty()) return;
     // The entries' own folders first, each file told before it goes; ClearWorkFolder then
     // takes the rest and the folder itself.
-    for (const auto& folder : ItemsOf(engine_.workFolder, true))
+    for (const auto& folder : ItemsOf(engine_.WorkFolder(), true))
         for (const auto& file : ItemsOf(folder, false)) {
             OnProgressStep(plat::FileNameOf(file), 0, 1);
             std::remove(file.c_str());
         }
     DeletionProgress deletion(*this);
-    ClearWorkFolder(engine_.workFolder, &deletion);
+    ClearWorkFolder(engine_.WorkFolder(), &deletion);
 }
 
 bool CSelfDecryptorDlg::PrepareExtraction() {
@@ -98,8 +98,8 @@ bool CSelfDecryptorDlg::PrepareExtraction() {
     }
     // Checked again once it exists: a folder another user made meanwhile is refused too.
     if (!CheckDestinationIsSafe(destination)) return false;
-    engine_.workFolder = work;
-    engine_.destinationFolder = plat::WithTrailingSeparator(destination);
+    engine_.SetWorkFolder(work);
+    engine_.SetDestinationFolder(plat::WithTrailingSeparator(destination));
     progress_ = std::make_unique<CProgressModel>(&ui_);
     progress_->Show();
     return true;
@@ -173,7 +173,7 @@ ExtractRequest CSelfDecryptorDlg::ExtractionRequest() const {
     request.archivePath = archivePath_;
     request.archiveIdentity = archive_.ReadIdentity();
     request.firstEntry = 2;
-    request.destinationFolder = engine_.destinationFolder;
+    request.destinationFolder = engine_.DestinationFolder();
     request.overwrite = overwriteWithoutPrompting ? OverwritePolicy::Replace : OverwritePolicy::Ask;
     return request;
 }

@@ -51,7 +51,7 @@ bool CSelfDecryptorDlg::MakeWorkFolder() {
         ui_.MessageBox("Unable to create a temp folder", "", MsgButtons::Ok, MsgIcon::None);
         return false;
     }
-    engine_.workFolder = work;
+    engine_.SetWorkFolder(work);
     return true;
 }
 
@@ -106,10 +106,10 @@ bool CSelfDecryptorDlg::CheckIntegrity() {
 int CSelfDecryptorDlg::VerifyPassPhrase() {
     std::string typed;
     if (ui_.AskPassPhrase(typed) != DIALOG_OK) return -2;
-    engine_.passPhrase = typed;
+    engine_.SetPassPhrase(typed);
     std::fill(typed.begin(), typed.end(), '\0');
     if (engine_.DerivePassPhraseKeys() != 0) return -1;
-    return std::memcmp(engine_.computedPassPhraseFingerprint, archive_.PassPhraseFingerprint(),
+    return std::memcmp(engine_.PassPhraseFingerprint(), archive_.PassPhraseFingerprint(),
                        FINGERPRINT_LENGTH) == 0
                ? 0
                : -1;

@@ -90,6 +90,38 @@ void CEngineBindings::WipeSecrets() {
     bindings::SecureZero(wrappedKeyRead, sizeof wrappedKeyRead);
 }
 
+void CEngineBindings::SetPassPhrase(const std::string& typed) {
+    AskPassPhrase([&typed](std::string& buffer) {
+        buffer.assign(typed.begin(), typed.end());
+        return true;
+    });
+}
+
+bool CEngineBindings::AskPassPhrase(const std::function<bool(std::string&)>& ask) {
+    const size_t reserved = passPhrase.capacity();
+    passPhrase.resize(reserved);
+    bindings::SecureZero(passPhrase.data(), passPhrase.size());
+    passPhrase.clear();
+    const bool answered = ask(passPhrase);
+    // A pass phrase longer than the reserve moved to a new buffer: keep that one out too.
+    if (passPhrase.capacity() != reserved) plat::KeepOutOfCoreDumps(passPhrase.data(), passPhrase.capacity() + 1);
+    return answered;
+}
+
+void CEngineBindings::SetSessionKey(const uint8_t key[32]) { std::memcpy(sessionKey, key, sizeof sessionKey); }
+
+void CEngineBindings::SetWrappedKeyRead(const uint8_t wrapped[32]) {
+    std::memcpy(wrappedKeyRead, wrapped, sizeof wrappedKeyRead);
+}
+
+void CEngineBindings::SetFileFingerprint(const uint8_t fingerprint[16]) {
+    std::memcpy(computedFileFingerprint, fingerprint, sizeof computedFileFingerprint);
+}
+
+void CEngineBindings::SetStoredFileFingerprint(const uint8_t fingerprint[16]) {
+    std::memcpy(storedFileFingerprint, fingerprint, sizeof storedFileFingerprint);
+}
+
 std::string CEngineBindings::LibraryPath(const char* library) const {
     if (libraryFolder_.empty()) return library;
     return plat::WithTrailingSeparator(libraryFolder_) + library;

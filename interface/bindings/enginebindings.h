@@ -6,6 +6,7 @@
 // bindings on a file stops within a buffer once their cancel flag is raised (StopCallsOn).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,22 +52,39 @@ public:
     CEngineBindings& operator=(const CEngineBindings&) = delete;
     ~CEngineBindings();  // wipes every secret below
 
-    // Archive state read and written by the operations. The pass phrase's buffer is
-    // reserved large enough for any typed pass phrase and left out of core files; the key
-    // fields live in secret pages (left out of core files, locked in memory where allowed).
-    std::string passPhrase;
-    uint8_t (&sessionKey)[32];
-    uint8_t (&keyMaterial)[32];
-    uint8_t (&computedPassPhraseFingerprint)[16];
-    uint8_t (&wrappedKeyToWrite)[32];
-    uint8_t (&wrappedKeyRead)[32];
-    uint8_t computedFileFingerprint[16] = {};
-    uint8_t storedFileFingerprint[16] = {};
-    std::string workFolder;           // ends in the folder separator
-    std::string destinationFolder;
-    std::string createdArchivePath;   // selector 1 of ComputeArchiveFingerprint
-    std::string openedArchivePath;    // other selectors, and VerifyArchiveFingerprint
-                                      // (the self-decryptor sets its own file here)
+    using Key = uint8_t[32];
+    using Digest = uint8_t[16];
+
+    // ---- the pass phrase and the keys: kept in memory left out of core files ----
+    // Copies into the reserved buffer (no copy of the secret is left elsewhere).
+    void SetPassPhrase(const std::string& typed);
+    // Empties the buffer and lets ask type into it; ask's answer.
+    bool AskPassPhrase(const std::function<bool(std::string&)>& ask);
+    const std::string& PassPhrase() const { return passPhrase; }
+    const Key& SessionKey() const { return sessionKey; }
+    const Key& KeyMaterial() const { return keyMaterial; }
+    const Digest& PassPhraseFingerprint() const { return computedPassPhraseFingerprint; }
+    const Key& WrappedKeyToWrite() const { return wrappedKeyToWrite; }
+    const Key& WrappedKeyRead() const { return wrappedKeyRead; }
+    void SetSessionKey(const uint8_t key[32]);
+    void SetWrappedKeyRead(const uint8_t wrapped[32]);
+    // The last ComputeArchiveFingerprint, and the fingerprint stored in the opened archive.
+    const Digest& FileFingerprint() const { return computedFileFingerprint; }
+    const Digest& StoredFileFingerprint() const { return storedFileFingerprint; }
+    void SetStoredFileFingerprint(const uint8_t fingerprint[16]);
+    void SetFileFingerprint(const uint8_t fingerprint[16]);
+
+    // ---- folders and archives the calls work on ----
+    const std::string& WorkFolder() const { return workFolder; }  // ends in the folder separator
+    void SetWorkFolder(std::string folder) { workFolder = std::move(folder); }
+    const std::string& DestinationFolder() const { return destinationFolder; }
+    void SetDestinationFolder(std::string folder) { destinationFolder = std::move(folder); }
+    // Selector 1 of ComputeArchiveFingerprint.
+    const std::string& CreatedArchivePath() const { return createdArchivePath; }
+    void SetCreatedArchivePath(std::string path) { createdArchivePath = std::move(path); }
+    // Other selectors, and VerifyArchiveFingerprint (the self-decryptor sets its own file).
+    const std::string& OpenedArchivePath() const { return openedArchivePath; }
+    void SetOpenedArchivePath(std::string path) { openedArchivePath = std::move(path); }
 
     int GenerateSessionKey();
     int DerivePassPhraseKeys();
@@ -129,6 +147,22 @@ public:
     const std::string& LibraryFolder() const { return libraryFolder_; }
 
 private:
+    // The pass phrase's buffer is reserved large enough for any typed pass phrase and left
+    // out of core files; the key fields live in secret pages (left out of core files,
+    // locked in memory where allowed).
+    std::string passPhrase;
+    uint8_t (&sessionKey)[32];
+    uint8_t (&keyMaterial)[32];
+    uint8_t (&computedPassPhraseFingerprint)[16];
+    uint8_t (&wrappedKeyToWrite)[32];
+    uint8_t (&wrappedKeyRead)[32];
+    uint8_t computedFileFingerprint[16] = {};
+    uint8_t storedFileFingerprint[16] = {};
+    std::string workFolder;
+    std::string destinationFolder;
+    std::string createdArchivePath;
+    std::string openedArchivePath;
+
     // The one way the operations call a library: bindings::CallExport with this object's
     // cancel flag. Declared here, it is the CallExport the member functions' calls find.
     template <typename Fn, typename... Args>

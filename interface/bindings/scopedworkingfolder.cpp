@@ -8,15 +8,15 @@
 #include "platform/paths.h"
 
 ScopedWorkingFolder::ScopedWorkingFolder(CEngineBindings& engine, char tag, int index)
-    : engine_(engine), saved_(engine.workFolder) {
+    : engine_(engine), saved_(engine.WorkFolder()) {
     path_ = plat::WithTrailingSeparator(saved_) + tag + std::to_string(index);
     // A folder that cannot be made makes the bindings' calls in it fail on their own.
     mkdir(path_.c_str(), S_IRWXU);
     path_ += plat::kFolderSeparator;
-    engine_.workFolder = path_;
+    engine_.SetWorkFolder(path_);
 }
 
-ScopedWorkingFolder::~ScopedWorkingFolder() { engine_.workFolder = saved_; }
+ScopedWorkingFolder::~ScopedWorkingFolder() { engine_.SetWorkFolder(saved_); }
 
 std::string EnclosingWorkFolder(const std::string& folder) {
     std::string path = plat::WithTrailingSeparator(folder);

@@ -35,7 +35,7 @@ ChangeOutcome AddToArchive(const AddRequest& request, CEngineBindings& engine, C
     const bindings::LibraryHold hold(engine);
     auto end = [&](OperationResult result) {
         archive.ResetEntries();
-        ClearWorkFolder(engine.workFolder);
+        ClearWorkFolder(engine.WorkFolder());
         outcome.result = result;
         return outcome;
     };

@@ -36,14 +36,14 @@ bool SealArchive(CTemporaryArchive& written, CPayloadArchive& archive, CEngineBi
     const std::string reading = written.ReadPath();
     // A second set of bindings, so that the caller's paths stay as they are.
     CEngineBindings sealer(engine);
-    sealer.createdArchivePath = reading;
+    sealer.SetCreatedArchivePath(reading);
     if (sealer.ComputeArchiveFingerprint(1) != 0) return false;
-    std::memcpy(engine.computedFileFingerprint, sealer.computedFileFingerprint, FINGERPRINT_LENGTH);
+    engine.SetFileFingerprint(sealer.FileFingerprint());
 
     const int fd = written.Descriptor();
     struct stat st;
     const bool appended = fstat(fd, &st) == 0 &&
-                          pwrite(fd, sealer.computedFileFingerprint, FINGERPRINT_LENGTH, st.st_size) ==
+                          pwrite(fd, sealer.FileFingerprint(), FINGERPRINT_LENGTH, st.st_size) ==
                               static_cast<ssize_t>(FINGERPRINT_LENGTH) &&
                           fsync(fd) == 0;
     if (!appended) {
@@ -61,8 +61,8 @@ bool SealArchive(CTemporaryArchive& written, CPayloadArchive& archive, CEngineBi
                back.dataOffset == entries[i].dataOffset && back.flags == entries[i].flags;
     }
     if (!same) return false;
-    sealer.openedArchivePath = reading;
-    std::memcpy(sealer.storedFileFingerprint, archive.StoredFileFingerprint(), FINGERPRINT_LENGTH);
+    sealer.SetOpenedArchivePath(reading);
+    sealer.SetStoredFileFingerprint(archive.StoredFileFingerprint());
     return sealer.VerifyArchiveFingerprint() == 0;
 }
 

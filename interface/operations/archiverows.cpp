@@ -144,7 +144,7 @@ bool PrepareArchiveRows(const std::vector<ArchiveRow>& rows, int firstEntryIndex
         },
         [&](int row) {
             flags[row] = prepared[row].flags;
-            if (!AcceptRow(prepared[row], row, rows[row], engine.workFolder, callback, marked)) {
+            if (!AcceptRow(prepared[row], row, rows[row], engine.WorkFolder(), callback, marked)) {
                 failed = true;
                 return false;
             }

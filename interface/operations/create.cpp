@@ -47,10 +47,10 @@ bool WriteArchive(const CreateRequest& request, const std::vector<std::string>& 
     int result = ARCHIVE_SOURCE_OPEN_FAILED;
     if (missing.empty())
         result = selfDecrypting ? archive.CreateSelfDecryptingFile(request.programFolder + STUB_FILE_NAME, written,
-                                                                   engine.computedPassPhraseFingerprint,
-                                                                   engine.wrappedKeyToWrite)
-                                : archive.CreateArchiveFile(written, engine.computedPassPhraseFingerprint,
-                                                            engine.wrappedKeyToWrite);
+                                                                   engine.PassPhraseFingerprint(),
+                                                                   engine.WrappedKeyToWrite())
+                                : archive.CreateArchiveFile(written, engine.PassPhraseFingerprint(),
+                                                            engine.WrappedKeyToWrite());
     if (result == ARCHIVE_SUCCESS) return true;
 
     const std::string& failedPath = archive.LastFailedPath();
@@ -153,7 +153,7 @@ ChangeOutcome CreateArchive(const CreateRequest& request, CEngineBindings& engin
         fchmod(written.Descriptor(), static_cast<mode_t>(plat::DefaultFileMode()));
     if (going() && !PutArchiveInPlace(written, lock.TargetPath(), callback)) failed = true;
     if (failed || callback.Stopped()) {
-        ClearWorkFolder(engine.workFolder);
+        ClearWorkFolder(engine.WorkFolder());
         written.Discard();
         archive.ResetEntries();
         outcome.result = failed ? OperationResult::Failed : OperationResult::Cancelled;
@@ -166,7 +166,7 @@ ChangeOutcome CreateArchive(const CreateRequest& request, CEngineBindings& engin
     outcome.identity = plat::IdentityOfDescriptor(written.Descriptor());
     lock.Release();
     callback.Entering(ChangeStep::Finish);
-    ClearWorkFolder(engine.workFolder, callback.Clearing());
+    ClearWorkFolder(engine.WorkFolder(), callback.Clearing());
     archive.ResetEntries();
     outcome.result = allGone ? OperationResult::Done : OperationResult::Partly;
     return outcome;

@@ -32,7 +32,7 @@ int MostUserFiles(const std::string& archivePath);
 // to 2^31 bytes). True when the request may go on.
 [[nodiscard]] bool CheckCreateRequest(const CreateRequest& request, RowsCallback& callback);
 
-// A fresh session key and the keys of the pass phrase in engine.passPhrase, as CreateArchive
+// A fresh session key and the keys of the pass phrase in engine.PassPhrase(), as CreateArchive
 // needs them. False after the bindings said why.
 [[nodiscard]] bool PrepareNewArchiveKeys(CEngineBindings& engine);
 

@@ -106,7 +106,7 @@ private:
         }
         clearerr(source.Get());
         errno = 0;
-        const int copied = archive_.CopyEntryData(source.Get(), index, engine.workFolder, engine.CallCancelFlag());
+        const int copied = archive_.CopyEntryData(source.Get(), index, engine.WorkFolder(), engine.CallCancelFlag());
         if (copied == ARCHIVE_SUCCESS) return true;
         const int error = errno;
         if (Raised(callback_.StopFlag())) {
@@ -116,7 +116,7 @@ private:
         } else if (error != 0) {
             prepared.runEnd =
                 OperationFailure{IsFolderFullError(error) ? FailureKind::WorkFolderFull : FailureKind::WorkFolderUnusable,
-                                 EnclosingWorkFolder(engine.workFolder), error};
+                                 EnclosingWorkFolder(engine.WorkFolder()), error};
         } else {
             prepared.runEnd = OperationFailure{FailureKind::ArchiveDamaged, request_.archivePath, 0};  // data cut short
         }
@@ -125,7 +125,7 @@ private:
 
     void Decode(CEngineBindings& engine, const PayloadEntry& entry, const ExtractEntryInfo& info,
                 PreparedEntry& prepared) const {
-        const std::string work = plat::WithTrailingSeparator(engine.workFolder);
+        const std::string work = plat::WithTrailingSeparator(engine.WorkFolder());
         std::string stored = SplitEntryName(entry.name).fileName;
         if (entry.flags & FLAG_ALGORITHMS) {
             callback_.Stage(info, ExtractStage::Decrypting);
@@ -149,7 +149,7 @@ private:
         prepared.fileError = engine.LastFileError();
         if (Raised(callback_.StopFlag())) prepared.stopped = true;
         else if (IsFolderFullError(prepared.fileError))
-            prepared.runEnd = OperationFailure{FailureKind::WorkFolderFull, EnclosingWorkFolder(engine.workFolder),
+            prepared.runEnd = OperationFailure{FailureKind::WorkFolderFull, EnclosingWorkFolder(engine.WorkFolder()),
                                                prepared.fileError};
         return false;
     }

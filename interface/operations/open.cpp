@@ -51,15 +51,17 @@ public:
             return Fail(OperationResult::BadArchive, FailureKind::NotAnArchive, 0);
         }
         char magic[MAGIC_LENGTH];
+        uint8_t stored[FINGERPRINT_LENGTH];
         errno = 0;
         const bool read =
             fseeko(file, static_cast<off_t>(length - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
-            std::fread(engine_.storedFileFingerprint, 1, FINGERPRINT_LENGTH, file) == FINGERPRINT_LENGTH &&
+            std::fread(stored, 1, FINGERPRINT_LENGTH, file) == FINGERPRINT_LENGTH &&
             fseeko(file, static_cast<off_t>(length - MAGIC_LENGTH - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
             std::fread(magic, 1, MAGIC_LENGTH, file) == MAGIC_LENGTH;
         const int readError = errno;
         std::fclose(file);
         if (!read) return Fail(OperationResult::Failed, FailureKind::ArchiveUnreadable, readError);
+        engine_.SetStoredFileFingerprint(stored);
         if (std::memcmp(magic, ARCHIVE_MAGIC, MAGIC_LENGTH) != 0)
             return Fail(OperationResult::BadArchive, FailureKind::NotAnArchive, 0);
         return true;
@@ -73,10 +75,10 @@ public:
         int verified = 0;
         std::thread check([&] {
             // The bindings digest the file at the name they are given: the one being read.
-            const std::string name = engine_.openedArchivePath;
-            engine_.openedArchivePath = reading_;
+            const std::string name = engine_.OpenedArchivePath();
+            engine_.SetOpenedArchivePath(reading_);
             verified = engine_.VerifyArchiveFingerprint();
-            engine_.openedArchivePath = name;
+            engine_.SetOpenedArchivePath(name);
             running.store(0);
         });
         callback_.WaitWhileChecking(running);
@@ -103,9 +105,10 @@ public:
 
     bool AskPassPhrase() {
         callback_.Entering(OpenStep::PassPhrase);
-        std::memcpy(engine_.wrappedKeyRead, archive_.WrappedSessionKey(), WRAPPED_KEY_LENGTH);
+        engine_.SetWrappedKeyRead(archive_.WrappedSessionKey());
         for (int attempt = 1; attempt <= request_.passPhraseAttempts; ++attempt) {
-            if (!callback_.AskPassPhrase(engine_.passPhrase)) return Stop(OperationResult::Cancelled);
+            if (!engine_.AskPassPhrase([this](std::string& typed) { return callback_.AskPassPhrase(typed); }))
+                return Stop(OperationResult::Cancelled);
             switch (CheckPassPhrase(engine_, archive_)) {
                 case PassPhraseCheck::Right: return true;
                 case PassPhraseCheck::Cancelled: return Stop(OperationResult::Cancelled);
@@ -156,7 +159,7 @@ PassPhraseCheck CheckPassPhrase(CEngineBindings& engine, const CPayloadArchive& 
     // Keys that could not be derived are not compared: stale bytes from an earlier archive
     // could match.
     if (engine.DerivePassPhraseKeys() != 0) return PassPhraseCheck::Cancelled;
-    return std::memcmp(engine.computedPassPhraseFingerprint, archive.PassPhraseFingerprint(), FINGERPRINT_LENGTH) == 0
+    return std::memcmp(engine.PassPhraseFingerprint(), archive.PassPhraseFingerprint(), FINGERPRINT_LENGTH) == 0
                ? PassPhraseCheck::Right
                : PassPhraseCheck::Wrong;
 }

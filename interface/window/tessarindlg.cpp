@@ -12,7 +12,7 @@ CTessarinDlg::~CTessarinDlg() {
     closeRequested_.store(1);
     if (progress) progress->RequestCancel();
     JoinWorker();
-    if (!workFolder.empty()) ClearWorkFolder(workFolder);
+    if (!WorkFolder().empty()) ClearWorkFolder(WorkFolder());
     if (!viewFolder.empty()) plat::RemoveFolderTree(viewFolder);
 }
 
@@ -28,7 +28,12 @@ bool CTessarinDlg::Initialise(const std::vector<std::string>& arguments) {
     return true;
 }
 
-int CTessarinDlg::MakeWorkFolder() { return ::MakeWorkFolder(ui, engine.workFolder); }
+int CTessarinDlg::MakeWorkFolder() {
+    std::string folder;
+    const int made = ::MakeWorkFolder(ui, folder);
+    engine.SetWorkFolder(folder);
+    return made;
+}
 
 bool CTessarinDlg::RequestClose() {
     closeRequested_.store(1);

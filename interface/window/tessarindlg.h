@@ -149,7 +149,7 @@ public:
     CEngineBindings& Engine() { return engine; }
     const std::string& OpenedArchivePath() const { return openedArchivePath; }
     const std::string& NewArchivePath() const { return newArchivePath; }
-    const std::string& WorkFolder() const { return workFolder; }
+    const std::string& WorkFolder() const { return engine.WorkFolder(); }
     // The progress window of the current operation; null before the first one.
     CProgressModel* Progress() const { return progress.get(); }
     // See sourcePaths and companionPaths below.
@@ -227,7 +227,7 @@ private:
     CFileListModel list;
     CPayloadArchive archive;
     // The archive given on the command line, chosen with Open, or just created.
-    std::string& openedArchivePath = engine.openedArchivePath;
+    std::string openedArchivePath;
     // The progress window of the current operation (created on demand).
     std::unique_ptr<CProgressModel> progress;
     std::string duplicateNames;  // refused as duplicates during the current add command
@@ -235,7 +235,6 @@ private:
     std::string unstorableNames; // refused because the format would give them back as other names
     std::string archiveItself;   // refused because it is the archive being written
     SkippedItems skippedItems;   // what the folder walks of the current command left out
-    std::string& workFolder = engine.workFolder;
     // Threads a creation, an addition or Extract All works with; 0: one per processor.
     std::atomic<int> threadCount{0};
     int ThreadsForRun() const;
@@ -246,7 +245,7 @@ private:
     // relative folder paths.
     std::vector<std::string> companionPaths;
     std::string newArchiveFileName;
-    std::string& newArchivePath = engine.createdArchivePath;
+    std::string newArchivePath;
     std::atomic<int> busy{0};
     std::atomic<WindowMode> mode{WindowMode::NoArchive};
     std::thread worker;

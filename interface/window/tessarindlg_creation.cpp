@@ -33,13 +33,13 @@ bool IsPrivateFolder(const std::string& folder) {
 }
 
 bool CTessarinDlg::EnsureWorkFolder() {
-    if (!workFolder.empty()) {
-        const std::string folder = plat::WithTrailingSeparator(workFolder);
+    if (!WorkFolder().empty()) {
+        const std::string folder = plat::WithTrailingSeparator(WorkFolder());
         // Cleared after the last operation: made again under the same name, owner-only.
         mkdir(folder.c_str(), S_IRWXU);
         // Marked again as alive: a folder cleared after the last operation lost its marker.
         if (IsPrivateFolder(folder) && MarkWorkFolderAlive(folder)) {
-            workFolder = folder;
+            engine.SetWorkFolder(folder);
             return true;
         }
     }
@@ -51,7 +51,7 @@ std::string CTessarinDlg::ProgramFolder() const { return ProgramFolderOf(engine)
 
 void CTessarinDlg::ClearWorkFolderShowingProgress(CProgressModel& progress) {
     ProgressClearing clearing(progress, list.RowCount());
-    ClearWorkFolder(workFolder, &clearing);
+    ClearWorkFolder(WorkFolder(), &clearing);
 }
 
 // ---- creation ----
@@ -96,7 +96,7 @@ void CTessarinDlg::StartCreation() {
     // is in place refuses it.
     newArchiveIdentity_ = plat::IdentityOfPath(newArchivePath);
     progress = std::make_unique<CProgressModel>(&ui);
-    engine.passPhrase = entered;
+    engine.SetPassPhrase(entered);
     std::fill(entered.begin(), entered.end(), '\0');
     if (!PrepareNewArchiveKeys(engine)) return;
     if (!EnsureWorkFolder()) return;

@@ -75,7 +75,7 @@ void CTessarinDlg::ExtractAll() {
 
     JoinWorker();
     progress = std::make_unique<CProgressModel>(&ui);
-    engine.destinationFolder = folder;
+    engine.SetDestinationFolder(folder);
     if (!EnsureWorkFolder()) return;
     ForgetSweptFolders();
     busy.store(1);
@@ -91,7 +91,7 @@ void CTessarinDlg::ExtractionWorker() {
     p.SetFileStep(50 / rows);
     p.SetProcessStep(90 / rows);
 
-    ExtractRequest request = ExtractionRequest(engine.destinationFolder);
+    ExtractRequest request = ExtractionRequest(engine.DestinationFolder());
     request.everyEntry = true;
     request.overwrite = OverwritePolicy::Ask;
     request.threads = ThreadsForRun();
@@ -99,7 +99,7 @@ void CTessarinDlg::ExtractionWorker() {
     const OperationResult result = ExtractEntries(engine, request, steps);
 
     if (result == OperationResult::Failed && !p.Stopped()) {
-        if (!steps.ArchiveRefused()) ClearWorkFolder(workFolder);
+        if (!steps.ArchiveRefused()) ClearWorkFolder(WorkFolder());
         p.MarkFinished();
         p.Close();
     } else if (!p.Stopped()) {
@@ -113,7 +113,7 @@ void CTessarinDlg::ExtractionWorker() {
         p.MarkFinished();
         p.Close();
     } else {
-        ClearWorkFolder(workFolder);
+        ClearWorkFolder(WorkFolder());
         p.Close();
         SayProcessCancelled(ui);
     }
@@ -130,7 +130,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
         destination = ui.ChooseFolder("Select Folder", "Extract to the folder ", "");
         if (destination.empty()) return -1;
     }
-    engine.destinationFolder = destination;
+    engine.SetDestinationFolder(destination);
     if (!EnsureWorkFolder()) return -1;
     ForgetSweptFolders();
 
@@ -146,7 +146,7 @@ int CTessarinDlg::ExtractSelected(const std::string& folder, bool askBeforeOverw
         OfferReopen();
         return -1;
     }
-    ClearWorkFolder(workFolder);
+    ClearWorkFolder(WorkFolder());
     if (everyEntryExtracted) *everyEntryExtracted = result == OperationResult::Done;
     return 0;
 }

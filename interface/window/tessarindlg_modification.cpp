@@ -41,7 +41,7 @@ void CTessarinDlg::RemoveFromArchive(const std::vector<int>& ascendingPositions)
 void CTessarinDlg::AddToArchiveWorker(CAddFileDlg& dialog) {
     CProgressModel& p = *dialog.progress;
     auto finish = [&] {
-        ClearWorkFolder(workFolder);
+        ClearWorkFolder(WorkFolder());
         p.MarkFinished();
         p.Close();
         dialog.done.store(1);

@@ -28,7 +28,9 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
 }
 
 void SetTestSessionKey(CEngineBindings& bindings) {
-    for (int i = 0; i < 32; ++i) bindings.sessionKey[i] = static_cast<uint8_t>(0x11 + 7 * i);
+    uint8_t key[32];
+    for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(0x11 + 7 * i);
+    bindings.SetSessionKey(key);
 }
 
 void BindingsTest::SetUp() {
@@ -42,8 +44,8 @@ void BindingsTest::SetUp() {
 
 CEngineBindings BindingsTest::Bindings(BindingFlavour flavour, const std::string& libraryFolder) {
     CEngineBindings bindings(ui, flavour, libraryFolder);
-    bindings.workFolder = work;
-    bindings.destinationFolder = destination;
+    bindings.SetWorkFolder(work);
+    bindings.SetDestinationFolder(destination);
     SetTestSessionKey(bindings);
     return bindings;
 }
@@ -51,7 +53,7 @@ CEngineBindings BindingsTest::Bindings(BindingFlavour flavour, const std::string
 void BindingsTest::MakeEncryptedEntry(const std::string& source, uint32_t flags,
                                       const std::string& entryFileName) {
     CEngineBindings creator = Bindings();
-    creator.workFolder = creationWork;
+    creator.SetWorkFolder(creationWork);
     std::vector<std::string> paths = {source};
     if (flags & FLAG_COMPRESSED) {
         ASSERT_EQ(creator.CompressEntryFile(paths[0], paths, 0), 0);

@@ -44,7 +44,7 @@ bool AppendLength(const std::string& path, uint32_t length) {
     return std::fclose(file) == 0 && written;
 }
 
-std::string Creating(const std::string&, const std::string&, CEngineBindings& engine) { return engine.workFolder; }
+std::string Creating(const std::string&, const std::string&, CEngineBindings& engine) { return engine.WorkFolder(); }
 
 const Step kSteps[] = {
     {"Compress", CancelWhenMoved::Side::Read, true, Creating,
@@ -60,18 +60,18 @@ const Step kSteps[] = {
     {"Decrypt", CancelWhenMoved::Side::Read, false,
      [](const std::string&, const std::string&, CEngineBindings& engine) {
          // Any bytes decrypt: an entry file of 200 MB of ciphertext and its length field.
-         const std::string entry = engine.workFolder + "big.bin" + ENCRYPTED_SUFFIX;
+         const std::string entry = engine.WorkFolder() + "big.bin" + ENCRYPTED_SUFFIX;
          EXPECT_TRUE(WriteLargeFile(entry, kLargeSize));
          EXPECT_TRUE(AppendLength(entry, static_cast<uint32_t>(kLargeSize)));
-         return engine.workFolder;
+         return engine.WorkFolder();
      },
      [](CEngineBindings& engine, const std::string&) {
          return engine.DecryptEntryFile(std::string("big.bin") + ENCRYPTED_SUFFIX, DecryptionCodeOf(FLAG_3DES), true, false);
      }},
     {"Uncompress", CancelWhenMoved::Side::Written, false,
      [](const std::string&, const std::string& zerosGz, CEngineBindings& engine) {
-         EXPECT_EQ(RunCommand({"cp", zerosGz, engine.workFolder + "big.bin.gz"}), 0);
-         return engine.workFolder;
+         EXPECT_EQ(RunCommand({"cp", zerosGz, engine.WorkFolder() + "big.bin.gz"}), 0);
+         return engine.WorkFolder();
      },
      [](CEngineBindings& engine, const std::string&) {
          return engine.UncompressInWorkFolder("big.bin.gz", FLAG_COMPRESSED);
@@ -109,7 +109,7 @@ TEST_P(BindingsCancel, StopsInsideALargeFileAndLeavesNothing) {
     const Step& step = GetParam();
     CEngineBindings engine = Bindings();
     ASSERT_TRUE(plat::CreateFolderTree(creationWork));
-    engine.workFolder = step.creating ? creationWork : work;
+    engine.SetWorkFolder(step.creating ? creationWork : work);
     const std::string folder = step.prepare(large_, zerosGz_, engine);
     const std::vector<std::string> before = FilesBelow(folder);
 

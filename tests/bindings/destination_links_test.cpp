@@ -68,8 +68,8 @@ TEST_P(PlantedLinks, NothingIsWrittenOutsideTheDestination) {
     HookedHost host;
     if (s.during) host.onQuestion = [&] { s.during(destination, outside); };
     CEngineBindings bindings(host, BindingFlavour::MainProgram, SEALVANE_BIN_DIR);
-    bindings.workFolder = work;
-    bindings.destinationFolder = destination;
+    bindings.SetWorkFolder(work);
+    bindings.SetDestinationFolder(destination);
     SetTestSessionKey(bindings);
     const std::string entryName = std::string(s.entryFolder) + entryFile;
     const int result = s.step == Step::Decrypt ? bindings.DecryptEntryFile(entryName, 6, false, true)
@@ -148,7 +148,7 @@ TEST_F(BindingsTest, TheChosenDestinationMayBeALink) {
     MakeEncryptedEntry(root + "a.txt", FLAG_DES, "a.txt.~en");
     ASSERT_EQ(symlink(destination.c_str(), (root + "chosen").c_str()), 0);
     CEngineBindings bindings = Bindings();
-    bindings.destinationFolder = root + "chosen";
+    bindings.SetDestinationFolder(root + "chosen");
     ASSERT_EQ(bindings.DecryptEntryFile("\\sub\\a.txt.~en", 2, false, true), 0);
     EXPECT_EQ(ReadBytes(destination + "sub/a.txt"), kSecret);
 }

@@ -27,7 +27,7 @@ TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly)
     WriteFile(source, kFiveBytes);
 
     CEngineBindings creator = Bindings();
-    creator.workFolder = creationWork;
+    creator.SetWorkFolder(creationWork);
     std::vector<std::string> paths = {"unrelated", source};
     ASSERT_EQ(creator.EncryptEntryFile(source, param.flags, paths, 1), 0);
     EXPECT_EQ(paths[0], "unrelated");
@@ -66,8 +66,8 @@ TEST_F(BindingsTest, TripleDesEntriesMatchTheOpensslTool) {
     WriteFile(root + "padded.bin", plain + std::string(7, '\0'));
 
     CEngineBindings creator = Bindings();
-    creator.workFolder = creationWork;
-    const uint8_t* key = creator.sessionKey;
+    creator.SetWorkFolder(creationWork);
+    const uint8_t* key = creator.SessionKey();
     const std::string iv = ToHex(key, 8), x = ToHex(key + 8, 8), y = ToHex(key + 16, 8), z = ToHex(key + 24, 8);
     const struct {
         uint32_t flag;
@@ -100,7 +100,7 @@ TEST_F(BindingsTest, CompressReplacesTheRowWithTheWorkFolderFileAndCreatesTheFol
     const std::string source = root + "data.txt";
     WriteFile(source, std::string(5000, 'z'));
     CEngineBindings creator = Bindings();
-    creator.workFolder = root + "not/yet/there";  // no trailing separator either
+    creator.SetWorkFolder(root + "not/yet/there");  // no trailing separator either
     std::vector<std::string> paths = {source};
     ASSERT_EQ(creator.CompressEntryFile(source, paths, 0), 0);
     EXPECT_EQ(paths[0], root + "not/yet/there/data.txt.gz");
@@ -203,7 +203,7 @@ TEST_F(BindingsTest, FolderPartsLandInCreatedSubfoldersOfTheDestination) {
     MakeEncryptedEntry(root + "top.txt", FLAG_DES, "top.txt.~en");
 
     CEngineBindings extractor = Bindings();
-    extractor.destinationFolder = root + "destination";  // without the trailing separator
+    extractor.SetDestinationFolder(root + "destination");  // without the trailing separator
     EXPECT_EQ(extractor.DecryptEntryFile("\\docs\\2000\\report.txt.~en", 8, false, true), 0);
     EXPECT_EQ(extractor.UncompressEntryFile("\\docs\\2000\\more\\data.bin.gz", FLAG_COMPRESSED, true), 0);
     EXPECT_EQ(extractor.DecryptEntryFile("top.txt.~en", 2, false, true), 0);

@@ -59,7 +59,7 @@ int DecryptEntryFile(CEngineBindings& b, Scene& s) { return DecryptOne(b, s, 6);
 int UncompressEntryFile(CEngineBindings& b, Scene&) { return b.UncompressEntryFile("x.txt.gz", FLAG_COMPRESSED, true); }
 int ComputeCreated(CEngineBindings& b, Scene&) { return b.ComputeArchiveFingerprint(1); }
 int ComputeOpenedMissing(CEngineBindings& b, Scene& s) {
-    b.openedArchivePath = s.root + "missing.enc";
+    b.SetOpenedArchivePath(s.root + "missing.enc");
     return b.ComputeArchiveFingerprint(0);
 }
 int VerifyArchiveFingerprint(CEngineBindings& b, Scene&) { return b.VerifyArchiveFingerprint(); }
@@ -141,7 +141,7 @@ const FailureCase kCases[] = {
      {"Internal Error", "", kPlain, -1}, {"Internal Error", "", kPlain, -1}},
     {"VerifyArchiveFingerprintCallFails", Libraries::Real,
      [](CEngineBindings& b, Scene& s) {
-         b.openedArchivePath = s.root + "missing.enc";
+         b.SetOpenedArchivePath(s.root + "missing.enc");
          return b.VerifyArchiveFingerprint();
      },
      {"Internal Error:Couldn't digestFile", "Error No 1001", kPlain, -2}, {"Internal Error", "", kPlain, -2}},
@@ -190,8 +190,8 @@ TEST_P(BindingFailure, ShowsItsMessageAndReturnsItsResult) {
     WriteFile(root + "archive.enc", std::string(100, 'a'));
     WriteFile(destination + "x.txt", "existing");
     CEngineBindings bindings = Bindings(flavour, LibraryFolder(failure.libraries));
-    bindings.createdArchivePath = root + "archive.enc";
-    bindings.openedArchivePath = root + "archive.enc";
+    bindings.SetCreatedArchivePath(root + "archive.enc");
+    bindings.SetOpenedArchivePath(root + "archive.enc");
     ui.QueueAnswer(MsgAnswer::Yes);  // for the overwrite question before the library is reached
 
     EXPECT_EQ(failure.run(bindings, scene), expected.result);

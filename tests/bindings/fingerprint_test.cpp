@@ -16,17 +16,17 @@ protected:
         for (size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 131 + 7) & 0xFF);
         WriteFile(path, bytes);
         CEngineBindings creator = Bindings();
-        creator.createdArchivePath = path;
-        creator.openedArchivePath = root + "unrelated";
+        creator.SetCreatedArchivePath(path);
+        creator.SetOpenedArchivePath(root + "unrelated");
         EXPECT_EQ(creator.ComputeArchiveFingerprint(1), 0);
-        WriteFile(path, bytes + std::string(reinterpret_cast<char*>(creator.computedFileFingerprint), 16));
+        WriteFile(path, bytes + std::string(reinterpret_cast<const char*>(creator.FileFingerprint()), 16));
         return path;
     }
     int Verify(BindingFlavour flavour, const std::string& path) {
         CEngineBindings verifier = Bindings(flavour);
-        verifier.openedArchivePath = path;
+        verifier.SetOpenedArchivePath(path);
         const std::string bytes = ReadBytes(path);
-        if (bytes.size() >= 16) std::memcpy(verifier.storedFileFingerprint, bytes.data() + bytes.size() - 16, 16);
+        if (bytes.size() >= 16) verifier.SetStoredFileFingerprint(reinterpret_cast<const uint8_t*>(bytes.data() + bytes.size() - 16));
         return verifier.VerifyArchiveFingerprint();
     }
     static const char* Mismatch(BindingFlavour flavour) {
@@ -48,17 +48,17 @@ TEST_F(Fingerprint, SelectorOneDigestsTheCreatedArchiveOthersTheOpenedOne) {
     WriteFile(root + "created", "created archive");
     WriteFile(root + "opened", "opened archive");
     CEngineBindings bindings = Bindings();
-    bindings.createdArchivePath = root + "created";
-    bindings.openedArchivePath = root + "opened";
+    bindings.SetCreatedArchivePath(root + "created");
+    bindings.SetOpenedArchivePath(root + "opened");
     ASSERT_EQ(bindings.ComputeArchiveFingerprint(1), 0);
-    const std::string created(reinterpret_cast<char*>(bindings.computedFileFingerprint), 16);
+    const std::string created(reinterpret_cast<const char*>(bindings.FileFingerprint()), 16);
     for (const int selector : {0, 2, -1}) {
         ASSERT_EQ(bindings.ComputeArchiveFingerprint(selector), 0);
-        EXPECT_NE(std::string(reinterpret_cast<char*>(bindings.computedFileFingerprint), 16), created);
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(bindings.FileFingerprint()), 16), created);
     }
-    bindings.openedArchivePath = root + "created";
+    bindings.SetOpenedArchivePath(root + "created");
     ASSERT_EQ(bindings.ComputeArchiveFingerprint(0), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bindings.computedFileFingerprint), 16), created);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bindings.FileFingerprint()), 16), created);
 }
 
 TEST_F(Fingerprint, AChangedByteIsReportedAsCorruption) {

@@ -78,7 +78,7 @@ protected:
         std::filesystem::rename(work + "hello.~en", root + "hello.~en");
         encryptedHello = root + "hello.~en";
         CEngineBindings compressor = Bindings();
-        compressor.workFolder = root;
+        compressor.SetWorkFolder(root);
         std::vector<std::string> paths = {root + "hello"};
         ASSERT_EQ(compressor.CompressEntryFile(paths[0], paths, 0), 0);
         gzipOfHello = paths[0];
@@ -97,7 +97,7 @@ TEST_F(HostileNames, AreRefusedOnEveryRoadAndNothingIsWritten) {
                 ui.Clear();
                 ui.QueueAnswer(MsgAnswer::Yes);
                 CEngineBindings bindings = Bindings();
-                bindings.destinationFolder = destination;
+                bindings.SetDestinationFolder(destination);
                 EXPECT_EQ(road.run(bindings, name), -2) << hostile.why << " / " << road.what;
                 EXPECT_EQ(EverythingBelow(root), before) << hostile.why << " / " << road.what;
                 ASSERT_EQ(ui.MessageCount(), 1u) << hostile.why << " / " << road.what;
@@ -118,7 +118,7 @@ TEST_F(HostileNames, GoodNamesLandBelowTheDestination) {
             ASSERT_TRUE(plat::RemoveFolderTree(destination) && plat::CreateFolderTree(destination));
             ui.Clear();
             CEngineBindings bindings = Bindings();
-            bindings.destinationFolder = destination;
+            bindings.SetDestinationFolder(destination);
             EXPECT_EQ(road.run(bindings, name), 0) << good.why << " / " << road.what;
             EXPECT_EQ(ui.MessageCount(), 0u) << good.why << " / " << road.what;
             if (std::string(road.what) == "decrypt into work folder") continue;

@@ -174,12 +174,12 @@ TEST_F(LibraryHoldTest, FourThreadsThroughOneHoldGiveWhatTheToolsGive) {
             ScriptedUiHost threadUi;
             CEngineBindings creator(threadUi, BindingFlavour::MainProgram, libraries);
             SetTestSessionKey(creator);
-            creator.workFolder = own + "creation/";
+            creator.SetWorkFolder(own + "creation/");
             CEngineBindings extractor(creator);
-            extractor.workFolder = own + "extraction/";
-            extractor.destinationFolder = own + "destination/";
-            plat::CreateFolderTree(extractor.workFolder);
-            plat::CreateFolderTree(extractor.destinationFolder);
+            extractor.SetWorkFolder(own + "extraction/");
+            extractor.SetDestinationFolder(own + "destination/");
+            plat::CreateFolderTree(extractor.WorkFolder());
+            plat::CreateFolderTree(extractor.DestinationFolder());
 
             --waiting;
             while (waiting.load() > 0) std::this_thread::yield();
@@ -196,10 +196,10 @@ TEST_F(LibraryHoldTest, FourThreadsThroughOneHoldGiveWhatTheToolsGive) {
                 out.encrypted = paths[0];
 
                 const std::string entry = name + ".gz.~en";
-                WriteFile(extractor.workFolder + entry, ReadBytes(out.encrypted));
+                WriteFile(extractor.WorkFolder() + entry, ReadBytes(out.encrypted));
                 if (extractor.DecryptEntryFile(entry, 6, true, false) != 0) break;
                 if (extractor.UncompressEntryFile(entry, FLAG_3DES | FLAG_COMPRESSED, false) != 0) break;
-                out.extracted = extractor.destinationFolder + name;
+                out.extracted = extractor.DestinationFolder() + name;
                 produced[t].push_back(out);
             }
             messages[t] = threadUi.MessageTexts();
@@ -207,7 +207,7 @@ TEST_F(LibraryHoldTest, FourThreadsThroughOneHoldGiveWhatTheToolsGive) {
     }
     for (std::thread& thread : threads) thread.join();
 
-    const uint8_t* key = holder.sessionKey;
+    const uint8_t* key = holder.SessionKey();
     const std::string iv = ToHex(key, 8), keys = ToHex(key + 8, 24);
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(messages[t], std::vector<std::string>{}) << "thread " << t;

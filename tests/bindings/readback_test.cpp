@@ -30,7 +30,7 @@ protected:
         std::vector<std::string> originals;
         CPayloadArchive archive;
         CEngineBindings creator = Bindings();
-        creator.workFolder = creationWork;
+        creator.SetWorkFolder(creationWork);
         for (size_t i = 0; i < std::size(kRows); ++i) {
             const std::string original = root + "originals/" + kRows[i].name;
             WriteFile(original, PatternBytes(3000 + 1000 * i, static_cast<unsigned>(i)));
@@ -111,8 +111,8 @@ TEST_F(BindingsTest, ThirteenByteCiphertextDecryptsZeroFilled) {
     ASSERT_EQ(bindings.DecryptEntryFile("odd.bin.~en", 6, false, false), 0);  // three-key triple DES
 
     WriteFile(root + "zero-filled", ciphertext + std::string(3, '\0'));
-    const std::vector<uint8_t> key(bindings.sessionKey + 8, bindings.sessionKey + 32);
-    const std::vector<uint8_t> iv(bindings.sessionKey, bindings.sessionKey + 8);
+    const std::vector<uint8_t> key(bindings.SessionKey() + 8, bindings.SessionKey() + 32);
+    const std::vector<uint8_t> iv(bindings.SessionKey(), bindings.SessionKey() + 8);
     ASSERT_EQ(RunCommand({"openssl", "enc", "-d", "-des-ede3-cbc", "-nopad", "-K", ToHex(key), "-iv", ToHex(iv),
                           "-in", root + "zero-filled", "-out", root + "expected"}),
               0);

@@ -32,7 +32,7 @@ protected:
         return path;
     }
     ChangeOutcome Add(const std::string& path, std::vector<ArchiveRow> rows, RecordingRows& callback) {
-        EXPECT_TRUE(plat::CreateFolderTree(Engine().workFolder));
+        EXPECT_TRUE(plat::CreateFolderTree(Engine().WorkFolder()));
         return AddToArchive({path, std::move(rows), plat::IdentityOfPath(path), 2}, Engine(), archive_, callback);
     }
     CPayloadArchive archive_;
@@ -66,7 +66,7 @@ TEST_F(AddTest, AppendsTheRowsAfterTheOldEntriesAndDestroysTheMarkedOriginal) {
     // The new encrypted entry decodes, under the archive's own key, to the original's bytes.
     uint8_t digest[16];
     plat::FileIdentity ignored;
-    ASSERT_TRUE(plat::CreateFolderTree(Engine().workFolder));
+    ASSERT_TRUE(plat::CreateFolderTree(Engine().WorkFolder()));
     ASSERT_EQ(Engine().DigestOriginal(markedCopy, digest, &ignored), 0);
     EXPECT_EQ(Engine().EntryDecodesTo(path, 3, digest), 0);
 }
@@ -106,7 +106,7 @@ TEST_F(AddTest, EachFailureLeavesTheArchiveAndTheOriginalsAsTheyWere) {
         const std::string bytes = ReadFile(path);
         RecordingRows callback;
         callback.stopAfterRow = c.stopAfterRow;
-        ASSERT_TRUE(plat::CreateFolderTree(Engine().workFolder));
+        ASSERT_TRUE(plat::CreateFolderTree(Engine().WorkFolder()));
         const ChangeOutcome outcome = AddToArchive({path, c.rows, read, 1}, Engine(), archive_, callback);
         EXPECT_EQ(outcome.result, c.result) << ResultName(outcome.result);
         EXPECT_EQ(callback.Kinds(), c.kinds);

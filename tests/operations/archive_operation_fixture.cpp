@@ -12,8 +12,8 @@ std::vector<FailureKind> RecordingFailures::Kinds() const {
 
 void ArchiveOperationTest::SetUp() {
     ASSERT_FALSE(Root().empty());
-    engine_.workFolder = Root() + "work/";
-    ASSERT_TRUE(plat::CreateFolderTree(engine_.workFolder));
+    engine_.SetWorkFolder(Root() + "work/");
+    ASSERT_TRUE(plat::CreateFolderTree(engine_.WorkFolder()));
 }
 
 std::string ArchiveOperationTest::LibraryFolder() { return plat::WithTrailingSeparator(SEALVANE_BIN_DIR); }

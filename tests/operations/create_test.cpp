@@ -30,7 +30,7 @@ class CreateTest : public ArchiveOperationTest {
 protected:
     void SetUp() override {
         ArchiveOperationTest::SetUp();
-        Engine().passPhrase = RIGHT_PASS_PHRASE;
+        Engine().SetPassPhrase(RIGHT_PASS_PHRASE);
         ASSERT_TRUE(PrepareNewArchiveKeys(Engine()));
     }
     CreateRequest Request(const std::string& name, std::vector<ArchiveRow> rows) {
@@ -46,7 +46,7 @@ protected:
         return {path, folder, algorithm != 0, algorithm, compress, deleteOriginal};
     }
     bool WorkFolderEmpty() {
-        std::vector<std::string> left = SnapshotTree(Engine().workFolder);
+        std::vector<std::string> left = SnapshotTree(Engine().WorkFolder());
         left.erase(std::remove_if(left.begin(), left.end(),
                                   [](const std::string& name) { return name.find(WORK_FOLDER_MARKER) != std::string::npos; }),
                    left.end());
@@ -105,7 +105,7 @@ TEST_F(CreateTest, WritesEveryRowAsAskedAndDestroysTheMarkedOriginalAfterTheRead
     uint8_t digest[16];
     plat::FileIdentity ignored;
     ASSERT_EQ(Engine().DigestOriginal(secretCopy, digest, &ignored), 0);
-    ASSERT_TRUE(plat::CreateFolderTree(Engine().workFolder));  // a finished run clears it away
+    ASSERT_TRUE(plat::CreateFolderTree(Engine().WorkFolder()));  // a finished run clears it away
     EXPECT_EQ(Engine().EntryDecodesTo(request.archivePath, 2, digest), 0);
 }
 

@@ -84,9 +84,9 @@ protected:
         ASSERT_TRUE(hand.Write(archive, entries, prefix));
         CPayloadArchive read;
         ASSERT_EQ(read.ReadDirectory(archive), ARCHIVE_SUCCESS);
-        engine.passPhrase = PASS_PHRASE;
+        engine.SetPassPhrase(PASS_PHRASE);
         ASSERT_EQ(engine.DerivePassPhraseKeys(), 0);
-        std::memcpy(engine.wrappedKeyRead, read.WrappedSessionKey(), WRAPPED_KEY_LENGTH);
+        engine.SetWrappedKeyRead(read.WrappedSessionKey());
         ASSERT_EQ(engine.UnwrapSessionKey(), 0);
         request.archiveIdentity = read.ReadIdentity();
     }
@@ -104,7 +104,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(plat::CreateFolderTree(scratch / "work/"));
         ASSERT_TRUE(plat::CreateFolderTree(out));
-        engine.workFolder = scratch / "work/";
+        engine.SetWorkFolder(scratch / "work/");
         request.archivePath = archive;
         request.destinationFolder = out;
         request.everyEntry = true;
@@ -218,9 +218,9 @@ TEST_F(ExtractTest, DamagedAndHostileEntriesAreToldAndSkipped) {
     CPayloadArchive read;
     ASSERT_EQ(read.ReadDirectory(archive), ARCHIVE_SUCCESS);
     request.archiveIdentity = read.ReadIdentity();
-    engine.passPhrase = PASS_PHRASE;
+    engine.SetPassPhrase(PASS_PHRASE);
     ASSERT_EQ(engine.DerivePassPhraseKeys(), 0);
-    std::memcpy(engine.wrappedKeyRead, read.WrappedSessionKey(), WRAPPED_KEY_LENGTH);
+    engine.SetWrappedKeyRead(read.WrappedSessionKey());
     ASSERT_EQ(engine.UnwrapSessionKey(), 0);
 
     EXPECT_EQ(Run(), OperationResult::Partly);

@@ -196,8 +196,8 @@ void PipelineTest::ExpectValidArchive(const std::string& archivePath) {
 
     ScriptedUiHost quiet;
     CEngineBindings bindings(quiet, BindingFlavour::MainProgram, programFolder_);
-    bindings.openedArchivePath = archivePath;
-    std::copy(stored.begin(), stored.end(), bindings.storedFileFingerprint);
+    bindings.SetOpenedArchivePath(archivePath);
+    bindings.SetStoredFileFingerprint(reinterpret_cast<const uint8_t*>(stored.data()));
     EXPECT_EQ(bindings.VerifyArchiveFingerprint(), 0) << archivePath;
     EXPECT_TRUE(quiet.MessageTexts().empty());
 

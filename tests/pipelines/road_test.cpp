@@ -92,7 +92,7 @@ TEST_P(WholeRoad, EveryFileComesBackByteIdentical) {
     }
     // The stored bytes are what the options promised, decoded by openssl and gzip alone.
     for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(DecodeIndependently(StoredBytes(archivePath, entries[first + i]), flags, W().Engine().sessionKey),
+        EXPECT_EQ(DecodeIndependently(StoredBytes(archivePath, entries[first + i]), flags, W().Engine().SessionKey()),
                   contents[relatives[i]])
             << relatives[i];
     }

@@ -16,16 +16,16 @@ void PutU32(std::string& out, uint32_t value) {
 HandArchive::HandArchive(const std::string& libraryFolder, const std::string& passPhrase,
                          const std::string& workFolder)
     : engine_(ui, BindingFlavour::MainProgram, libraryFolder) {
-    engine_.passPhrase = passPhrase;
-    engine_.workFolder = workFolder;
+    engine_.SetPassPhrase(passPhrase);
+    engine_.SetWorkFolder(workFolder);
     if (!workFolder.empty()) plat::CreateFolderTree(workFolder);
     keysReady_ = engine_.GenerateSessionKey() == 0 && engine_.DerivePassPhraseKeys() == 0 &&
                  engine_.WrapSessionKey(1) == 0;
 }
 
 std::string HandArchive::Store(const std::string& content, uint32_t flags) {
-    if (engine_.workFolder.empty()) return "";
-    const std::string source = engine_.workFolder + "payload";
+    if (engine_.WorkFolder().empty()) return "";
+    const std::string source = engine_.WorkFolder() + "payload";
     if (!WriteFile(source, content)) return "";
     std::vector<std::string> paths = {source};
     if ((flags & FLAG_COMPRESSED) && engine_.CompressEntryFile(paths[0], paths, 0) != 0) return "";
@@ -50,11 +50,11 @@ bool HandArchive::Write(const std::string& path, const std::vector<HandEntry>& e
         PutU32(bytes, entries[i].flags);
     }
     PutU32(bytes, static_cast<uint32_t>(entries.size()));
-    bytes.append(reinterpret_cast<const char*>(engine_.computedPassPhraseFingerprint), 16);
-    bytes.append(reinterpret_cast<const char*>(engine_.wrappedKeyToWrite), 32);
+    bytes.append(reinterpret_cast<const char*>(engine_.PassPhraseFingerprint()), 16);
+    bytes.append(reinterpret_cast<const char*>(engine_.WrappedKeyToWrite()), 32);
     bytes.append(ARCHIVE_MAGIC, MAGIC_LENGTH);
     if (!WriteFile(path, bytes)) return false;
-    engine_.createdArchivePath = path;
+    engine_.SetCreatedArchivePath(path);
     if (engine_.ComputeArchiveFingerprint(1) != 0) return false;
-    return WriteFile(path, bytes + std::string(reinterpret_cast<const char*>(engine_.computedFileFingerprint), 16));
+    return WriteFile(path, bytes + std::string(reinterpret_cast<const char*>(engine_.FileFingerprint()), 16));
 }

@@ -60,10 +60,10 @@ TEST_F(WindowTest, NewEmptiesTheListOfTheArchiveBefore) {
 TEST_F(WindowTest, ResetWindowKeepsPassPhraseAndPaths) {
     EnterNewArchive();
     AddRows({"a"});
-    W().Engine().passPhrase = "kept";
+    W().Engine().SetPassPhrase("kept");
     W().BusyFlag().store(1);
     W().ResetWindow();
-    EXPECT_EQ(W().Engine().passPhrase, "kept");
+    EXPECT_EQ(W().Engine().PassPhrase(), "kept");
     EXPECT_EQ(W().NewArchivePath(), folder_ + "new.enc");
     EXPECT_EQ(W().BusyFlag().load(), 0);
     EXPECT_EQ(W().List().RowCount(), 0);
