@@ -1,6 +1,7 @@
 // Creation side of the entry files: encrypting and compressing a row's working file into
 // the work folder.
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -54,13 +55,22 @@ bool ValidRow(const std::vector<std::string>& sourcePaths, int row) {
 }
 
 bool AppendLittleEndian32(const std::string& path, uint32_t value) {
-    FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
     const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                     static_cast<unsigned char>(value >> 16),
                                     static_cast<unsigned char>(value >> 24)};
-    const bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    return std::fclose(file) == 0 && written;
+    const bool written = ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written) errno = error ? error : EIO;
+    return written && closed;
+}
+
+// The folder a row's files go to exists: made here unless this thread's working-folder
+// scope made it.
+void EnsureFolder(const std::string& folder) {
+    if (!IsFolderMadeByScope(folder)) plat::CreateFolderTree(folder);
 }
 
 }  // namespace
@@ -81,7 +91,7 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
     if (workFolder.empty())
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
-    plat::CreateFolderTree(folder);
+    EnsureFolder(folder);
     const std::string output = folder + WorkingFileName(plat::FileNameOf(path) + ENCRYPTED_SUFFIX);
 
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
@@ -121,7 +131,7 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     if (workFolder.empty())
         return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
-    plat::CreateFolderTree(folder);
+    EnsureFolder(folder);
 
     // The component names its output after its input: a name that leaves no room for ".gz"
     // is read through a link of a short name in the row's own folder.

@@ -7,16 +7,30 @@
 #include "bindings/enginebindings.h"
 #include "platform/paths.h"
 
+namespace {
+// The folder the innermost ScopedWorkingFolder of this thread made, while it lives.
+thread_local const std::string* madeOnThisThread = nullptr;
+}  // namespace
+
 ScopedWorkingFolder::ScopedWorkingFolder(CEngineBindings& engine, char tag, int index)
     : engine_(engine), saved_(engine.workFolder) {
     path_ = plat::WithTrailingSeparator(saved_) + tag + std::to_string(index);
     // A folder that cannot be made makes the bindings' calls in it fail on their own.
-    mkdir(path_.c_str(), S_IRWXU);
+    made_ = mkdir(path_.c_str(), S_IRWXU) == 0;
     path_ += plat::kFolderSeparator;
     engine_.workFolder = path_;
+    outer_ = madeOnThisThread;
+    madeOnThisThread = made_ ? &path_ : nullptr;
 }
 
-ScopedWorkingFolder::~ScopedWorkingFolder() { engine_.workFolder = saved_; }
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+    madeOnThisThread = outer_;
+    engine_.workFolder = saved_;
+}
+
+bool IsFolderMadeByScope(const std::string& folder) {
+    return madeOnThisThread && *madeOnThisThread == plat::WithTrailingSeparator(folder);
+}
 
 std::string EnclosingWorkFolder(const std::string& folder) {
     std::string path = plat::WithTrailingSeparator(folder);

@@ -20,7 +20,13 @@ private:
     CEngineBindings& engine_;
     std::string saved_;
     std::string path_;
+    bool made_ = false;
+    const std::string* outer_ = nullptr;
 };
+
+// True when folder is the one a ScopedWorkingFolder of the calling thread made and still
+// holds: it exists, and need not be made again.
+bool IsFolderMadeByScope(const std::string& folder);
 
 // The work folder that holds a folder made by ScopedWorkingFolder (ending in the folder
 // separator); any other folder is returned as it is, with the separator.

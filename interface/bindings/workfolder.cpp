@@ -43,8 +43,10 @@ bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == ".." || name == WORK_FOLDER_MARKER) continue;
+            if (entry->d_type == DT_DIR) continue;
             struct stat status;
-            if (lstat((base + name).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
+            if (entry->d_type == DT_UNKNOWN && (lstat((base + name).c_str(), &status) != 0 || S_ISDIR(status.st_mode)))
+                continue;
             files.push_back(base + name);
         }
         closedir(dir);

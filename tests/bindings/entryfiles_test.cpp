@@ -2,6 +2,8 @@
 // the work-folder road of a compressed and encrypted entry, overwrite questions, folders.
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "bindings_fixture.h"
 #include "platform/files.h"
 #include "archive/sefileinfo.h"
@@ -42,7 +44,7 @@ TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly)
     CEngineBindings extractor = Bindings();
     ASSERT_EQ(extractor.DecryptEntryFile("note.txt.~en", param.decryptCode, false, true), 0);
     EXPECT_EQ(ReadBytes(destination + "note.txt"), kFiveBytes);
-    EXPECT_EQ(ReadBytes(work + "note.txt.~en"), entryFile.substr(0, 8)) << "the length is cut off the working copy";
+    EXPECT_FALSE(PathExists(work + "note.txt.~en")) << "the decrypted working copy is removed";
     EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"note.txt"});
     EXPECT_EQ(ui.MessageCount(), 0u);
 }
@@ -81,6 +83,36 @@ TEST_F(BindingsTest, TripleDesEntriesMatchTheOpensslTool) {
         ASSERT_EQ(expected.size(), 24u) << "openssl enc failed";
         EXPECT_EQ(ReadBytes(paths[0]), expected + std::string("\x11\x00\x00\x00", 4)) << "flag " << c.flag;
     }
+}
+
+// Decryption against the openssl tool on stored bytes written by hand: whole blocks, and a
+// ciphertext ending in a partial block, which is decrypted zero-filled.
+TEST_F(BindingsTest, DecryptionStopsAtTheStoredLengthAsTheOpensslToolDecrypts) {
+    CEngineBindings extractor = Bindings();
+    const uint8_t* key = extractor.sessionKey;
+    const std::string iv = ToHex(key, 8), xyz = ToHex(key + 8, 24);
+    const struct {
+        const char* label;
+        std::string ciphertext;
+        uint32_t length;
+    } cases[] = {{"whole blocks", "0123456789abcdefghijklmnopqrstuv", 27},
+                 {"partial block", "0123456789abcdefghijk", 19},
+                 {"empty", "", 0}};
+    for (const auto& c : cases) {
+        const std::string padded = c.ciphertext + std::string((8 - c.ciphertext.size() % 8) % 8, '\0');
+        WriteFile(root + "padded.bin", padded);
+        std::string expected;
+        if (!padded.empty())
+            expected = CommandOutput({"openssl", "enc", "-d", "-des-ede3-cbc", "-nopad", "-K", xyz, "-iv", iv, "-in",
+                                      root + "padded.bin"});
+        ASSERT_EQ(expected.size(), padded.size()) << "openssl enc failed";
+        const unsigned char field[4] = {static_cast<unsigned char>(c.length), 0, 0, 0};
+        WriteFile(work + "x.bin.~en", c.ciphertext + std::string(reinterpret_cast<const char*>(field), 4));
+        std::filesystem::remove(destination + "x.bin");
+        ASSERT_EQ(extractor.DecryptEntryFile("x.bin.~en", 6, false, false), 0) << c.label;
+        EXPECT_EQ(ReadBytes(destination + "x.bin"), expected.substr(0, c.length)) << c.label;
+    }
+    EXPECT_EQ(ui.MessageCount(), 0u);
 }
 
 TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
