@@ -92,7 +92,13 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     EnsureFolder(folder);
-    const std::string output = folder + WorkingFileName(plat::FileNameOf(path) + ENCRYPTED_SUFFIX);
+    // A row's compressed working file already carries the row's prefix.
+    const std::string prefix = WorkingNamePrefix(*this);
+    std::string name = plat::FileNameOf(path);
+    if (!prefix.empty() && path == folder + name && name.compare(0, prefix.size(), prefix) == 0)
+        name.erase(0, prefix.size());
+    const std::string output = folder + (prefix.empty() ? WorkingFileName(name + ENCRYPTED_SUFFIX)
+                                                        : RowWorkingName(prefix, name + ENCRYPTED_SUFFIX));
 
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, path.c_str(), output.c_str(),
@@ -133,14 +139,19 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     EnsureFolder(folder);
 
-    // The component names its output after its input: a name that leaves no room for ".gz"
-    // is read through a link of a short name in the row's own folder.
+    // The component names its output after its input: a row's file is read through a link
+    // named as its working file is to be (the row's prefix and the file's name, or a short
+    // name where that leaves no room for ".gz").
+    const std::string prefix = WorkingNamePrefix(*this);
+    const std::string name = plat::FileNameOf(path);
     std::string input = path;
-    if (WorkingFileName(plat::FileNameOf(path) + COMPRESSED_SUFFIX) != plat::FileNameOf(path) + COMPRESSED_SUFFIX) {
-        input = folder + LONG_NAME_INPUT;
+    if (!prefix.empty() || WorkingFileName(name + COMPRESSED_SUFFIX) != name + COMPRESSED_SUFFIX) {
+        const bool fits = prefix.size() + name.size() + (sizeof COMPRESSED_SUFFIX - 1) <= MAX_FILE_NAME_BYTES;
+        input = folder + prefix + (fits ? name : std::string(LONG_NAME_INPUT));
         const std::string target = AbsolutePath(path);
-        unlink(input.c_str());
-        if (symlink(target.c_str(), input.c_str()) != 0) {
+        bool linked = symlink(target.c_str(), input.c_str()) == 0;
+        if (!linked && errno == EEXIST) linked = unlink(input.c_str()) == 0 && symlink(target.c_str(), input.c_str()) == 0;
+        if (!linked) {
             lastFileError_ = errno;
             lastFilePath_ = folder;
             return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,

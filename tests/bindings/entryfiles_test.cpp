@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include "bindings_fixture.h"
+#include "bindings/scopedworkingfolder.h"
+#include "archive/entryname.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "archive/sefileinfo.h"
 
 namespace bindings_test {
@@ -113,6 +116,64 @@ TEST_F(BindingsTest, DecryptionStopsAtTheStoredLengthAsTheOpensslToolDecrypts) {
         EXPECT_EQ(ReadBytes(destination + "x.bin"), expected.substr(0, c.length)) << c.label;
     }
     EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// Rows whose files share a name, short or as long as a name can be, each keep working files
+// of their own in the work folder itself, without a folder per row; each compressed file
+// is its own source through gzip, each encrypted file carries its own length.
+TEST_F(BindingsTest, RowsSharingANameKeepTheirWorkingFilesApartWithoutFolders) {
+    const std::string longName = std::string(250, 'n') + ".txt";
+    for (const std::string& name : {std::string("x.txt"), longName}) {
+        SCOPED_TRACE(name.size());
+        std::filesystem::remove_all(creationWork);
+        std::filesystem::create_directories(creationWork);
+        std::vector<std::string> sources;
+        for (const char* folder : {"a", "b"}) {
+            std::filesystem::create_directories(root + folder);
+            sources.push_back(root + folder + "/" + name);
+            WriteFile(sources.back(), std::string(3000, folder[0]) + folder);
+        }
+        CEngineBindings creator = Bindings();
+        creator.workFolder = creationWork;
+        std::vector<std::string> compressed = sources, encrypted = sources;
+        for (int row = 0; row < 2; ++row) {
+            const ScopedWorkingFolder scope(creator, ROW_WORKING_TAG, row);
+            EXPECT_EQ(scope.Path(), creationWork);
+            ASSERT_EQ(creator.CompressEntryFile(sources[row], compressed, row), 0);
+            std::vector<std::string> both = compressed;
+            ASSERT_EQ(creator.EncryptEntryFile(compressed[row], FLAG_3DES, both, row), 0);
+            ASSERT_EQ(creator.EncryptEntryFile(sources[row], FLAG_DES, encrypted, row), 0);
+            EXPECT_NE(both[row], encrypted[row]);
+        }
+        EXPECT_EQ(creator.workFolder, creationWork);
+        EXPECT_NE(compressed[0], compressed[1]);
+        EXPECT_NE(encrypted[0], encrypted[1]);
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(compressed[row].rfind(creationWork, 0), 0u) << compressed[row];
+            EXPECT_EQ(compressed[row].find('/', creationWork.size()), std::string::npos) << compressed[row];
+            EXPECT_LE(plat::FileNameOf(compressed[row]).size(), MAX_FILE_NAME_BYTES);
+            EXPECT_EQ(CommandOutput({"gzip", "-dc", compressed[row]}), ReadBytes(sources[row]));
+            const std::string stored = ReadBytes(encrypted[row]);
+            ASSERT_EQ(stored.size(), 3008u + 4u);
+            EXPECT_EQ(stored.substr(3008), std::string("\xb9\x0b\0\0", 4));
+        }
+        for (const auto& item : std::filesystem::directory_iterator(creationWork))
+            EXPECT_FALSE(item.is_directory()) << item.path();
+    }
+    EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// Entries of an extraction, whose files their callers name, still get a folder each.
+TEST_F(BindingsTest, AnEntryScopeMakesItsOwnFolder) {
+    CEngineBindings extractor = Bindings();
+    extractor.workFolder = work;
+    {
+        const ScopedWorkingFolder scope(extractor, 'e', 7);
+        EXPECT_EQ(scope.Path(), work + "e7/");
+        EXPECT_EQ(extractor.workFolder, work + "e7/");
+        EXPECT_TRUE(std::filesystem::is_directory(work + "e7"));
+    }
+    EXPECT_EQ(extractor.workFolder, work);
 }
 
 TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
