@@ -267,6 +267,8 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
     }
     // The component names its output after its input, less ".gz".
     *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
+    // The compressed working file has served its purpose.
+    ::unlink(compressed.c_str());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "bindings/workfolder.h"
 #include "bindings/workfolder_marks.h"
+#include "bindings/scopedworkingfolder.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -38,6 +39,7 @@ int MakeWorkFolder(UiHost& ui, std::string& folder) {
 bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
     if (folder.empty()) return false;
     const std::string base = plat::WithTrailingSeparator(folder);
+    ForgetEntryFolders(base);
     std::vector<std::string> files;
     if (DIR* dir = opendir(base.c_str())) {
         while (const dirent* entry = readdir(dir)) {

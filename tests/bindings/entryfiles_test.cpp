@@ -6,6 +6,7 @@
 
 #include "bindings_fixture.h"
 #include "bindings/scopedworkingfolder.h"
+#include "bindings/workfolder.h"
 #include "archive/entryname.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -163,17 +164,41 @@ TEST_F(BindingsTest, RowsSharingANameKeepTheirWorkingFilesApartWithoutFolders) {
     EXPECT_EQ(ui.MessageCount(), 0u);
 }
 
-// Entries of an extraction, whose files their callers name, still get a folder each.
-TEST_F(BindingsTest, AnEntryScopeMakesItsOwnFolder) {
+// Entries of an extraction, whose files their callers name, get a folder of their own: one
+// made for the entry, or an earlier entry's folder once its files are gone, never a folder
+// that still holds a file or that another scope holds.
+TEST_F(BindingsTest, AnEntryScopeGetsAFolderNoOtherFileIsIn) {
     CEngineBindings extractor = Bindings();
     extractor.workFolder = work;
+    std::string first;
     {
         const ScopedWorkingFolder scope(extractor, 'e', 7);
-        EXPECT_EQ(scope.Path(), work + "e7/");
-        EXPECT_EQ(extractor.workFolder, work + "e7/");
-        EXPECT_TRUE(std::filesystem::is_directory(work + "e7"));
+        first = scope.Path();
+        EXPECT_EQ(first, work + "e7/");
+        EXPECT_EQ(extractor.workFolder, first);
+        EXPECT_TRUE(std::filesystem::is_directory(first));
+        WriteFile(first + "kept.txt", "waiting to be placed");
     }
     EXPECT_EQ(extractor.workFolder, work);
+    {
+        const ScopedWorkingFolder scope(extractor, 'e', 8);
+        EXPECT_EQ(scope.Path(), work + "e8/") << "the first folder still holds a file";
+    }
+    std::filesystem::remove(first + "kept.txt");
+    {
+        const ScopedWorkingFolder scope(extractor, 'e', 9);
+        EXPECT_TRUE(scope.Path() == first || scope.Path() == work + "e8/") << scope.Path();
+        CEngineBindings other = Bindings();
+        other.workFolder = work;
+        const ScopedWorkingFolder held(other, 'e', 10);
+        EXPECT_NE(held.Path(), scope.Path());
+        EXPECT_TRUE(std::filesystem::is_directory(held.Path()));
+    }
+    EXPECT_FALSE(PathExists(work + "e9")) << "an empty folder was handed out again";
+    ClearWorkFolder(work);
+    std::filesystem::create_directories(work);
+    const ScopedWorkingFolder scope(extractor, 'e', 11);
+    EXPECT_EQ(scope.Path(), work + "e11/") << "a cleared work folder's folders are forgotten";
 }
 
 TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
