@@ -238,8 +238,6 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         std::remove(decrypted.c_str());
         return failed(decrypted, error);
     }
-    // The ciphertext has served its purpose.
-    ::unlink(input.c_str());
 
     if (intoWorkFolder) return 0;
     return PlaceInDestination(destination, static_cast<int>(Operation::DecryptEntryFile), decrypted, plainName);
@@ -267,8 +265,6 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
     }
     // The component names its output after its input, less ".gz".
     *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
-    // The compressed working file has served its purpose.
-    ::unlink(compressed.c_str());
     return 0;
 }
 
