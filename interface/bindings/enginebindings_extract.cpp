@@ -238,6 +238,7 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         std::remove(decrypted.c_str());
         return failed(decrypted, error);
     }
+    DropUsedWorkingFile(input);
 
     if (intoWorkFolder) return 0;
     return PlaceInDestination(destination, static_cast<int>(Operation::DecryptEntryFile), decrypted, plainName);
@@ -265,7 +266,15 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
     }
     // The component names its output after its input, less ".gz".
     *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
+    DropUsedWorkingFile(compressed);
     return 0;
+}
+
+// The self-decryptor tells each working file as it clears its work folder, so there they
+// stay until then; the main program removes one as soon as it is used, which leaves the
+// entry's folder empty for the next entry once its file is placed.
+void CEngineBindings::DropUsedWorkingFile(const std::string& path) const {
+    if (flavour_ == BindingFlavour::MainProgram) ::unlink(path.c_str());
 }
 
 int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t flags,

@@ -48,7 +48,7 @@ TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly)
     CEngineBindings extractor = Bindings();
     ASSERT_EQ(extractor.DecryptEntryFile("note.txt.~en", param.decryptCode, false, true), 0);
     EXPECT_EQ(ReadBytes(destination + "note.txt"), kFiveBytes);
-    EXPECT_EQ(ReadBytes(work + "note.txt.~en"), entryFile) << "the working copy is decrypted where it is";
+    EXPECT_FALSE(PathExists(work + "note.txt.~en")) << "the main program's used working copy is removed";
     EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"note.txt"});
     EXPECT_EQ(ui.MessageCount(), 0u);
 }
