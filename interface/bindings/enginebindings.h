@@ -136,7 +136,6 @@ private:
                                  Args... args) const;
 
     void ResetEntryFileReport();
-    void DropUsedWorkingFile(const std::string& path) const;
     int UncompressBeside(const std::string& compressedName, std::string* finished);
     int PlaceInDestination(const CDestinationFolder& destination, int operation, const std::string& finished,
                            const std::string& plainName);

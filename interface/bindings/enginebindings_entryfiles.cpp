@@ -9,6 +9,7 @@
 
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
+#include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
 #include "platform/files.h"
@@ -117,7 +118,7 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
 
     // The entry file is the ciphertext followed by the plaintext length.
     errno = 0;
-    if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length))) {
+    if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length)) || !MakeWorkingFilePrivate(output)) {
         lastFileError_ = errno;
         lastFilePath_ = folder;
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed,

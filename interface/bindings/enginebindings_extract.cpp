@@ -13,6 +13,7 @@
 #include "archive/sefileinfo.h"
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
+#include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
 #include "platform/files.h"
@@ -233,12 +234,11 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         if (outcome == Outcome::CallFailed && call.returned == kDesCryptoOutput && call.error) return failed(work, call.error);
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, outcome);
     }
-    if (!SetLength(decrypted, plainLength)) {
+    if (!SetLength(decrypted, plainLength) || !MakeWorkingFilePrivate(decrypted)) {
         const int error = errno;
         std::remove(decrypted.c_str());
         return failed(decrypted, error);
     }
-    DropUsedWorkingFile(input);
 
     if (intoWorkFolder) return 0;
     return PlaceInDestination(destination, static_cast<int>(Operation::DecryptEntryFile), decrypted, plainName);
@@ -266,15 +266,15 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
     }
     // The component names its output after its input, less ".gz".
     *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
-    DropUsedWorkingFile(compressed);
+    if (!MakeWorkingFilePrivate(*finished)) {
+        const int error = errno;
+        std::remove(finished->c_str());
+        lastFileError_ = error;
+        lastFilePath_ = *finished;
+        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
+                                       WorkingDetail(*finished, work, error));
+    }
     return 0;
-}
-
-// The self-decryptor tells each working file as it clears its work folder, so there they
-// stay until then; the main program removes one as soon as it is used, which leaves the
-// entry's folder empty for the next entry once its file is placed.
-void CEngineBindings::DropUsedWorkingFile(const std::string& path) const {
-    if (flavour_ == BindingFlavour::MainProgram) ::unlink(path.c_str());
 }
 
 int CEngineBindings::UncompressEntryFile(const std::string& entryName, uint32_t flags,

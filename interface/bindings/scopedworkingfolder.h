@@ -11,10 +11,8 @@ class CEngineBindings;
 // - Rows (tag 'r'): the bindings name the row's working files themselves, so they stay in
 //   the work folder itself under names that start with the row's prefix ("r<index>~");
 //   no folder is made (a folder costs far more to remove than a file).
-// - Any other tag: the bindings' work folder points at a folder of the entry's own in the
-//   work folder, for callers that name working files in it themselves: an empty folder an
-//   earlier scope of this process had (its files all moved out or removed), else
-//   <work folder><tag><index>/, made owner-only.
+// - Any other tag: the bindings' work folder points at <work folder><tag><index>/ (made
+//   owner-only), for callers that name working files in it themselves.
 class ScopedWorkingFolder {
 public:
     ScopedWorkingFolder(CEngineBindings& engine, char tag, int index);
@@ -33,8 +31,7 @@ private:
     std::string saved_;
     std::string path_;
     std::string prefix_;  // rows only
-    bool ready_ = false;   // path_ exists: made or found here, or the work folder itself
-    bool pooled_ = false;  // an entry folder, handed out again once empty
+    bool ready_ = false;  // path_ exists: made here, or the work folder itself
     const ScopedWorkingFolder* outer_ = nullptr;
 };
 
@@ -49,9 +46,6 @@ std::string WorkingNamePrefix(const CEngineBindings& engine);
 // The working name of a row's file: prefix + fileName, or, when that is too long for a
 // file name, prefix + a short name that keeps the end of fileName (its suffixes).
 std::string RowWorkingName(const std::string& prefix, const std::string& fileName);
-
-// Lets go of the entry folders known in workFolder and below (they are being removed).
-void ForgetEntryFolders(const std::string& workFolder);
 
 // The work folder that holds a folder made by ScopedWorkingFolder (ending in the folder
 // separator); any other folder is returned as it is, with the separator.

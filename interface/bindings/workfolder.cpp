@@ -1,6 +1,6 @@
 #include "bindings/workfolder.h"
 #include "bindings/workfolder_marks.h"
-#include "bindings/scopedworkingfolder.h"
+#include "bindings/privatefiles.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -39,7 +39,6 @@ int MakeWorkFolder(UiHost& ui, std::string& folder) {
 bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
     if (folder.empty()) return false;
     const std::string base = plat::WithTrailingSeparator(folder);
-    ForgetEntryFolders(base);
     std::vector<std::string> files;
     if (DIR* dir = opendir(base.c_str())) {
         while (const dirent* entry = readdir(dir)) {
@@ -61,7 +60,10 @@ bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
     // Whatever an operation left in sub-folders goes too: the folder holds working copies
     // of the person's files.
     const bool gone = plat::RemoveFolderTree(base) && !plat::FolderExists(base);
-    if (gone) workfolder_marks::Forget(base);
+    if (gone) {
+        workfolder_marks::Forget(base);
+        ForgetPrivateFolder(base);
+    }
     return gone;
 }
 

@@ -1,5 +1,6 @@
 // Entry files through the real engine and compression component: the encrypted layout,
 // the work-folder road of a compressed and encrypted entry, overwrite questions, folders.
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -48,7 +49,7 @@ TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly)
     CEngineBindings extractor = Bindings();
     ASSERT_EQ(extractor.DecryptEntryFile("note.txt.~en", param.decryptCode, false, true), 0);
     EXPECT_EQ(ReadBytes(destination + "note.txt"), kFiveBytes);
-    EXPECT_FALSE(PathExists(work + "note.txt.~en")) << "the main program's used working copy is removed";
+    EXPECT_EQ(ReadBytes(work + "note.txt.~en"), entryFile) << "the working copy stays until the folder is cleared";
     EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"note.txt"});
     EXPECT_EQ(ui.MessageCount(), 0u);
 }
@@ -164,41 +165,17 @@ TEST_F(BindingsTest, RowsSharingANameKeepTheirWorkingFilesApartWithoutFolders) {
     EXPECT_EQ(ui.MessageCount(), 0u);
 }
 
-// Entries of an extraction, whose files their callers name, get a folder of their own: one
-// made for the entry, or an earlier entry's folder once its files are gone, never a folder
-// that still holds a file or that another scope holds.
-TEST_F(BindingsTest, AnEntryScopeGetsAFolderNoOtherFileIsIn) {
+// Entries of an extraction, whose files their callers name, still get a folder each.
+TEST_F(BindingsTest, AnEntryScopeMakesItsOwnFolder) {
     CEngineBindings extractor = Bindings();
     extractor.workFolder = work;
-    std::string first;
     {
         const ScopedWorkingFolder scope(extractor, 'e', 7);
-        first = scope.Path();
-        EXPECT_EQ(first, work + "e7/");
-        EXPECT_EQ(extractor.workFolder, first);
-        EXPECT_TRUE(std::filesystem::is_directory(first));
-        WriteFile(first + "kept.txt", "waiting to be placed");
+        EXPECT_EQ(scope.Path(), work + "e7/");
+        EXPECT_EQ(extractor.workFolder, work + "e7/");
+        EXPECT_TRUE(std::filesystem::is_directory(work + "e7"));
     }
     EXPECT_EQ(extractor.workFolder, work);
-    {
-        const ScopedWorkingFolder scope(extractor, 'e', 8);
-        EXPECT_EQ(scope.Path(), work + "e8/") << "the first folder still holds a file";
-    }
-    std::filesystem::remove(first + "kept.txt");
-    {
-        const ScopedWorkingFolder scope(extractor, 'e', 9);
-        EXPECT_TRUE(scope.Path() == first || scope.Path() == work + "e8/") << scope.Path();
-        CEngineBindings other = Bindings();
-        other.workFolder = work;
-        const ScopedWorkingFolder held(other, 'e', 10);
-        EXPECT_NE(held.Path(), scope.Path());
-        EXPECT_TRUE(std::filesystem::is_directory(held.Path()));
-    }
-    EXPECT_FALSE(PathExists(work + "e9")) << "an empty folder was handed out again";
-    ClearWorkFolder(work);
-    std::filesystem::create_directories(work);
-    const ScopedWorkingFolder scope(extractor, 'e', 11);
-    EXPECT_EQ(scope.Path(), work + "e11/") << "a cleared work folder's folders are forgotten";
 }
 
 TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
@@ -350,6 +327,78 @@ TEST_F(BindingsTest, ExtractedFilesGetTheDefaultMode) {
         ASSERT_EQ(stat((destination + name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
     }
+}
+
+// Both programs leave an entry's working files in the work folder until it is cleared, so
+// that the self-decryptor's clearing can tell each one: decrypted, then uncompressed.
+TEST_F(BindingsTest, BothProgramsKeepTheUsedWorkingFilesUntilTheFolderIsCleared) {
+    WriteFile(root + "kept.txt", std::string(700, 'k'));
+    for (const BindingFlavour flavour : {BindingFlavour::MainProgram, BindingFlavour::SelfDecryptor}) {
+        SCOPED_TRACE(static_cast<int>(flavour));
+        std::filesystem::remove_all(work);
+        std::filesystem::remove_all(destination);
+        ASSERT_TRUE(plat::CreateFolderTree(work));
+        ASSERT_TRUE(plat::CreateFolderTree(destination));
+        MakeEncryptedEntry(root + "kept.txt", FLAG_COMPRESSED | FLAG_DES, "kept.txt.gz.~en");
+        CEngineBindings extractor = Bindings(flavour);
+        ASSERT_EQ(extractor.DecryptEntryFile("kept.txt.gz.~en", 2, true, false), 0);
+        ASSERT_EQ(extractor.UncompressEntryFile("kept.txt.gz.~en", FLAG_COMPRESSED | FLAG_DES, false), 0);
+        EXPECT_EQ(ReadBytes(destination + "kept.txt"), std::string(700, 'k'));
+        EXPECT_EQ(FilesBelow(work), (std::vector<std::string>{"kept.txt.gz", "kept.txt.gz.~en"}));
+    }
+    EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// Every file the bindings make in a work folder, the libraries' outputs included, is
+// owner-only whatever the umask: in a work folder made as the programs make theirs, and in
+// any other folder given to the bindings.
+TEST_F(BindingsTest, WorkingFilesAreOwnerOnlyUnderAnOpenUmask) {
+    const mode_t saved = umask(022);
+    ScratchFolder temp{"tmp"};
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    std::string made;
+    const int madeResult = MakeWorkFolder(ui, made);
+    unsetenv("TMPDIR");
+    ASSERT_EQ(madeResult, WORK_FOLDER_OK);
+    const std::string source = root + "open.txt";
+    WriteFile(source, std::string(3000, 'o'));
+    for (const std::string& folder : {made, root + "plain/"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(plat::CreateFolderTree(folder));
+        chmod(folder.c_str(), 0700);
+        CEngineBindings bindings = Bindings();
+        bindings.workFolder = folder;
+        std::vector<std::string> paths = {source};
+        {
+            const ScopedWorkingFolder row(bindings, ROW_WORKING_TAG, 0);
+            ASSERT_EQ(bindings.CompressEntryFile(paths[0], paths, 0), 0);
+            ASSERT_EQ(bindings.EncryptEntryFile(paths[0], FLAG_3DES, paths, 0), 0);
+        }
+        {
+            const ScopedWorkingFolder entry(bindings, 'e', 3);
+            // The entry's stored bytes, as the archive reader copies them (owner-only).
+            WriteFile(entry.Path() + "open.txt.gz.~en", ReadBytes(paths[0]));
+            chmod((entry.Path() + "open.txt.gz.~en").c_str(), 0600);
+            ASSERT_EQ(bindings.DecryptEntryFile("open.txt.gz.~en", 6, true, false), 0);
+            ASSERT_EQ(bindings.UncompressInWorkFolder("open.txt.gz.~en", FLAG_COMPRESSED | FLAG_3DES), 0);
+            EXPECT_EQ(ReadBytes(entry.Path() + "open.txt"), std::string(3000, 'o'));
+        }
+        std::vector<std::string> files;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+            struct stat st;
+            ASSERT_EQ(lstat(item.path().c_str(), &st), 0);
+            if (S_ISDIR(st.st_mode)) {
+                EXPECT_EQ(st.st_mode & 0777, 0700u) << item.path();
+            }
+            if (!S_ISREG(st.st_mode)) continue;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << item.path();
+            files.push_back(item.path().filename().string());
+        }
+        EXPECT_GE(files.size(), 4u) << "compressed, encrypted, decrypted and uncompressed files";
+    }
+    umask(saved);
+    EXPECT_TRUE(ClearWorkFolder(made));
+    EXPECT_EQ(ui.MessageCount(), 0u);
 }
 
 }  // namespace
