@@ -23,7 +23,8 @@ std::string EntryFinishedFile(const std::string& workingFolder, const std::strin
 }
 
 PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::string& workingFolder,
-                            const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask) {
+                            const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask,
+                            unsigned fileMode) {
     const std::string fileName = DisplayName(entryName, flags);
     const std::string target = EntryDestinationPath(destinationFolder, entryName, flags);
     CDestinationFolder destination;
@@ -38,7 +39,7 @@ PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::str
             if (answer == OverwriteAnswer::No) return {PlaceEntryOutcome::Declined, target, 0};
             if (answer == OverwriteAnswer::Stop) return {PlaceEntryOutcome::Stopped, target, 0};
         }
-        placed = destination.Place(EntryFinishedFile(workingFolder, entryName, flags), fileName, plat::DefaultFileMode());
+        placed = destination.Place(EntryFinishedFile(workingFolder, entryName, flags), fileName, static_cast<mode_t>(fileMode));
     }
     switch (placed.outcome) {
         case PlaceOutcome::Placed: return {PlaceEntryOutcome::Placed, target, 0};

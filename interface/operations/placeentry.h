@@ -33,7 +33,9 @@ std::string EntryDestinationPath(const std::string& destinationFolder, const std
 // The entry's finished file in its working folder: what PlaceEntry moves.
 std::string EntryFinishedFile(const std::string& workingFolder, const std::string& entryName, uint32_t flags);
 
-// Moves EntryFinishedFile(workingFolder, ...) to EntryDestinationPath(destinationFolder, ...).
-// The entry name must have been checked (IsSafeEntryName and its suffixes) before.
+// Moves EntryFinishedFile(workingFolder, ...) to EntryDestinationPath(destinationFolder, ...),
+// where it gets fileMode (the mode a new file gets, plat::DefaultFileMode(), read once for
+// a run). The entry name must have been checked (IsSafeEntryName and its suffixes) before.
 PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::string& workingFolder,
-                            const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask);
+                            const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask,
+                            unsigned fileMode);
