@@ -217,6 +217,7 @@ OperationResult ExtractEntries(CEngineBindings& engine, const ExtractRequest& re
     bool failed = false;
     bool cancelled = false;
     const unsigned fileMode = plat::DefaultFileMode();  // the umask is read once for the run
+    OpenDestination destination;
 
     RunRowsInOrder(
         rows, workers.Threads(),
@@ -257,7 +258,7 @@ OperationResult ExtractEntries(CEngineBindings& engine, const ExtractRequest& re
             if (ask)
                 question = [&](const std::string& existing) { return callback.AskOverwrite(info, existing, plain); };
             const PlaceEntryResult placed = PlaceEntry(request.destinationFolder, done.workingFolder, entry.name,
-                                                       entry.flags, question, fileMode);
+                                                       entry.flags, question, fileMode, destination);
             switch (placed.outcome) {
                 case PlaceEntryOutcome::Placed: break;
                 case PlaceEntryOutcome::Declined: partly = true; break;
