@@ -45,14 +45,15 @@ Result CompressAnySize(int inFd, StagedOutput& out) {
     return threads > 1 ? GzipCompressParallel(inFd, out, threads) : GzipCompress(inFd, out);
 }
 
+// mode 0: the mode a new file gets in the target's folder.
 Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode) {
     const ScopedFd source(OpenRegularFileForReading(sourcePath));
     if (!source.valid()) return kCannotOpen;
-    StagedOutput target(targetPath);
+    StagedOutput target = mode ? StagedOutput(targetPath) : StagedOutput(targetPath, StagedOutput::NewFileMode{});
     if (!target.Opened()) return kCannotOpen;
     const Result result = codec(source.get(), target);
     if (result != kOk) return result;
-    return target.Commit(mode) ? kOk : kIoFailure;
+    return (mode ? target.Commit(mode) : target.CommitAsCreated()) ? kOk : kIoFailure;
 }
 
 Result Compress(const char* sourcePath, const char* destFolder) {
@@ -71,7 +72,7 @@ Result Uncompress(const char* gzPath, const char* destFolder) {
     if (!IsUsableFileName(name)) return kCannotOpen;
     const std::string target = plat::WithTrailingSeparator(destFolder) + name;
     // The result is the user's own file again: it gets the mode a new file would get.
-    return Transform(gzPath, target, GzipUncompress, DefaultFileMode());
+    return Transform(gzPath, target, GzipUncompress, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "staged_output.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "file_io.h"
-#include "platform/files.h"
 
 namespace compression {
 namespace {
@@ -23,8 +23,6 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-mode_t DefaultFileMode() { return static_cast<mode_t>(plat::DefaultFileMode()); }
-
 StagedOutput::StagedOutput(std::string finalPath) : finalPath_(std::move(finalPath)) {
     // mkstemp keeps the descriptor: the file is never reopened by name.
     std::string pattern = FolderOf(finalPath_) + "vasXXXXXX";
@@ -32,6 +30,21 @@ StagedOutput::StagedOutput(std::string finalPath) : finalPath_(std::move(finalPa
     name.push_back('\0');
     fd_ = mkostemp(name.data(), O_CLOEXEC);
     if (fd_ >= 0) tempPath_ = name.data();
+}
+
+StagedOutput::StagedOutput(std::string finalPath, NewFileMode) : finalPath_(std::move(finalPath)) {
+    // As mkstemp does, but the system gives the file the mode any new file gets there.
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string folder = FolderOf(finalPath_);
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        unsigned char random[6];
+        if (getentropy(random, sizeof random) != 0) return;
+        std::string name = folder + "vas";
+        for (const unsigned char byte : random) name += kLetters[byte % (sizeof kLetters - 1)];
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) tempPath_ = name;
+        else if (errno != EEXIST) return;
+    }
 }
 
 StagedOutput::~StagedOutput() { Discard(); }
@@ -43,6 +56,11 @@ bool StagedOutput::Write(const unsigned char* data, size_t size) {
 bool StagedOutput::Commit(mode_t mode) {
     if (fd_ < 0) return false;
     if (fchmod(fd_, mode) != 0) return false;
+    return CommitAsCreated();
+}
+
+bool StagedOutput::CommitAsCreated() {
+    if (fd_ < 0) return false;
     const int fd = std::exchange(fd_, -1);
     if (close(fd) != 0) return false;
     if (rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return false;

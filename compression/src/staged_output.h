@@ -11,7 +11,12 @@ namespace compression {
 
 class StagedOutput {
 public:
+    // Owner-only until Commit gives the file its mode.
     explicit StagedOutput(std::string finalPath);
+    // Created with the mode a new file gets in its folder (0666 less the umask, or the
+    // folder's default permissions); CommitAsCreated keeps it.
+    struct NewFileMode {};
+    StagedOutput(std::string finalPath, NewFileMode);
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
@@ -21,6 +26,8 @@ public:
     bool Write(const unsigned char* data, size_t size);
     // Gives the file its final mode, closes it and renames it over the final name.
     bool Commit(mode_t mode);
+    // Closes it and renames it over the final name, its mode as created.
+    bool CommitAsCreated();
 
 private:
     void Discard();
@@ -29,8 +36,5 @@ private:
     std::string tempPath_;
     int fd_ = -1;
 };
-
-// 0666 less the process's file-creation mask: the mode a newly created file gets.
-mode_t DefaultFileMode();
 
 }  // namespace compression

@@ -1,6 +1,7 @@
 // Creation side of the entry files: encrypting and compressing a row's working file into
 // the work folder.
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
+#include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
 #include "platform/files.h"
@@ -54,13 +56,22 @@ bool ValidRow(const std::vector<std::string>& sourcePaths, int row) {
 }
 
 bool AppendLittleEndian32(const std::string& path, uint32_t value) {
-    FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
     const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                     static_cast<unsigned char>(value >> 16),
                                     static_cast<unsigned char>(value >> 24)};
-    const bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    return std::fclose(file) == 0 && written;
+    const bool written = ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written) errno = error ? error : EIO;
+    return written && closed;
+}
+
+// The folder a row's files go to exists: made here unless this thread's working-folder
+// scope made it.
+void EnsureFolder(const std::string& folder) {
+    if (!IsFolderMadeByScope(folder)) plat::CreateFolderTree(folder);
 }
 
 }  // namespace
@@ -81,8 +92,14 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
     if (workFolder.empty())
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
-    plat::CreateFolderTree(folder);
-    const std::string output = folder + WorkingFileName(plat::FileNameOf(path) + ENCRYPTED_SUFFIX);
+    EnsureFolder(folder);
+    // A row's compressed working file already carries the row's prefix.
+    const std::string prefix = WorkingNamePrefix(*this);
+    std::string name = plat::FileNameOf(path);
+    if (!prefix.empty() && path == folder + name && name.compare(0, prefix.size(), prefix) == 0)
+        name.erase(0, prefix.size());
+    const std::string output = folder + (prefix.empty() ? WorkingFileName(name + ENCRYPTED_SUFFIX)
+                                                        : RowWorkingName(prefix, name + ENCRYPTED_SUFFIX));
 
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, path.c_str(), output.c_str(),
@@ -101,7 +118,7 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
 
     // The entry file is the ciphertext followed by the plaintext length.
     errno = 0;
-    if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length))) {
+    if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length)) || !MakeWorkingFilePrivate(output)) {
         lastFileError_ = errno;
         lastFilePath_ = folder;
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed,
@@ -121,16 +138,21 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     if (workFolder.empty())
         return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
-    plat::CreateFolderTree(folder);
+    EnsureFolder(folder);
 
-    // The component names its output after its input: a name that leaves no room for ".gz"
-    // is read through a link of a short name in the row's own folder.
+    // The component names its output after its input: a row's file is read through a link
+    // named as its working file is to be (the row's prefix and the file's name, or a short
+    // name where that leaves no room for ".gz").
+    const std::string prefix = WorkingNamePrefix(*this);
+    const std::string name = plat::FileNameOf(path);
     std::string input = path;
-    if (WorkingFileName(plat::FileNameOf(path) + COMPRESSED_SUFFIX) != plat::FileNameOf(path) + COMPRESSED_SUFFIX) {
-        input = folder + LONG_NAME_INPUT;
+    if (!prefix.empty() || WorkingFileName(name + COMPRESSED_SUFFIX) != name + COMPRESSED_SUFFIX) {
+        const bool fits = prefix.size() + name.size() + (sizeof COMPRESSED_SUFFIX - 1) <= MAX_FILE_NAME_BYTES;
+        input = folder + prefix + (fits ? name : std::string(LONG_NAME_INPUT));
         const std::string target = AbsolutePath(path);
-        unlink(input.c_str());
-        if (symlink(target.c_str(), input.c_str()) != 0) {
+        bool linked = symlink(target.c_str(), input.c_str()) == 0;
+        if (!linked && errno == EEXIST) linked = unlink(input.c_str()) == 0 && symlink(target.c_str(), input.c_str()) == 0;
+        if (!linked) {
             lastFileError_ = errno;
             lastFilePath_ = folder;
             return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,

@@ -13,6 +13,7 @@
 #include "archive/sefileinfo.h"
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
+#include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
 #include "platform/files.h"
@@ -94,10 +95,14 @@ int OpenDestinationFor(CDestinationFolder& destination, UiHost& ui, Operation op
     return kGoOn;
 }
 
-// Cuts the 4-byte plaintext length off the end of an encrypted entry file and returns it.
-// False with errno set when the file cannot be opened, read or cut; damaged set when it is
-// too short or the length is larger than the ciphertext before it.
-bool CutPlaintextLength(const std::string& path, uint32_t* plainLength, bool* damaged) {
+// Reads the 4-byte plaintext length at the end of an encrypted entry file. The field stays
+// where it is when the ciphertext before it is whole blocks: a CBC block decrypts from
+// itself and the block before it, so the block decrypted from the field is cut off with the
+// padding. A last partial block would be zero-filled by the engine, so then the field is
+// cut off first. False with errno set when the file cannot be opened, read or cut; damaged
+// set when it is too short or the length is larger than the ciphertext before it.
+bool ReadPlaintextLength(const std::string& path, uint32_t* plainLength, bool* damaged) {
+    constexpr off_t kBlock = 8;
     *damaged = false;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
@@ -117,8 +122,7 @@ bool CutPlaintextLength(const std::string& path, uint32_t* plainLength, bool* da
             ok = false;
         }
     }
-    // Exactly the ciphertext stays: a last partial block is zero-filled by the engine.
-    ok = ok && ftruncate(fd, st.st_size - 4) == 0;
+    if (ok && (st.st_size - 4) % kBlock != 0) ok = ftruncate(fd, st.st_size - 4) == 0;
     const int error = errno;
     const bool closed = ::close(fd) == 0;
     errno = ok && !closed ? errno : error;
@@ -195,12 +199,10 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         if (ready != kGoOn) return ready;
     }
 
-    // The working file loses its length field, as the format's reader does: the engine
-    // then decrypts exactly the ciphertext.
     const std::string input = work + WorkingFileName(parts.fileName);
     uint32_t plainLength = 0;
     bool damaged = false;
-    if (!CutPlaintextLength(input, &plainLength, &damaged)) {
+    if (!ReadPlaintextLength(input, &plainLength, &damaged)) {
         // Named as the person's file: a compressed entry's ".gz" is the format's, not the file's.
         if (damaged)
             return RefuseDamagedEntry(ui_, intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX)
@@ -218,34 +220,28 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, Outcome::CallFailed,
                                        WorkingDetail(path, workFolder, error));
     };
-    const std::string temporary = plat::CreateUniqueTempFile(work);
-    if (temporary.empty()) return failed(work, errno);
+    // The engine makes its output afresh (nothing at the name, so nothing to truncate or
+    // follow) and the decrypted file stops at the stored length.
+    const std::string decrypted = work + WorkingFileName(plainName);
+    if (::unlink(decrypted.c_str()) != 0 && errno != ENOENT) return failed(decrypted, errno);
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
-        LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), temporary.c_str(),
+        LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), decrypted.c_str(),
         static_cast<const uint8_t*>(sessionKey), code);
     if (outcome != Outcome::Done) {
         const bindings::LastCall call = bindings::LastCallOnThisThread();
-        std::remove(temporary.c_str());
+        std::remove(decrypted.c_str());
         if (outcome == Outcome::CallFailed && call.returned == kDesCryptoInput && call.error) return failed(input, call.error);
         if (outcome == Outcome::CallFailed && call.returned == kDesCryptoOutput && call.error) return failed(work, call.error);
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, outcome);
     }
-    if (!SetLength(temporary, plainLength)) {
+    if (!SetLength(decrypted, plainLength) || !MakeWorkingFilePrivate(decrypted)) {
         const int error = errno;
-        std::remove(temporary.c_str());
-        return failed(temporary, error);
+        std::remove(decrypted.c_str());
+        return failed(decrypted, error);
     }
 
-    if (intoWorkFolder) {
-        const std::string decrypted = work + WorkingFileName(plainName);
-        if (!plat::ReplaceFile(temporary, decrypted)) {
-            const int error = errno;
-            std::remove(temporary.c_str());
-            return failed(decrypted, error);
-        }
-        return 0;
-    }
-    return PlaceInDestination(destination, static_cast<int>(Operation::DecryptEntryFile), temporary, plainName);
+    if (intoWorkFolder) return 0;
+    return PlaceInDestination(destination, static_cast<int>(Operation::DecryptEntryFile), decrypted, plainName);
 }
 
 
@@ -270,6 +266,14 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
     }
     // The component names its output after its input, less ".gz".
     *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
+    if (!MakeWorkingFilePrivate(*finished)) {
+        const int error = errno;
+        std::remove(finished->c_str());
+        lastFileError_ = error;
+        lastFilePath_ = *finished;
+        return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
+                                       WorkingDetail(*finished, work, error));
+    }
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "archive/selfextractor_io.h"
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
+#include "bindings/privatefiles.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -106,7 +107,8 @@ int CEngineBindings::EntryDecodesTo(const std::string& archivePath, int entryInd
         const Outcome outcome = CallExport<bindings::DesCryptoFn>(
             LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, current.c_str(), decrypted.c_str(),
             static_cast<const uint8_t*>(sessionKey), DecryptionCodeOf(entry.flags));
-        if (outcome != Outcome::Done || !Truncate(decrypted, plainLength)) return -1;
+        if (outcome != Outcome::Done || !MakeWorkingFilePrivate(decrypted) || !Truncate(decrypted, plainLength))
+            return -1;
         current = decrypted;
     } else if (entry.flags & FLAG_COMPRESSED) {
         const std::string renamed = staging.Path() + "entry.gz";
@@ -118,8 +120,8 @@ int CEngineBindings::EntryDecodesTo(const std::string& archivePath, int entryInd
         if (mkdir(plainFolder.c_str(), 0700) != 0) return -1;
         const Outcome outcome = CallExport<bindings::CompressFn>(
             LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, current.c_str(), plainFolder.c_str(), 0);
-        if (outcome != Outcome::Done) return -1;
         current = plainFolder + "entry";
+        if (outcome != Outcome::Done || !MakeWorkingFilePrivate(current)) return -1;
     }
 
     uint8_t computed[16];

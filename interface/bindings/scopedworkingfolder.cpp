@@ -4,19 +4,51 @@
 
 #include <cctype>
 
+#include "archive/entryname.h"
 #include "bindings/enginebindings.h"
 #include "platform/paths.h"
 
+namespace {
+// The innermost ScopedWorkingFolder of this thread.
+thread_local const ScopedWorkingFolder* innermost = nullptr;
+}  // namespace
+
 ScopedWorkingFolder::ScopedWorkingFolder(CEngineBindings& engine, char tag, int index)
     : engine_(engine), saved_(engine.WorkFolder()) {
-    path_ = plat::WithTrailingSeparator(saved_) + tag + std::to_string(index);
-    // A folder that cannot be made makes the bindings' calls in it fail on their own.
-    mkdir(path_.c_str(), S_IRWXU);
-    path_ += plat::kFolderSeparator;
+    if (tag == ROW_WORKING_TAG) {
+        path_ = plat::WithTrailingSeparator(saved_);
+        prefix_ = tag + std::to_string(index) + '~';
+        ready_ = !saved_.empty();
+    } else {
+        path_ = plat::WithTrailingSeparator(saved_) + tag + std::to_string(index);
+        // A folder that cannot be made makes the bindings' calls in it fail on their own.
+        ready_ = mkdir(path_.c_str(), S_IRWXU) == 0;
+        path_ += plat::kFolderSeparator;
+    }
     engine_.SetWorkFolder(path_);
+    outer_ = innermost;
+    innermost = this;
 }
 
-ScopedWorkingFolder::~ScopedWorkingFolder() { engine_.SetWorkFolder(saved_); }
+ScopedWorkingFolder::~ScopedWorkingFolder() {
+    innermost = outer_;
+    engine_.SetWorkFolder(saved_);
+}
+
+bool IsFolderMadeByScope(const std::string& folder) {
+    return innermost && innermost->ready_ && innermost->path_ == plat::WithTrailingSeparator(folder);
+}
+
+std::string WorkingNamePrefix(const CEngineBindings& engine) {
+    return innermost && &innermost->engine_ == &engine ? innermost->prefix_ : std::string();
+}
+
+std::string RowWorkingName(const std::string& prefix, const std::string& fileName) {
+    if (prefix.size() + fileName.size() <= MAX_FILE_NAME_BYTES) return prefix + fileName;
+    // The last bytes keep whatever suffixes the name ends in (".gz.~en" at most).
+    constexpr size_t kKeptEnd = 7;
+    return prefix + "~long" + std::to_string(fileName.size()) + fileName.substr(fileName.size() - kKeptEnd);
+}
 
 std::string EnclosingWorkFolder(const std::string& folder) {
     std::string path = plat::WithTrailingSeparator(folder);

@@ -1,5 +1,6 @@
 #include "bindings/workfolder.h"
 #include "bindings/workfolder_marks.h"
+#include "bindings/privatefiles.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -43,8 +44,10 @@ bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == ".." || name == WORK_FOLDER_MARKER) continue;
+            if (entry->d_type == DT_DIR) continue;
             struct stat status;
-            if (lstat((base + name).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
+            if (entry->d_type == DT_UNKNOWN && (lstat((base + name).c_str(), &status) != 0 || S_ISDIR(status.st_mode)))
+                continue;
             files.push_back(base + name);
         }
         closedir(dir);
@@ -57,7 +60,10 @@ bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
     // Whatever an operation left in sub-folders goes too: the folder holds working copies
     // of the person's files.
     const bool gone = plat::RemoveFolderTree(base) && !plat::FolderExists(base);
-    if (gone) workfolder_marks::Forget(base);
+    if (gone) {
+        workfolder_marks::Forget(base);
+        ForgetPrivateFolder(base);
+    }
     return gone;
 }
 

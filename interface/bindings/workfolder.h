@@ -40,7 +40,8 @@ constexpr char WORK_FOLDER_FULL_TEXT[] = "The work folder is full; nothing was s
 // locked (flock) for as long as the folder is in use; the lock dies with the process.
 constexpr char WORK_FOLDER_MARKER[] = ".sealvane-alive";
 
-// Puts the marker into a folder this process made (owner-only) and keeps it locked.
+// Puts the marker into a folder this process made (owner-only) and keeps it locked; every
+// file made in the folder from then on is owner-only whatever the umask (privatefiles.h).
 // MakeWorkFolder does this itself; a caller that re-creates a cleared work folder under
 // the same name calls it again. True when marked (or already marked by this process).
 bool MarkWorkFolderAlive(const std::string& folder);

@@ -13,6 +13,7 @@
 
 #include "bindings/workfolder.h"
 #include "bindings/workfolder_marks.h"
+#include "bindings/privatefiles.h"
 #include "platform/paths.h"
 
 namespace {
@@ -92,6 +93,9 @@ bool MarkWorkFolderAlive(const std::string& folder) {
         close(found->second);
         Marks().erase(found);
     }
+    // Whatever is made in it from now on is owner-only, whatever the umask (where the file
+    // system keeps access lists; elsewhere the bindings make their files so one by one).
+    KeepNewFilesPrivate(path);
     // Made and locked under a private name first, then renamed: a sweep never meets a
     // marker that is not yet locked.
     std::string pending = path + ".sealvane-markXXXXXX";

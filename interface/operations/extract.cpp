@@ -21,6 +21,7 @@
 #include "operations/orderedrows.h"
 #include "operations/pinnedarchive.h"
 #include "operations/workerbindings.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace {
@@ -215,6 +216,8 @@ OperationResult ExtractEntries(CEngineBindings& engine, const ExtractRequest& re
     const EntryPreparer preparer(request, callback, archive, pinned.Path());
     bool failed = false;
     bool cancelled = false;
+    const unsigned fileMode = plat::DefaultFileMode();  // the umask is read once for the run
+    OpenDestination destination;
 
     RunRowsInOrder(
         rows, workers.Threads(),
@@ -255,7 +258,7 @@ OperationResult ExtractEntries(CEngineBindings& engine, const ExtractRequest& re
             if (ask)
                 question = [&](const std::string& existing) { return callback.AskOverwrite(info, existing, plain); };
             const PlaceEntryResult placed = PlaceEntry(request.destinationFolder, done.workingFolder, entry.name,
-                                                       entry.flags, question);
+                                                       entry.flags, question, fileMode, destination);
             switch (placed.outcome) {
                 case PlaceEntryOutcome::Placed: break;
                 case PlaceEntryOutcome::Declined: partly = true; break;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "bindings/libraryhold.h"
 #include "operations/pinnedarchive.h"
 
 namespace {
@@ -167,6 +168,8 @@ PassPhraseCheck CheckPassPhrase(CEngineBindings& engine, const CPayloadArchive& 
 OpenOutcome OpenArchive(const OpenRequest& request, CEngineBindings& engine, CPayloadArchive& archive,
                         OpenCallback& callback) {
     OpenOutcome outcome;
+    // The fingerprint, the keys and the unwrapping share one load of the engine.
+    const bindings::LibraryHold hold(engine);
     callback.Entering(OpenStep::Pin);
     // Every read of the opening goes to the file at the name now, whatever is renamed over
     // the name meanwhile.

@@ -6,7 +6,10 @@
 // question allows it. The one placing routine of every front-end.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "archive/destinationfolder.h"
 
 enum class OverwriteAnswer { Yes, No, Stop };
 
@@ -33,7 +36,27 @@ std::string EntryDestinationPath(const std::string& destinationFolder, const std
 // The entry's finished file in its working folder: what PlaceEntry moves.
 std::string EntryFinishedFile(const std::string& workingFolder, const std::string& entryName, uint32_t flags);
 
-// Moves EntryFinishedFile(workingFolder, ...) to EntryDestinationPath(destinationFolder, ...).
-// The entry name must have been checked (IsSafeEntryName and its suffixes) before.
+// The folder below the destination a run placed its last entry in, kept open for the next
+// entries of that folder: the way there is walked (links refused, folders made) once for
+// them all instead of once per entry.
+class OpenDestination {
+public:
+    // destinationFolder + relativeFolder, opened unless it is the one open now.
+    PlaceResult Open(const std::string& destinationFolder, const std::string& relativeFolder);
+    const CDestinationFolder& Folder() const { return *folder_; }
+    // After a failure there: the next entry walks the way again.
+    void Forget() { folder_.reset(); }
+
+private:
+    std::string destination_;
+    std::string relative_;
+    std::unique_ptr<CDestinationFolder> folder_;
+};
+
+// Moves EntryFinishedFile(workingFolder, ...) to EntryDestinationPath(destinationFolder, ...)
+// through destination, where it gets fileMode (the mode a new file gets,
+// plat::DefaultFileMode(), read once for a run). The entry name must have been checked
+// (IsSafeEntryName and its suffixes) before.
 PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::string& workingFolder,
-                            const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask);
+                            const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask,
+                            unsigned fileMode, OpenDestination& destination);

@@ -1,9 +1,16 @@
 // Entry files through the real engine and compression component: the encrypted layout,
 // the work-folder road of a compressed and encrypted entry, overwrite questions, folders.
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "bindings_fixture.h"
+#include "bindings/scopedworkingfolder.h"
+#include "bindings/workfolder.h"
+#include "archive/entryname.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "archive/sefileinfo.h"
 
 namespace bindings_test {
@@ -42,7 +49,7 @@ TEST_P(EncryptedLayout, FiveBytesGiveOneBlockThenTheLengthAndDecryptBackExactly)
     CEngineBindings extractor = Bindings();
     ASSERT_EQ(extractor.DecryptEntryFile("note.txt.~en", param.decryptCode, false, true), 0);
     EXPECT_EQ(ReadBytes(destination + "note.txt"), kFiveBytes);
-    EXPECT_EQ(ReadBytes(work + "note.txt.~en"), entryFile.substr(0, 8)) << "the length is cut off the working copy";
+    EXPECT_EQ(ReadBytes(work + "note.txt.~en"), entryFile) << "the working copy stays until the folder is cleared";
     EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"note.txt"});
     EXPECT_EQ(ui.MessageCount(), 0u);
 }
@@ -81,6 +88,94 @@ TEST_F(BindingsTest, TripleDesEntriesMatchTheOpensslTool) {
         ASSERT_EQ(expected.size(), 24u) << "openssl enc failed";
         EXPECT_EQ(ReadBytes(paths[0]), expected + std::string("\x11\x00\x00\x00", 4)) << "flag " << c.flag;
     }
+}
+
+// Decryption against the openssl tool on stored bytes written by hand: whole blocks, and a
+// ciphertext ending in a partial block, which is decrypted zero-filled.
+TEST_F(BindingsTest, DecryptionStopsAtTheStoredLengthAsTheOpensslToolDecrypts) {
+    CEngineBindings extractor = Bindings();
+    const uint8_t* key = extractor.sessionKey;
+    const std::string iv = ToHex(key, 8), xyz = ToHex(key + 8, 24);
+    const struct {
+        const char* label;
+        std::string ciphertext;
+        uint32_t length;
+    } cases[] = {{"whole blocks", "0123456789abcdefghijklmnopqrstuv", 27},
+                 {"partial block", "0123456789abcdefghijk", 19},
+                 {"empty", "", 0}};
+    for (const auto& c : cases) {
+        const std::string padded = c.ciphertext + std::string((8 - c.ciphertext.size() % 8) % 8, '\0');
+        WriteFile(root + "padded.bin", padded);
+        std::string expected;
+        if (!padded.empty())
+            expected = CommandOutput({"openssl", "enc", "-d", "-des-ede3-cbc", "-nopad", "-K", xyz, "-iv", iv, "-in",
+                                      root + "padded.bin"});
+        ASSERT_EQ(expected.size(), padded.size()) << "openssl enc failed";
+        const unsigned char field[4] = {static_cast<unsigned char>(c.length), 0, 0, 0};
+        WriteFile(work + "x.bin.~en", c.ciphertext + std::string(reinterpret_cast<const char*>(field), 4));
+        std::filesystem::remove(destination + "x.bin");
+        ASSERT_EQ(extractor.DecryptEntryFile("x.bin.~en", 6, false, false), 0) << c.label;
+        EXPECT_EQ(ReadBytes(destination + "x.bin"), expected.substr(0, c.length)) << c.label;
+    }
+    EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// Rows whose files share a name, short or as long as a name can be, each keep working files
+// of their own in the work folder itself, without a folder per row; each compressed file
+// is its own source through gzip, each encrypted file carries its own length.
+TEST_F(BindingsTest, RowsSharingANameKeepTheirWorkingFilesApartWithoutFolders) {
+    const std::string longName = std::string(250, 'n') + ".txt";
+    for (const std::string& name : {std::string("x.txt"), longName}) {
+        SCOPED_TRACE(name.size());
+        std::filesystem::remove_all(creationWork);
+        std::filesystem::create_directories(creationWork);
+        std::vector<std::string> sources;
+        for (const char* folder : {"a", "b"}) {
+            std::filesystem::create_directories(root + folder);
+            sources.push_back(root + folder + "/" + name);
+            WriteFile(sources.back(), std::string(3000, folder[0]) + folder);
+        }
+        CEngineBindings creator = Bindings();
+        creator.workFolder = creationWork;
+        std::vector<std::string> compressed = sources, encrypted = sources;
+        for (int row = 0; row < 2; ++row) {
+            const ScopedWorkingFolder scope(creator, ROW_WORKING_TAG, row);
+            EXPECT_EQ(scope.Path(), creationWork);
+            ASSERT_EQ(creator.CompressEntryFile(sources[row], compressed, row), 0);
+            std::vector<std::string> both = compressed;
+            ASSERT_EQ(creator.EncryptEntryFile(compressed[row], FLAG_3DES, both, row), 0);
+            ASSERT_EQ(creator.EncryptEntryFile(sources[row], FLAG_DES, encrypted, row), 0);
+            EXPECT_NE(both[row], encrypted[row]);
+        }
+        EXPECT_EQ(creator.workFolder, creationWork);
+        EXPECT_NE(compressed[0], compressed[1]);
+        EXPECT_NE(encrypted[0], encrypted[1]);
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(compressed[row].rfind(creationWork, 0), 0u) << compressed[row];
+            EXPECT_EQ(compressed[row].find('/', creationWork.size()), std::string::npos) << compressed[row];
+            EXPECT_LE(plat::FileNameOf(compressed[row]).size(), MAX_FILE_NAME_BYTES);
+            EXPECT_EQ(CommandOutput({"gzip", "-dc", compressed[row]}), ReadBytes(sources[row]));
+            const std::string stored = ReadBytes(encrypted[row]);
+            ASSERT_EQ(stored.size(), 3008u + 4u);
+            EXPECT_EQ(stored.substr(3008), std::string("\xb9\x0b\0\0", 4));
+        }
+        for (const auto& item : std::filesystem::directory_iterator(creationWork))
+            EXPECT_FALSE(item.is_directory()) << item.path();
+    }
+    EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// Entries of an extraction, whose files their callers name, still get a folder each.
+TEST_F(BindingsTest, AnEntryScopeMakesItsOwnFolder) {
+    CEngineBindings extractor = Bindings();
+    extractor.workFolder = work;
+    {
+        const ScopedWorkingFolder scope(extractor, 'e', 7);
+        EXPECT_EQ(scope.Path(), work + "e7/");
+        EXPECT_EQ(extractor.workFolder, work + "e7/");
+        EXPECT_TRUE(std::filesystem::is_directory(work + "e7"));
+    }
+    EXPECT_EQ(extractor.workFolder, work);
 }
 
 TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
@@ -232,6 +327,78 @@ TEST_F(BindingsTest, ExtractedFilesGetTheDefaultMode) {
         ASSERT_EQ(stat((destination + name).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0644u) << name;
     }
+}
+
+// Both programs leave an entry's working files in the work folder until it is cleared, so
+// that the self-decryptor's clearing can tell each one: decrypted, then uncompressed.
+TEST_F(BindingsTest, BothProgramsKeepTheUsedWorkingFilesUntilTheFolderIsCleared) {
+    WriteFile(root + "kept.txt", std::string(700, 'k'));
+    for (const BindingFlavour flavour : {BindingFlavour::MainProgram, BindingFlavour::SelfDecryptor}) {
+        SCOPED_TRACE(static_cast<int>(flavour));
+        std::filesystem::remove_all(work);
+        std::filesystem::remove_all(destination);
+        ASSERT_TRUE(plat::CreateFolderTree(work));
+        ASSERT_TRUE(plat::CreateFolderTree(destination));
+        MakeEncryptedEntry(root + "kept.txt", FLAG_COMPRESSED | FLAG_DES, "kept.txt.gz.~en");
+        CEngineBindings extractor = Bindings(flavour);
+        ASSERT_EQ(extractor.DecryptEntryFile("kept.txt.gz.~en", 2, true, false), 0);
+        ASSERT_EQ(extractor.UncompressEntryFile("kept.txt.gz.~en", FLAG_COMPRESSED | FLAG_DES, false), 0);
+        EXPECT_EQ(ReadBytes(destination + "kept.txt"), std::string(700, 'k'));
+        EXPECT_EQ(FilesBelow(work), (std::vector<std::string>{"kept.txt.gz", "kept.txt.gz.~en"}));
+    }
+    EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// Every file the bindings make in a work folder, the libraries' outputs included, is
+// owner-only whatever the umask: in a work folder made as the programs make theirs, and in
+// any other folder given to the bindings.
+TEST_F(BindingsTest, WorkingFilesAreOwnerOnlyUnderAnOpenUmask) {
+    const mode_t saved = umask(022);
+    ScratchFolder temp{"tmp"};
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    std::string made;
+    const int madeResult = MakeWorkFolder(ui, made);
+    unsetenv("TMPDIR");
+    ASSERT_EQ(madeResult, WORK_FOLDER_OK);
+    const std::string source = root + "open.txt";
+    WriteFile(source, std::string(3000, 'o'));
+    for (const std::string& folder : {made, root + "plain/"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(plat::CreateFolderTree(folder));
+        chmod(folder.c_str(), 0700);
+        CEngineBindings bindings = Bindings();
+        bindings.workFolder = folder;
+        std::vector<std::string> paths = {source};
+        {
+            const ScopedWorkingFolder row(bindings, ROW_WORKING_TAG, 0);
+            ASSERT_EQ(bindings.CompressEntryFile(paths[0], paths, 0), 0);
+            ASSERT_EQ(bindings.EncryptEntryFile(paths[0], FLAG_3DES, paths, 0), 0);
+        }
+        {
+            const ScopedWorkingFolder entry(bindings, 'e', 3);
+            // The entry's stored bytes, as the archive reader copies them (owner-only).
+            WriteFile(entry.Path() + "open.txt.gz.~en", ReadBytes(paths[0]));
+            chmod((entry.Path() + "open.txt.gz.~en").c_str(), 0600);
+            ASSERT_EQ(bindings.DecryptEntryFile("open.txt.gz.~en", 6, true, false), 0);
+            ASSERT_EQ(bindings.UncompressInWorkFolder("open.txt.gz.~en", FLAG_COMPRESSED | FLAG_3DES), 0);
+            EXPECT_EQ(ReadBytes(entry.Path() + "open.txt"), std::string(3000, 'o'));
+        }
+        std::vector<std::string> files;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+            struct stat st;
+            ASSERT_EQ(lstat(item.path().c_str(), &st), 0);
+            if (S_ISDIR(st.st_mode)) {
+                EXPECT_EQ(st.st_mode & 0777, 0700u) << item.path();
+            }
+            if (!S_ISREG(st.st_mode)) continue;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << item.path();
+            files.push_back(item.path().filename().string());
+        }
+        EXPECT_GE(files.size(), 4u) << "compressed, encrypted, decrypted and uncompressed files";
+    }
+    umask(saved);
+    EXPECT_TRUE(ClearWorkFolder(made));
+    EXPECT_EQ(ui.MessageCount(), 0u);
 }
 
 }  // namespace

@@ -146,6 +146,23 @@ TEST_F(ExtractTest, EveryEntryComesOutByteForByteAndIsFinishedInEntryOrder) {
     }
 }
 
+// Each placed file gets the mode a new file gets under the umask of the run.
+TEST_F(ExtractTest, EveryPlacedFileTakesTheModeOfANewFile) {
+    WriteArchive(EveryStorage());
+    for (const mode_t mask : {mode_t{027}, mode_t{002}}) {
+        const mode_t saved = umask(mask);
+        request.overwrite = OverwritePolicy::Replace;
+        const OperationResult result = Run();
+        umask(saved);
+        EXPECT_EQ(result, OperationResult::Done);
+        for (const auto& f : EveryStorage()) {
+            struct stat st;
+            ASSERT_EQ(lstat(WhereItLands(out, f).c_str(), &st), 0) << f.name;
+            EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << f.name;
+        }
+    }
+}
+
 TEST_F(ExtractTest, SelectedEntriesOfASelfDecryptingFileInTheOrderAsked) {
     request.archivePath = scratch / "a.exe";
     archive = request.archivePath;
