@@ -1,0 +1,16 @@
+# Settings of the Windows cross build (cmake/toolchains/mingw-*.cmake).
+include_guard(GLOBAL)
+
+# Wide-character Windows calls, no min/max macros, Windows 10 calls, 64-bit file offsets
+# on i686 as well.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                        _WIN32_WINNT=0x0A00 _FILE_OFFSET_BITS=64 __USE_MINGW_ANSI_STDIO=1)
+# libstdc++, libgcc and winpthread go inside every program and library: each one then
+# imports only the system's own libraries.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# Tests of the cross build run their programs with wine64 when it is there.
+find_program(SEALVANE_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(SEALVANE_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SEALVANE_WINE64})
+endif()
