@@ -10,4 +10,4 @@ if [ ! -f "$program" ]; then echo "skipped: $program is not built (scripts/build
 mkdir -p "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
-"$wine64" "$program" "$@"
+exec "$wine64" "$program" "$@"
