@@ -2,6 +2,7 @@
 # Builds the Windows deliverables with the MinGW-w64 cross compilers: x86_64 into
 # build-win64/, i686 into build-win32/. Installs the cross tools first when they are missing.
 #   scripts/build-windows.sh [x86_64|i686]...   (both when none is named)
+# Exits 77 when the cross tools are missing and cannot be installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,11 @@ if ((${#missing[@]})); then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "Installing ${missing[*]}"
-  "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if ! { "${sudo[@]}" apt-get update -q &&
+         DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"; }; then
+    echo "The cross tools could not be installed: no Windows build" >&2
+    exit 77
+  fi
 fi
 
 architectures=("$@")
