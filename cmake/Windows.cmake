@@ -14,3 +14,10 @@ find_program(SEALVANE_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT
 if(SEALVANE_WINE64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${SEALVANE_WINE64})
 endif()
+
+# Programs whose arguments carry pass phrases or paths take them as UTF-8, as on Linux: the
+# manifest sets UTF-8 as their code page (Windows 10 1903 and later).
+enable_language(RC)
+function(sealvane_windows_utf8_program target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/utf8-codepage.rc)
+endfunction()
