@@ -9,12 +9,6 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
 # imports only the system's own libraries.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-# Tests of the cross build run their programs with wine64 when it is there.
-find_program(SEALVANE_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(SEALVANE_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${SEALVANE_WINE64})
-endif()
-
 # Programs whose arguments carry pass phrases or paths take them as UTF-8, as on Linux: the
 # manifest sets UTF-8 as their code page (Windows 10 1903 and later).
 enable_language(RC)

@@ -58,9 +58,7 @@ StagedOutput::StagedOutput(std::string finalPath, NewFileMode) : finalPath_(std:
 
 StagedOutput::~StagedOutput() { Discard(); }
 
-bool StagedOutput::Write(const unsigned char* data, size_t size) {
-    return fd_ >= 0 && WriteAll(fd_, data, size);
-}
+bool StagedOutput::Write(const unsigned char* data, size_t size) { return fd_ >= 0 && WriteAll(fd_, data, size); }
 
 bool StagedOutput::Commit(mode_t /*mode: the folder's access applies*/) { return CommitAsCreated(); }
 

@@ -61,7 +61,7 @@ void Xor8(uint8_t* target, const uint8_t* with) {
 struct DesCbcChain::State {
     DesAlgorithm algorithm;
     CipherDirection direction;
-    gcry_cipher_hd_t cipher;  // CBC for DES and triple DES, ECB DES for DES-X
+    gcry_cipher_hd_t cipher;       // CBC for DES and triple DES, ECB DES for DES-X
     uint8_t chain[kDesBlockSize];  // DES-X only: the chaining value
     uint8_t inputWhitening[kDesBlockSize];
     uint8_t outputWhitening[kDesBlockSize];
@@ -72,25 +72,21 @@ DesCbcChain::State& DesCbcChain::state() {
     return *reinterpret_cast<State*>(state_);
 }
 
-DesCbcChain::DesCbcChain(DesAlgorithm algorithm, CipherDirection direction,
-                         const uint8_t iv[kDesBlockSize], const uint8_t* key) {
+DesCbcChain::DesCbcChain(DesAlgorithm algorithm, CipherDirection direction, const uint8_t iv[kDesBlockSize],
+                         const uint8_t* key) {
     std::memset(state_, 0, sizeof state_);
     State& s = state();
     s.algorithm = algorithm;
     s.direction = direction;
     switch (algorithm) {
-    case DesAlgorithm::Des:
-        s.cipher = OpenCipher(GCRY_CIPHER_DES, GCRY_CIPHER_MODE_CBC, key, 8);
-        break;
-    case DesAlgorithm::DesX:
-        s.cipher = OpenCipher(GCRY_CIPHER_DES, GCRY_CIPHER_MODE_ECB, key, 8);
-        std::memcpy(s.chain, iv, kDesBlockSize);
-        std::memcpy(s.inputWhitening, key + 8, kDesBlockSize);
-        std::memcpy(s.outputWhitening, key + 16, kDesBlockSize);
-        return;
-    case DesAlgorithm::TripleDes:
-        s.cipher = OpenCipher(GCRY_CIPHER_3DES, GCRY_CIPHER_MODE_CBC, key, 24);
-        break;
+        case DesAlgorithm::Des: s.cipher = OpenCipher(GCRY_CIPHER_DES, GCRY_CIPHER_MODE_CBC, key, 8); break;
+        case DesAlgorithm::DesX:
+            s.cipher = OpenCipher(GCRY_CIPHER_DES, GCRY_CIPHER_MODE_ECB, key, 8);
+            std::memcpy(s.chain, iv, kDesBlockSize);
+            std::memcpy(s.inputWhitening, key + 8, kDesBlockSize);
+            std::memcpy(s.outputWhitening, key + 16, kDesBlockSize);
+            return;
+        case DesAlgorithm::TripleDes: s.cipher = OpenCipher(GCRY_CIPHER_3DES, GCRY_CIPHER_MODE_CBC, key, 24); break;
     }
     if (gcry_cipher_setiv(s.cipher, iv, kDesBlockSize) != 0) Fail("setting the IV");
 }
@@ -105,10 +101,9 @@ void DesCbcChain::Transform(const uint8_t* in, uint8_t* out, size_t length) {
     const bool encrypt = s.direction == CipherDirection::Encrypt;
     if (s.algorithm != DesAlgorithm::DesX) {
         // The handle carries the chain from call to call; NULL input means in place.
-        const gcry_error_t done = encrypt ? gcry_cipher_encrypt(s.cipher, out, length, in == out ? nullptr : in,
-                                                                in == out ? 0 : length)
-                                          : gcry_cipher_decrypt(s.cipher, out, length, in == out ? nullptr : in,
-                                                                in == out ? 0 : length);
+        const gcry_error_t done =
+            encrypt ? gcry_cipher_encrypt(s.cipher, out, length, in == out ? nullptr : in, in == out ? 0 : length)
+                    : gcry_cipher_decrypt(s.cipher, out, length, in == out ? nullptr : in, in == out ? 0 : length);
         if (done != 0) Fail("a CBC transform");
         return;
     }

@@ -24,7 +24,8 @@ bool HandleInterrupts(InterruptHandler handler) {
     action.sa_handler = handler ? OnSignal : SIG_DFL;
     sigemptyset(&action.sa_mask);
     bool installed = true;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) installed = sigaction(signal, &action, nullptr) == 0 && installed;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        installed = sigaction(signal, &action, nullptr) == 0 && installed;
     return installed;
 }
 

@@ -31,7 +31,9 @@ TEST(FileLock, AWholeFileLockExcludesAnotherOpenUntilUnlockedOrClosed) {
 
 TEST(OpenFile, OpensWritesAndRemovesByPath) {
     ScratchFolder scratch;
-    const std::string path = (scratch / "\xc3\x9cnic\xc3\xb8" "de.bin");
+    const std::string path = (scratch /
+                              "\xc3\x9cnic\xc3\xb8"
+                              "de.bin");
     std::FILE* file = plat::OpenFile(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(std::fwrite("abc", 1, 3, file), 3u);

@@ -37,7 +37,8 @@ std::string Hex(const uint8_t* data, size_t size) {
 
 Bytes FromHex(const char* hex) {
     Bytes bytes;
-    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) bytes.push_back(static_cast<uint8_t>(std::stoul(std::string(hex + i, 2), nullptr, 16)));
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(std::string(hex + i, 2), nullptr, 16)));
     return bytes;
 }
 
@@ -55,7 +56,8 @@ Bytes Pattern(size_t size, bool text) {
     uint32_t state = 12345;
     for (size_t i = 0; i < size; ++i) {
         state = state * 1103515245u + 12345u;
-        bytes[i] = text ? static_cast<uint8_t>("etaoin shrdlu\n"[(state >> 16) % 14]) : static_cast<uint8_t>(state >> 23);
+        bytes[i] =
+            text ? static_cast<uint8_t>("etaoin shrdlu\n"[(state >> 16) % 14]) : static_cast<uint8_t>(state >> 23);
     }
     return bytes;
 }
@@ -101,9 +103,18 @@ struct Engine {
 // IV, X, Y, Z: an ordinary record; weak keys; semi-weak keys with broken parity and Y == Z
 // (two-key triple DES collapses to DES).
 const char* const kRecords[] = {
-    "0123456789abcdef" "133457799bbcdff1" "f0e1d2c3b4a59687" "8796a5b4c3d2e1f0",
-    "a5a5a5a55a5a5a5a" "0101010101010101" "fefefefefefefefe" "1f1f1f1f0e0e0e0e",
-    "0000000000000000" "01fe01fe01fe01fe" "e0e0e0e0f1f1f1f1" "e0e0e0e0f1f1f1f1",
+    "0123456789abcdef"
+    "133457799bbcdff1"
+    "f0e1d2c3b4a59687"
+    "8796a5b4c3d2e1f0",
+    "a5a5a5a55a5a5a5a"
+    "0101010101010101"
+    "fefefefefefefefe"
+    "1f1f1f1f0e0e0e0e",
+    "0000000000000000"
+    "01fe01fe01fe01fe"
+    "e0e0e0e0f1f1f1f1"
+    "e0e0e0e0f1f1f1f1",
 };
 
 void DesCryptoAnswers(const Engine& engine) {
@@ -128,7 +139,8 @@ void DesCryptoAnswers(const Engine& engine) {
     const std::string input = MakeFile("plain", Pattern(100, false));
     const std::string output = PathOf("out");
     for (const int code : {0, 10, -1}) {
-        std::printf("DesCrypto bad code %d: %d\n", code, engine.desCrypto(input.c_str(), output.c_str(), record.data(), code));
+        std::printf("DesCrypto bad code %d: %d\n", code,
+                    engine.desCrypto(input.c_str(), output.c_str(), record.data(), code));
         plat::RemoveFile(output.c_str());
     }
     std::printf("DesCrypto missing input: %d\n",
@@ -154,7 +166,8 @@ void DigestAnswers(const Engine& engine) {
                                       static_cast<unsigned>(size + 1), 0xffffffffu}) {
             std::memset(digest, 0, sizeof digest);
             const int withLen = engine.digestFileWithLen(path.c_str(), length, digest);
-            std::printf("digestFileWithLen size %zu length %u: %d %s\n", size, length, withLen, Hex(digest, 16).c_str());
+            std::printf("digestFileWithLen size %zu length %u: %d %s\n", size, length, withLen,
+                        Hex(digest, 16).c_str());
         }
     }
     uint8_t untouched[16] = {};
@@ -166,8 +179,8 @@ void DigestAnswers(const Engine& engine) {
     std::printf("digestFile stopped: %d %s\n", engine.digestFile(path.c_str(), untouched), Hex(untouched, 16).c_str());
     engine.setCancelFlag(nullptr);
 
-    std::vector<std::string> phrases = {"", "a", "abc", "pass phrase", "P\xc3\xa4sswort \xe2\x82\xac \xe6\x97\xa5\xe6\x9c\xac",
-                                        "caf\xe9 \x80\xff"};
+    std::vector<std::string> phrases =
+        {"", "a", "abc", "pass phrase", "P\xc3\xa4sswort \xe2\x82\xac \xe6\x97\xa5\xe6\x9c\xac", "caf\xe9 \x80\xff"};
     for (const size_t length : {55, 56, 63, 64, 65, 128, 129}) {
         std::string phrase;
         for (size_t i = 0; i < length; ++i) phrase += static_cast<char>('!' + (i * 7) % 90);
@@ -177,8 +190,9 @@ void DigestAnswers(const Engine& engine) {
         uint8_t keyMaterial[32];
         uint8_t fingerprint[16];
         const int result = engine.digestPWD(phrase.c_str(), keyMaterial, fingerprint);
-        std::printf("digestPWD %s: %d %s %s\n", Hex(reinterpret_cast<const uint8_t*>(phrase.data()), phrase.size()).c_str(),
-                    result, Hex(keyMaterial, 32).c_str(), Hex(fingerprint, 16).c_str());
+        std::printf("digestPWD %s: %d %s %s\n",
+                    Hex(reinterpret_cast<const uint8_t*>(phrase.data()), phrase.size()).c_str(), result,
+                    Hex(keyMaterial, 32).c_str(), Hex(fingerprint, 16).c_str());
     }
 }
 
@@ -217,7 +231,17 @@ void CompressionAnswers(CompressFn compress, CompressFn uncompress, SetCancelFla
                     Condensed(gz).c_str(), Hex(gz.data(), gz.size() < 10 ? gz.size() : 10).c_str(), unpacked,
                     ReadFile(back + "data.txt") == plain ? "same" : "DIFFERENT");
     }
-    const std::string name = "\xc3\x9c" "n" "\xc3\xaf" "c" "\xc3\xb8" "d" "\xc3\xa9" "-" "\xe2\x82\xac" ".txt";  // "Ünïcødé-€.txt"
+    const std::string name =
+        "\xc3\x9c"
+        "n"
+        "\xc3\xaf"
+        "c"
+        "\xc3\xb8"
+        "d"
+        "\xc3\xa9"
+        "-"
+        "\xe2\x82\xac"
+        ".txt";  // "Ünïcødé-€.txt"
     const Bytes plain = Pattern(5000, true);
     const std::string source = MakeFile(name, plain);
     const int packed = compress(source.c_str(), out.c_str(), 0);
@@ -241,7 +265,8 @@ void CompressionAnswers(CompressFn compress, CompressFn uncompress, SetCancelFla
     std::printf("DllCallCompress stopped: %d output left %d\n", stopped, left ? 1 : 0);
 }
 
-template <typename Fn> Fn Need(const plat::ScopedLibrary& library, const char* name) {
+template <typename Fn>
+Fn Need(const plat::ScopedLibrary& library, const char* name) {
     const Fn fn = library.Export<Fn>(name);
     if (!fn) {
         std::printf("missing export %s\n", name);

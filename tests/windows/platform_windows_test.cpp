@@ -32,7 +32,15 @@
 
 namespace {
 
-const std::string kNonAscii = "\xc3\x9c" "n" "\xc3\xaf" "c" "\xc3\xb8" "d" "\xc3\xa9" "-\xe2\x82\xac-\xe6\x97\xa5";
+const std::string kNonAscii =
+    "\xc3\x9c"
+    "n"
+    "\xc3\xaf"
+    "c"
+    "\xc3\xb8"
+    "d"
+    "\xc3\xa9"
+    "-\xe2\x82\xac-\xe6\x97\xa5";
 
 class WindowsPlatform : public ::testing::Test {
 protected:
@@ -165,8 +173,9 @@ TEST_F(WindowsPlatform, IdentityIsVolumeAndFileIndexAndFollowsChanges) {
     EXPECT_FALSE(plat::IdentityOfPath(root_).Known());  // a folder
     EXPECT_FALSE(plat::IdentityOfPath(root_ + "missing").Known());
     // Modification time in nanoseconds since 1970: within a day of now.
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     EXPECT_LT(std::llabs(now - rewritten.modifiedNs), 86400LL * 1000000000LL);
 }
 

@@ -33,9 +33,9 @@ FileIdentity IdentityOfPath(const std::string& path) {
     const std::wstring wide = WideOf(path);
     if (wide.empty()) return FileIdentity();
     // No access to the data is asked for: a file open elsewhere without sharing still answers.
-    const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FileIdentity();
     const FileIdentity identity = IdentityOf(file);
     CloseHandle(file);

@@ -70,8 +70,8 @@ bool RemoveEntry(const std::wstring& path, DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveDirectoryW(path.c_str()) != 0;
     bool emptied = true;
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                           nullptr, 0);
+    const HANDLE search =
+        FindFirstFileExW((path + L"\\*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const std::wstring name = entry.cFileName;

@@ -10,9 +10,7 @@ namespace plat {
 
 void CaptureUmaskAtStart() {}  // Windows has no file-creation mask: access comes from folders
 
-void HardenProcess() {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-}
+void HardenProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX); }
 
 // Windows offers no per-range exclusion from crash dumps to ordinary programs.
 bool KeepOutOfCoreDumps(const void*, size_t) { return false; }

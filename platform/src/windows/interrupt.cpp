@@ -14,13 +14,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     const InterruptHandler handler = g_handler.load();
     if (!handler) return FALSE;  // the next handler: the default ends the program
     switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-        handler();
-        return TRUE;
-    default:
-        return FALSE;
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT: handler(); return TRUE;
+        default: return FALSE;
     }
 }
 

@@ -32,8 +32,7 @@ LibraryHandle LoadLibrary(const std::string& nameOrPath) {
     wchar_t full[MAX_PATH * 4];
     const DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH * 4, full, nullptr);
     if (length == 0 || length >= MAX_PATH * 4) return nullptr;
-    return LoadLibraryExW(full, nullptr,
-                          LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return LoadLibraryExW(full, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 std::string LoadLibraryFromMemory(const std::string&, const void*, size_t) { return std::string(); }

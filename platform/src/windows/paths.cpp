@@ -54,8 +54,8 @@ std::string CreateUniqueTempFile(const std::string& folder, const std::string& p
         const std::string letters = RandomLetters();
         if (letters.empty()) return std::string();
         const std::string path = WithTrailingSeparator(folder) + prefix + letters;
-        const HANDLE file = CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = CreateFileW(WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
             return path;

@@ -29,8 +29,8 @@ bool Profile::Store(const IniSections& sections) const {
     if (temp.empty()) return false;
     std::FILE* file = OpenFile(temp.c_str(), "wb");
     const std::string text = FormatIni(sections);
-    bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                   std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+    bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0 &&
+                   _commit(_fileno(file)) == 0;
     if (file && std::fclose(file) != 0) written = false;
     if (!written || !ReplaceFile(temp, path_)) {
         RemoveFile(temp.c_str());
