@@ -100,8 +100,8 @@ struct Engine {
     SetCancelFlagFn setCancelFlag;
 };
 
-// IV, X, Y, Z: an ordinary record; weak keys; semi-weak keys with broken parity and Y == Z
-// (two-key triple DES collapses to DES).
+// IV, X, Y, Z: an ordinary record whose Y and Z have broken parity bits; weak keys; a
+// semi-weak X and Y == Z, a weak key (triple DES then collapses to DES).
 const char* const kRecords[] = {
     "0123456789abcdef"
     "133457799bbcdff1"
