@@ -15,7 +15,11 @@
 #include "result_codes.h"
 #include "staged_output.h"
 
+#ifdef _WIN32
+#define COMPRESSION_EXPORT extern "C"  // exported by Compression.def
+#else
 #define COMPRESSION_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace compression {
 namespace {
@@ -39,8 +43,8 @@ using Codec = Result (*)(int inFd, StagedOutput& out);
 // Large files are deflated on several threads; small ones, or one processor, keep the
 // single-threaded stream.
 Result CompressAnySize(int inFd, StagedOutput& out) {
-    struct stat st;
-    if (fstat(inFd, &st) != 0 || st.st_size < kParallelThreshold) return GzipCompress(inFd, out);
+    const long long size = FileSizeOf(inFd);
+    if (size < kParallelThreshold) return GzipCompress(inFd, out);
     const unsigned threads = CompressionThreadCount();
     return threads > 1 ? GzipCompressParallel(inFd, out, threads) : GzipCompress(inFd, out);
 }

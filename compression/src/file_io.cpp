@@ -21,6 +21,11 @@ int OpenRegularFileForReading(const char* path) {
     return fd;
 }
 
+long long FileSizeOf(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
 ssize_t ReadSome(int fd, unsigned char* buffer, size_t size) {
     for (;;) {
         const ssize_t n = read(fd, buffer, size);

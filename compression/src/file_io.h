@@ -1,5 +1,7 @@
 #pragma once
 // Plain descriptor I/O: open a regular file, read with EINTR retry, write everything.
+// POSIX descriptors in file_io.cpp; on Windows C run-time descriptors over file handles
+// (file_io_windows.cpp), the paths UTF-8.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -8,6 +10,9 @@ namespace compression {
 
 // Opens an existing regular file for reading; -1 when it is missing or not a regular file.
 int OpenRegularFileForReading(const char* path);
+
+// The file's size in bytes, or -1 when it cannot be known.
+long long FileSizeOf(int fd);
 
 // Reads up to size bytes. Returns the count (0 at end of file) or -1 on error.
 ssize_t ReadSome(int fd, unsigned char* buffer, size_t size);

@@ -23,13 +23,20 @@ struct Buffers {
 
 class Deflater {
 public:
-    Deflater() { ok_ = deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, kGzipWindowBits,
-                                    kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~Deflater() { if (ok_) deflateEnd(&stream); }
+    Deflater() {
+        started_ = deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, kGzipWindowBits, kMemLevel,
+                                Z_DEFAULT_STRATEGY) == Z_OK;
+        // zlib would write the OS byte of the system it was built for.
+        header_.os = kGzipOsByte;
+        ok_ = started_ && deflateSetHeader(&stream, &header_) == Z_OK;
+    }
+    ~Deflater() { if (started_) deflateEnd(&stream); }
     bool ok() const { return ok_; }
     z_stream stream{};
 
 private:
+    gz_header header_{};  // read by zlib until the header is written
+    bool started_ = false;
     bool ok_ = false;
 };
 

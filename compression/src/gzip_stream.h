@@ -7,6 +7,10 @@ namespace compression {
 
 class StagedOutput;
 
+// The gzip header's OS byte (Unix) on every system, so that a file compresses to the same
+// bytes wherever it is compressed.
+constexpr unsigned char kGzipOsByte = 3;
+
 // Compresses everything read from inFd into one gzip member (level 6).
 Result GzipCompress(int inFd, StagedOutput& out);
 

@@ -1,6 +1,8 @@
 #include "parallel_gzip.h"
 
+#ifndef _WIN32
 #include <sched.h>
+#endif
 
 #include <zlib.h>
 
@@ -14,6 +16,7 @@
 
 #include "cancel_flag.h"
 #include "file_io.h"
+#include "gzip_stream.h"
 #include "staged_output.h"
 
 namespace compression {
@@ -24,7 +27,7 @@ constexpr int kRawWindowBits = -15;
 constexpr int kCompressionLevel = 6;
 constexpr int kMemLevel = 8;
 // What deflate writes for level 6 on this system: no name, no time, OS Unix.
-constexpr unsigned char kGzipHeader[10] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3};
+constexpr unsigned char kGzipHeader[10] = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, kGzipOsByte};
 
 struct Task {
     const unsigned char* input = nullptr;
@@ -113,11 +116,15 @@ bool WriteLittleEndian32(StagedOutput& out, uLong value) {
 }  // namespace
 
 unsigned CompressionThreadCount() {
+#ifdef _WIN32
+    const unsigned online = std::thread::hardware_concurrency();
+#else
     // The processors this process may run on, else those online.
     cpu_set_t allowed;
     const unsigned online = sched_getaffinity(0, sizeof allowed, &allowed) == 0
                                 ? static_cast<unsigned>(CPU_COUNT(&allowed))
                                 : std::thread::hardware_concurrency();
+#endif
     if (online < 1) return 1;
     return online > kMaxCompressionThreads ? kMaxCompressionThreads : online;
 }

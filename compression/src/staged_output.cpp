@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "file_io.h"
+#include "platform/paths.h"
 
 namespace compression {
-namespace {
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
+using plat::FolderOf;
 
 StagedOutput::StagedOutput(std::string finalPath) : finalPath_(std::move(finalPath)) {
     // mkstemp keeps the descriptor: the file is never reopened by name.

@@ -1,7 +1,9 @@
 #pragma once
 // An output file written under a unique temporary name beside its final name and renamed
 // into place only when complete. Until Commit succeeds the final name is never touched;
-// the temporary file is removed on every other path.
+// the temporary file is removed on every other path. POSIX in staged_output.cpp, Windows in
+// staged_output_windows.cpp (there a file's access comes from its folder: modes are not
+// applied).
 #include <sys/types.h>
 
 #include <cstddef>

@@ -1,9 +1,8 @@
 #pragma once
 // One CBC chain of the DES family (DES, DES-X, EDE triple DES), carried across calls so a
 // file can be transformed chunk by chunk. The expanded keys and the chaining value are
-// wiped when the object goes away.
-#include <openssl/des.h>
-
+// wiped when the object goes away. The cipher comes from the crypto backend the build
+// chose (crypto_backend.h).
 #include <cstddef>
 #include <cstdint>
 
@@ -37,14 +36,10 @@ public:
     void Transform(const uint8_t* in, uint8_t* out, size_t length);
 
 private:
-    DesAlgorithm algorithm_;
-    int direction_;  // DES_ENCRYPT or DES_DECRYPT
-    DES_key_schedule schedule1_;
-    DES_key_schedule schedule2_;
-    DES_key_schedule schedule3_;
-    DES_cblock chain_;
-    DES_cblock inputWhitening_;
-    DES_cblock outputWhitening_;
+    struct State;  // the backend's own
+    State& state();
+
+    alignas(16) unsigned char state_[512];
 };
 
 }  // namespace vaskorn

@@ -2,15 +2,16 @@
 // zero-padded to whole blocks. Encryption runs 256 bytes at a time; decryption reads large
 // batches and decrypts each on several threads. A call whose thread's cancel flag is raised
 // stops between buffers and removes its output.
-#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cancel_flag.h"
+#include "crypto_backend.h"
 #include "des_cbc_chain.h"
 #include "parallel_cbc.h"
+#include "platform/openfile.h"
 #include "vaskorn10/engine_api.h"
 
 namespace {
@@ -70,8 +71,8 @@ int StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
         }
         if (got < sizeof in) break;  // end of file
     }
-    OPENSSL_cleanse(in, sizeof in);
-    OPENSSL_cleanse(out, sizeof out);
+    vaskorn::WipeSecret(in, sizeof in);
+    vaskorn::WipeSecret(out, sizeof out);
     return result;
 }
 
@@ -108,8 +109,8 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
         }
         if (got < vaskorn::kDecryptBatchSize) break;  // end of file
     }
-    OPENSSL_cleanse(iv, sizeof iv);
-    OPENSSL_cleanse(batch, used);
+    vaskorn::WipeSecret(iv, sizeof iv);
+    vaskorn::WipeSecret(batch, used);
     return result;
 }
 
@@ -117,9 +118,9 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
 
 extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
                          const unsigned char* keyRecord, int code) {
-    FILE* input = inputPath ? std::fopen(inputPath, "rb") : nullptr;
+    FILE* input = inputPath ? plat::OpenFile(inputPath, "rb") : nullptr;
     if (!input) return kCannotOpenInput;
-    FILE* output = outputPath ? std::fopen(outputPath, "wb") : nullptr;
+    FILE* output = outputPath ? plat::OpenFile(outputPath, "wb") : nullptr;
     if (!output) {
         std::fclose(input);
         return kCannotOpenOutput;
@@ -141,12 +142,12 @@ extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
     uint8_t* batch = decrypt ? static_cast<uint8_t*>(std::malloc(vaskorn::kDecryptBatchSize)) : nullptr;
     if (batch) {
         result = DecryptThrough(algorithm, key, keyRecord + kRecordIvOffset, batch, input, output);
-        OPENSSL_cleanse(key, sizeof key);
+        vaskorn::WipeSecret(key, sizeof key);
         std::free(batch);
     } else {
         DesCbcChain chain(algorithm, decrypt ? CipherDirection::Decrypt : CipherDirection::Encrypt,
                           keyRecord + kRecordIvOffset, key);
-        OPENSSL_cleanse(key, sizeof key);
+        vaskorn::WipeSecret(key, sizeof key);
         result = StreamThrough(chain, input, output);
     }  // the chain wipes its expanded keys and chaining value here
 
@@ -156,7 +157,7 @@ extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
     const bool closed = std::fclose(output) == 0;
     if (result == kDone && (!flushed || !closed)) result = kCannotWriteOutput;
     // A stopped call leaves no partial output behind.
-    if (result == kStopped) std::remove(outputPath);
+    if (result == kStopped) plat::RemoveFile(outputPath);
     return result;
 }
 

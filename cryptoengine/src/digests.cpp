@@ -1,12 +1,13 @@
 // File fingerprints and pass-phrase digests.
-#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "cancel_flag.h"
+#include "crypto_backend.h"
 #include "fingerprint_prefix.h"
 #include "md5_stream.h"
+#include "platform/openfile.h"
 #include "vaskorn10/engine_api.h"
 
 namespace {
@@ -44,7 +45,7 @@ int FeedFile(Md5Stream& md5, FILE* file, uint64_t limit) {
 }
 
 int FingerprintOf(const char* path, uint64_t limit, unsigned char* out) {
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    FILE* file = path ? plat::OpenFile(path, "rb") : nullptr;
     if (!file) return kCannotOpenFile;
     // Fewer, larger reads from the system than stdio's default; the digest reads stay
     // 1000-byte blocks.
@@ -88,6 +89,6 @@ extern "C" int digestPWD(const char* passPhrase, unsigned char* keyMaterial32,
         left -= take;
     }
     reversed.Finish(keyMaterial32 + kMd5Size);
-    OPENSSL_cleanse(piece, sizeof piece);
+    vaskorn::WipeSecret(piece, sizeof piece);
     return kDone;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // MD5 (RFC 1321) over a stream of bytes. The state is wiped when the object goes away.
-#include <openssl/md5.h>
-
+// The digest comes from the crypto backend the build chose (crypto_backend.h).
 #include <cstddef>
 #include <cstdint>
 
@@ -21,10 +20,17 @@ public:
     void Finish(uint8_t digest[kMd5Size]);
 
 private:
-    MD5_CTX context_;
+    struct State;  // the backend's own
+    State& state();
+
+    alignas(16) unsigned char state_[128];
 };
 
 // MD5 of one byte string.
-void Md5Of(const void* data, size_t length, uint8_t digest[kMd5Size]);
+inline void Md5Of(const void* data, size_t length, uint8_t digest[kMd5Size]) {
+    Md5Stream md5;
+    md5.Update(data, length);
+    md5.Finish(digest);
+}
 
 }  // namespace vaskorn

@@ -1,14 +1,18 @@
 // Threads come from pthreads directly: the engine carries no C++ run time (see CMakeLists).
 #include "parallel_cbc.h"
 
-#include <openssl/crypto.h>
 #include <pthread.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 
 #include "cancel_flag.h"
+#include "crypto_backend.h"
 
 namespace vaskorn {
 
@@ -50,10 +54,14 @@ void* RunPiece(void* argument) {
 }  // namespace
 
 unsigned DecryptThreadCount() {
+#ifdef _WIN32
+    const long online = static_cast<long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+#else
     // The processors this process may run on, else those online.
     cpu_set_t allowed;
     const long online = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed)
                                                                              : sysconf(_SC_NPROCESSORS_ONLN);
+#endif
     if (online < 1) return 1;
     return online > static_cast<long>(kMaxDecryptThreads) ? kMaxDecryptThreads
                                                           : static_cast<unsigned>(online);
@@ -98,7 +106,7 @@ bool DecryptCbcInPlace(DesAlgorithm algorithm, const uint8_t* key, uint8_t iv[kD
     }
     bool whole = true;
     for (size_t i = 0; i < count; ++i) whole = whole && !pieces[i].stopped;
-    OPENSSL_cleanse(pieces, sizeof pieces);
+    WipeSecret(pieces, sizeof pieces);
     return whole;
 }
 

@@ -1,11 +1,16 @@
 #include "random_pool.h"
 
-#include <openssl/crypto.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <bcrypt.h>
+#else
 #include <sys/random.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 
+#include "crypto_backend.h"
 #include "md5_stream.h"
 
 namespace vaskorn {
@@ -40,7 +45,11 @@ void PutLittleEndian32(uint32_t value, uint8_t* out) {
 void CalendarBlock(time_t seconds, uint8_t block[kCalendarBlockSize]) {
     struct tm parts;
     std::memset(&parts, 0, sizeof parts);
+#ifdef _WIN32
+    gmtime_s(&parts, &seconds);
+#else
     gmtime_r(&seconds, &parts);
+#endif
     const int fields[9] = {parts.tm_sec,  parts.tm_min,  parts.tm_hour,
                            parts.tm_mday, parts.tm_mon,  parts.tm_year,
                            parts.tm_wday, parts.tm_yday, parts.tm_isdst};
@@ -52,15 +61,15 @@ void ClockBlock(uint32_t milliseconds, uint8_t block[kClockBlockSize]) {
 }
 
 RandomPool::~RandomPool() {
-    OPENSSL_cleanse(state_, sizeof state_);
-    OPENSSL_cleanse(output_, sizeof output_);
+    WipeSecret(state_, sizeof state_);
+    WipeSecret(output_, sizeof output_);
 }
 
 void RandomPool::MixIn(const void* block, size_t length) {
     uint8_t digest[kMd5Size];
     Md5Of(block, length, digest);
     AddToState(state_, digest);
-    OPENSSL_cleanse(digest, sizeof digest);
+    WipeSecret(digest, sizeof digest);
     seedBytesNeeded_ = length >= seedBytesNeeded_ ? 0 : seedBytesNeeded_ - static_cast<uint32_t>(length);
 }
 
@@ -88,6 +97,12 @@ uint32_t SystemProcessorClockMs() {
     return static_cast<uint32_t>(static_cast<uint64_t>(ticks) * 1000u / CLOCKS_PER_SEC);
 }
 
+#ifdef _WIN32
+bool SystemRandom(uint8_t block[kSystemRandomBlockSize]) {
+    return BCRYPT_SUCCESS(BCryptGenRandom(nullptr, block, kSystemRandomBlockSize,
+                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+#else
 bool SystemRandom(uint8_t block[kSystemRandomBlockSize]) {
     size_t filled = 0;
     while (filled < kSystemRandomBlockSize) {
@@ -100,6 +115,7 @@ bool SystemRandom(uint8_t block[kSystemRandomBlockSize]) {
     }
     return true;
 }
+#endif
 
 }  // namespace
 
@@ -117,13 +133,13 @@ bool SeedPool(RandomPool& pool, const SeedSources& sources) {
         pool.MixIn(calendar, sizeof calendar);
         pool.MixIn(clockBytes, sizeof clockBytes);
     }
-    OPENSSL_cleanse(calendar, sizeof calendar);
+    WipeSecret(calendar, sizeof calendar);
 
     // Time and clock alone are guessable; the system's random source makes the key secret.
     uint8_t systemBytes[kSystemRandomBlockSize];
     const bool ok = sources.systemRandom(systemBytes);
     if (ok) pool.MixIn(systemBytes, sizeof systemBytes);
-    OPENSSL_cleanse(systemBytes, sizeof systemBytes);
+    WipeSecret(systemBytes, sizeof systemBytes);
     return ok;
 }
 

@@ -1,10 +1,10 @@
 // Session keys: drawing one, and wrapping it under the pass-phrase key material.
-#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "crypto_backend.h"
 #include "des_cbc_chain.h"
 #include "random_pool.h"
 #include "vaskorn10/engine_api.h"
@@ -37,6 +37,6 @@ extern "C" int EncryptKey(const unsigned char* keyMaterial32, const unsigned cha
         chain.Transform(block, block, sizeof block);
     }
     std::memcpy(out32, block, sizeof block);
-    OPENSSL_cleanse(block, sizeof block);
+    vaskorn::WipeSecret(block, sizeof block);
     return 0;
 }

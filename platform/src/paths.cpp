@@ -44,19 +44,4 @@ std::string CreateUniqueTempFolder(const std::string& folder, const std::string&
     return pattern + kFolderSeparator;
 }
 
-std::string WithTrailingSeparator(const std::string& folder) {
-    if (!folder.empty() && folder.back() == kFolderSeparator) return folder;
-    return folder + kFolderSeparator;
-}
-
-PathParts SplitPath(const std::string& path) {
-    const auto slash = path.rfind(kFolderSeparator);
-    if (slash == std::string::npos) return {"", path};
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-std::string FileNameOf(const std::string& path) { return SplitPath(path).name; }
-
-std::string FolderOf(const std::string& path) { return SplitPath(path).folder; }
-
 }  // namespace plat

@@ -1,18 +1,20 @@
+// The profile's text and values, the same on every system; where the file lives and how
+// it is replaced are in profile_store.cpp (POSIX) and windows/profile_store.cpp.
 #include "platform/profile.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
+#ifndef _WIN32
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 
-#include "platform/files.h"
+#include "platform/openfile.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace plat {
 
@@ -35,7 +37,7 @@ bool Storable(const std::string& text, bool isName) {
 
 std::string ReadWholeFile(const std::string& path) {
     std::string text;
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = OpenFile(path.c_str(), "rb");
     if (!file) return text;
     char buffer[4096];
     size_t n;
@@ -44,21 +46,14 @@ std::string ReadWholeFile(const std::string& path) {
     return text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
+#ifdef _WIN32
+    return _stricmp(a.c_str(), b.c_str()) < 0;
+#else
     return strcasecmp(a.c_str(), b.c_str()) < 0;
+#endif
 }
 
 IniSections ParseIni(const std::string& text) {
@@ -97,46 +92,17 @@ std::string FormatIni(const IniSections& sections) {
     return text;
 }
 
-std::string Profile::PathFor(const std::string& programName) {
-    std::string folder;
-    const char* config = getenv("XDG_CONFIG_HOME");
-    const char* home = getenv("HOME");
-    // A relative $XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
-    if (config && config[0] == kFolderSeparator)
-        folder = config;
-    else if (home && *home)
-        folder = std::string(home) + "/.config";
-    else
-        return std::string();
-    return WithTrailingSeparator(folder) + programName + ".ini";
-}
-
 Profile Profile::ForThisProgram() {
-    return Profile(PathFor(FileNameOf(OwnExecutablePath())));
+    std::string name = FileNameOf(OwnExecutablePath());
+#ifdef _WIN32
+    if (EndsWith(name, ".exe") || EndsWith(name, ".EXE")) name.resize(name.size() - 4);
+#endif
+    return Profile(PathFor(name));
 }
 
 IniSections Profile::Load() const {
     if (path_.empty()) return IniSections();
     return ParseIni(ReadWholeFile(path_));
-}
-
-bool Profile::Store(const IniSections& sections) const {
-    if (path_.empty()) return false;
-    const PathParts parts = SplitPath(path_);
-    const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
-    // The configuration folder is private to the user (XDG base directory rules).
-    if (!FolderExists(folder) && mkdir(folder.c_str(), 0700) != 0 && !CreateFolderTree(folder))
-        return false;
-    const std::string temp = CreateUniqueTempFile(folder, "." + parts.name + ".");
-    if (temp.empty()) return false;
-    const int fd = open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool written = fd >= 0 && WriteAll(fd, FormatIni(sections)) && fsync(fd) == 0;
-    if (fd >= 0 && close(fd) != 0) written = false;
-    if (!written || !ReplaceFile(temp, path_)) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 int Profile::GetInt(const std::string& section, const std::string& key, int fallback) const {

@@ -3,7 +3,7 @@
 // calling convention. Programs load the library at run time and resolve these names; the
 // function pointer types below are what they cast the resolved addresses to.
 
-#if defined(VASKORN10_BUILDING_ENGINE)
+#if defined(VASKORN10_BUILDING_ENGINE) && !defined(_WIN32)  // Windows: vaskorn10.def
 #define VASKORN10_EXPORT __attribute__((visibility("default")))
 #else
 #define VASKORN10_EXPORT

@@ -4,7 +4,22 @@
 
 namespace plat {
 
+#ifdef _WIN32
+// Windows takes '/' as well; '\\' is the one its own programs write.
+constexpr char kFolderSeparator = '\\';
+inline bool IsFolderSeparator(char c) { return c == '\\' || c == '/'; }
+#else
 constexpr char kFolderSeparator = '/';
+inline bool IsFolderSeparator(char c) { return c == '/'; }
+#endif
+// Position of the last folder separator, or npos.
+inline std::string::size_type LastFolderSeparator(const std::string& path) {
+#ifdef _WIN32
+    return path.find_last_of("\\/");
+#else
+    return path.rfind(kFolderSeparator);
+#endif
+}
 
 // Full path of the running program's file.
 std::string OwnExecutablePath();

@@ -1,0 +1,84 @@
+// staged_output.h on Windows: the temporary file is created new (never an existing one)
+// and moved over the final name, replacing it, once complete.
+#include "staged_output.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <utility>
+
+#include "file_io.h"
+#include "platform/paths.h"
+#include "platform/widetext.h"
+
+namespace compression {
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+// A new file "<folder>vasXXXXXX": its descriptor, and its path in tempPath; -1 on failure.
+int CreateTemporaryBeside(const std::string& finalPath, std::string& tempPath) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";  // case-blind names
+    const std::string folder = plat::FolderOf(finalPath);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        unsigned char random[6];
+        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+            return -1;
+        std::string name = folder + "vas";
+        for (const unsigned char byte : random) name += kLetters[byte % (sizeof kLetters - 1)];
+        const HANDLE file = CreateFileW(plat::WideOf(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS) continue;
+            return -1;
+        }
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+        if (fd < 0) {
+            CloseHandle(file);
+            DeleteFileW(plat::WideOf(name).c_str());
+            return -1;
+        }
+        tempPath = name;
+        return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+StagedOutput::StagedOutput(std::string finalPath) : finalPath_(std::move(finalPath)) {
+    fd_ = CreateTemporaryBeside(finalPath_, tempPath_);
+}
+
+StagedOutput::StagedOutput(std::string finalPath, NewFileMode) : finalPath_(std::move(finalPath)) {
+    fd_ = CreateTemporaryBeside(finalPath_, tempPath_);
+}
+
+StagedOutput::~StagedOutput() { Discard(); }
+
+bool StagedOutput::Write(const unsigned char* data, size_t size) { return fd_ >= 0 && WriteAll(fd_, data, size); }
+
+bool StagedOutput::Commit(mode_t /*mode: the folder's access applies*/) { return CommitAsCreated(); }
+
+bool StagedOutput::CommitAsCreated() {
+    if (fd_ < 0) return false;
+    const int fd = std::exchange(fd_, -1);
+    if (_close(fd) != 0) return false;
+    if (!MoveFileExW(plat::WideOf(tempPath_).c_str(), plat::WideOf(finalPath_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    tempPath_.clear();
+    return true;
+}
+
+void StagedOutput::Discard() {
+    if (fd_ >= 0) _close(std::exchange(fd_, -1));
+    if (!tempPath_.empty()) {
+        DeleteFileW(plat::WideOf(tempPath_).c_str());
+        tempPath_.clear();
+    }
+}
+
+}  // namespace compression

@@ -1,0 +1,22 @@
+// Cutting paths at their folder separators: the same on every system, given the
+// system's separators.
+#include "platform/paths.h"
+
+namespace plat {
+
+std::string WithTrailingSeparator(const std::string& folder) {
+    if (!folder.empty() && IsFolderSeparator(folder.back())) return folder;
+    return folder + kFolderSeparator;
+}
+
+PathParts SplitPath(const std::string& path) {
+    const auto slash = LastFolderSeparator(path);
+    if (slash == std::string::npos) return {"", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+std::string FileNameOf(const std::string& path) { return SplitPath(path).name; }
+
+std::string FolderOf(const std::string& path) { return SplitPath(path).folder; }
+
+}  // namespace plat
