@@ -75,13 +75,20 @@ private:
 
 bool InPlace(OperationResult result) { return result == OperationResult::Done || result == OperationResult::Partly; }
 
+// Said once for an archive written with more entries than every reader of the format takes.
+void SayWhenSuiteOnly(const ConsoleRun& run, int entriesBefore, int entriesAfter) {
+    if (entriesBefore > PORTABLE_ENTRY_COUNT || entriesAfter <= PORTABLE_ENTRY_COUNT) return;
+    run.console.Say(run.request.archive + " holds more than " + std::to_string(PORTABLE_ENTRY_COUNT) +
+                    " files: it opens only with Quorvel Sealvane");
+}
+
 }  // namespace
 
 OperationResult CreateCommand(const ConsoleRun& run) {
     const std::string archivePath = AbsolutePath(run.request.archive);
     if (!CommandPathsExist(run) || !MayCreateAt(archivePath, run)) return OperationResult::Failed;
 
-    const int mostRows = MostUserFiles(archivePath);
+    const int mostRows = MostUserFiles(archivePath, EntryLimit::Format);
     GatheredRows gathered(run.ui, 0);
     if (!GatherCommandRows(run, archivePath, mostRows, gathered))
         return run.console.Stopped() ? OperationResult::Cancelled : OperationResult::Failed;
@@ -95,6 +102,7 @@ OperationResult CreateCommand(const ConsoleRun& run) {
     request.rows = RowsOfRequest(run.request, gathered.files);
     request.programFolder = ProgramFolderOf(run.engine);
     request.threads = run.request.threads;
+    request.entryLimit = EntryLimit::Format;
     std::vector<std::string> rowPaths;
     for (const ArchiveRow& row : request.rows) rowPaths.push_back(row.sourcePath);
     CPayloadArchive archive;
@@ -115,6 +123,8 @@ OperationResult CreateCommand(const ConsoleRun& run) {
     const ChangeOutcome outcome = CreateArchive(request, run.engine, archive, report);
     progress.Close(InPlace(outcome.result));
     if (outcome.result == OperationResult::Cancelled) SayProcessCancelled(run.ui);
+    if (InPlace(outcome.result))
+        SayWhenSuiteOnly(run, 0, EntriesForFiles(archivePath, static_cast<int>(request.rows.size())));
     return outcome.result;
 }
 
@@ -126,7 +136,7 @@ OperationResult AddCommand(const ConsoleRun& run) {
     if (opened.result != OperationResult::Done) return opened.result;
     if (run.console.Stopped()) return OperationResult::Cancelled;
 
-    const int mostRows = MostUserFiles(archivePath);
+    const int mostRows = MostUserFiles(archivePath, EntryLimit::Format);
     GatheredRows gathered(run.ui, static_cast<int>(opened.entries.size()));
     for (const ListedEntry& entry : opened.entries) gathered.takenNames.push_back(DisplayName(entry.name, entry.flags));
     if (!GatherCommandRows(run, archivePath, mostRows, gathered))
@@ -136,11 +146,17 @@ OperationResult AddCommand(const ConsoleRun& run) {
         return OperationResult::Failed;
     }
 
-    AddRequest request{archivePath, RowsOfRequest(run.request, gathered.files), opened.identity, run.request.threads};
+    AddRequest request{archivePath, RowsOfRequest(run.request, gathered.files), opened.identity, run.request.threads,
+                       EntryLimit::Format};
     ShownProgress progress(run.ui);
     AdditionReport report(run.ui, ChangeTarget{archivePath, true, nullptr}, request.rows, mostRows, *progress);
     const ChangeOutcome outcome = AddToArchive(request, run.engine, archive, report);
     progress.Close(InPlace(outcome.result));
     if (outcome.result == OperationResult::Cancelled) SayExecutionCancelled(run.ui);
+    if (InPlace(outcome.result)) {
+        const int before = static_cast<int>(opened.entries.size());
+        SayWhenSuiteOnly(run, EntriesForFiles(archivePath, before),
+                         EntriesForFiles(archivePath, before + static_cast<int>(request.rows.size())));
+    }
     return outcome.result;
 }

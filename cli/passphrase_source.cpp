@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string.h>
 
 #include "interrupt.h"
 #include "terminal.h"
@@ -34,39 +35,69 @@ PassPhraseAnswer NoTerminal() {
         "--passphrase-fd N");
 }
 
+// What was read from the source and not yet looked at; wiped when done.
+class LineBuffer {
+public:
+    ~LineBuffer() { explicit_bzero(bytes_, sizeof bytes_); }
+    // A file is read in blocks (the position is put back after the line later); anything
+    // else a byte at a time, so that nothing past the line is taken from a pipe.
+    explicit LineBuffer(int fd) : fd_(fd), seekable_(::lseek(fd, 0, SEEK_CUR) >= 0) {}
+    bool Empty() const { return next_ == filled_; }
+    // -1 on a failed read (errno), 0 at the end, else the bytes now held.
+    ssize_t Fill() {
+        const ssize_t n = ::read(fd_, bytes_, seekable_ ? sizeof bytes_ : 1);
+        filled_ = n > 0 ? static_cast<size_t>(n) : 0;
+        next_ = 0;
+        return n;
+    }
+    char Take() { return bytes_[next_++]; }
+    // Leaves a file positioned just after what was taken, as byte-by-byte reading would.
+    void GiveBackUnread() {
+        if (seekable_ && !Empty()) ::lseek(fd_, -static_cast<off_t>(filled_ - next_), SEEK_CUR);
+        next_ = filled_;
+    }
+
+private:
+    const int fd_;
+    const bool seekable_;
+    char bytes_[512];
+    size_t filled_ = 0, next_ = 0;
+};
+
 }  // namespace
 
 PassPhraseAnswer ReadFirstLine(int fd, const std::string& origin) {
     std::string line;
     line.reserve(kMaxPassPhrase + 2);
+    LineBuffer buffer(fd);
+    auto fail = [&](std::string error) {
+        WipeString(line);
+        buffer.GiveBackUnread();
+        return Failure(std::move(error));
+    };
     for (;;) {
-        // A writer that never comes must not keep Ctrl-C from working.
-        pollfd p {fd, POLLIN, 0};
-        if (::poll(&p, 1, 200) == 0 || Interrupted()) {
-            if (!Interrupted()) continue;
-            WipeString(line);
-            return Cancelled();
+        if (buffer.Empty()) {
+            // A writer that never comes must not keep Ctrl-C from working.
+            pollfd p {fd, POLLIN, 0};
+            if (::poll(&p, 1, 200) == 0 || Interrupted()) {
+                if (!Interrupted()) continue;
+                WipeString(line);
+                return Cancelled();
+            }
+            const ssize_t n = buffer.Fill();
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail("cannot read the pass phrase from " + origin + ": " + std::strerror(errno));
+            if (n == 0) break;
         }
-        char c;
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const std::string why = std::strerror(errno);
-            WipeString(line);
-            return Failure("cannot read the pass phrase from " + origin + ": " + why);
-        }
-        if (n == 0 || c == '\n') break;
-        if (c == '\0') {
-            WipeString(line);
-            return Failure("the pass phrase from " + origin + " holds a NUL byte");
-        }
-        if (line.size() >= kMaxPassPhrase) {
-            WipeString(line);
-            return Failure("the pass phrase from " + origin + " is longer than " +
-                           std::to_string(kMaxPassPhrase) + " bytes");
-        }
+        const char c = buffer.Take();
+        if (c == '\n') break;
+        if (c == '\0') return fail("the pass phrase from " + origin + " holds a NUL byte");
+        if (line.size() >= kMaxPassPhrase)
+            return fail("the pass phrase from " + origin + " is longer than " + std::to_string(kMaxPassPhrase) +
+                        " bytes");
         line.push_back(c);
     }
+    buffer.GiveBackUnread();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return Failure("the pass phrase from " + origin + " is empty");
     PassPhraseAnswer a;

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const int count = archive.GetEntryCount();
-    Require(count >= 1 && count <= MAX_ENTRIES);
+    // Each record takes at least SHORTEST_RECORD bytes of the file.
+    Require(count >= 1 && static_cast<uint64_t>(count) * SHORTEST_RECORD + TRAILER_LENGTH <= size);
     Require(archive.DirectoryLength() <= size);
     const uint64_t directoryStart = size - archive.DirectoryLength();
 

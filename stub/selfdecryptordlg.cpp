@@ -81,8 +81,9 @@ bool CSelfDecryptorDlg::FillFileList() {
     }
     engine_.SetWrappedKeyRead(archive_.WrappedSessionKey());
     engine_.SetStoredFileFingerprint(archive_.StoredFileFingerprint());
-    // Newest entry first: each entry is inserted at the top.
-    for (int i = 2; i < archive_.GetEntryCount(); ++i) {
+    // Newest entry first.
+    rows_.reserve(static_cast<size_t>(std::max(archive_.GetEntryCount() - 2, 0)));
+    for (int i = archive_.GetEntryCount() - 1; i >= 2; --i) {
         const PayloadEntry entry = archive_.GetEntry(i);
         StubRow row;
         row.fileName = DisplayName(entry.name, entry.flags);
@@ -91,7 +92,7 @@ bool CSelfDecryptorDlg::FillFileList() {
         const auto dot = row.fileName.rfind('.');
         row.extension = dot == std::string::npos ? row.fileName : row.fileName.substr(dot);
         row.entry = i;
-        rows_.insert(rows_.begin(), row);
+        rows_.push_back(std::move(row));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -14,7 +15,7 @@ CPayloadArchive::CPayloadArchive() = default;
 CPayloadArchive::~CPayloadArchive() = default;
 
 void CPayloadArchive::ResetEntries() {
-    for (PayloadEntry& entry : entries_) entry = PayloadEntry();
+    std::vector<PayloadEntry>().swap(entries_);  // a large table's memory goes back too
     entryCount_ = 0;
     directoryLength_ = 0;
 }
@@ -35,7 +36,7 @@ bool CPayloadArchive::AddEntry(const std::string& path, const std::string& folde
 }
 
 bool CPayloadArchive::AddEntryNamed(const std::string& path, const std::string& entryName, uint32_t flags) {
-    if (entryCount_ >= MAX_ENTRIES) return false;
+    if (entryCount_ >= MOST_ENTRIES_IN_FILE) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
@@ -43,13 +44,13 @@ bool CPayloadArchive::AddEntryNamed(const std::string& path, const std::string& 
     ::close(fd);
     if (!regular) return false;
 
-    PayloadEntry& entry = entries_[entryCount_];
-    entry = PayloadEntry();
+    PayloadEntry entry;
     entry.flags = flags;
     const uint64_t length = static_cast<uint64_t>(st.st_size);
     entry.storedSize = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
     entry.sourcePath = path;
     entry.name = entryName;
+    entries_.push_back(std::move(entry));
     ++entryCount_;
     return true;
 }

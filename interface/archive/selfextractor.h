@@ -1,5 +1,5 @@
 #pragma once
-// The archive file: an in-memory table of up to 256 entries, its writer, its directory
+// The archive file: an in-memory table of its entries, its writer, its directory
 // reader (from the end of the file) and the entry copier. Never talks to the person:
 // every operation returns one of the result codes below.
 #include <atomic>
@@ -25,7 +25,6 @@ constexpr int ARCHIVE_FILE_ERROR = 1005;
 constexpr int ARCHIVE_SOURCE_OPEN_FAILED = 1006;   // cannot open a file to copy from
 constexpr int ARCHIVE_UNSAFE_NAME = 1007;          // entry name refused before any output path is built
 
-constexpr int MAX_ENTRIES = 256;
 constexpr uint32_t MAX_NAME_LENGTH = 1000;
 constexpr size_t COPY_BUFFER_SIZE = 1000;
 constexpr char ARCHIVE_MAGIC[] = "KOVtar0100";     // 10 bytes on disk, no terminator
@@ -34,6 +33,17 @@ constexpr size_t FINGERPRINT_LENGTH = 16;
 constexpr size_t WRAPPED_KEY_LENGTH = 32;
 constexpr size_t TRAILER_LENGTH = 78;              // count .. end of file
 constexpr uint32_t MAX_STORED_VALUE = 0x7FFFFFFF;  // every stored integer is below 2^31
+constexpr uint32_t SHORTEST_RECORD = 16 + 1;       // a directory record with a 1-byte name
+
+// The most entries whose directory fits in a file below 2^31 bytes: the format's count
+// is a 32-bit field, the table grows as entries come.
+constexpr int MOST_ENTRIES_IN_FILE =
+    static_cast<int>((MAX_STORED_VALUE - TRAILER_LENGTH) / SHORTEST_RECORD);
+// Archives of up to this many entries open with every reader of the format; more open
+// only with this suite.
+constexpr int PORTABLE_ENTRY_COUNT = 256;
+// The main window's row limit, until its list takes more rows.
+constexpr int MAX_ENTRIES = PORTABLE_ENTRY_COUNT;
 
 class CPayloadArchive {
 public:
@@ -74,7 +84,8 @@ public:
                                  const uint8_t wrappedSessionKey[32]);
 
     // ARCHIVE_WRONG_MAGIC also for a file under 26 bytes (not an archive). ARCHIVE_FILE_ERROR,
-    // with the table left empty, for a trailer cut short, a count above 256, a name length
+    // with the table left empty, for a trailer cut short, a count whose shortest directory
+    // would not fit in the file (refused before the table grows), a name length
     // of 0 or above 1000, a directory running past the start of the file, entry data
     // outside the file or reaching into the directory, or a file longer than
     // MAX_STORED_VALUE.
@@ -116,7 +127,7 @@ public:
     // its descriptor; the caller seals it and puts it in place. Removed again on failure.
     bool RemoveEntries(const std::string& path, const int positions[], int count, CTemporaryArchive& into);
     // With the working files appended as new entries named entryNames[i], flags[i]. 0, or ARCHIVE_FILE_ERROR when the archive cannot be read,
-    // a working file cannot be read, the table would pass 256 entries, or a write fails;
+    // a working file cannot be read, the table would pass MOST_ENTRIES_IN_FILE, or a write fails;
     // LastWriteRefusal() and RefusedEntry() tell when a size or name limit was the reason.
     int AppendEntries(const std::string& path, const std::vector<std::string>& workingPaths,
                       const std::vector<std::string>& entryNames, const uint32_t flags[],
@@ -155,7 +166,7 @@ public:
     uint32_t DirectoryLength() const { return directoryLength_; }
 
 private:
-    PayloadEntry entries_[MAX_ENTRIES];
+    std::vector<PayloadEntry> entries_;  // entryCount_ of them in use
     int entryCount_ = 0;
     uint32_t directoryLength_ = 0;
     uint8_t wrappedSessionKey_[WRAPPED_KEY_LENGTH] = {};

@@ -112,7 +112,7 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
         Failed(0, readError_, path);
         return false;
     }
-    if (!DataIsContiguous(entries_, entryCount_)) return false;
+    if (!DataIsContiguous(entries_.data(), entryCount_)) return false;
 
     // Row positions to entry indexes, ascending, each once.
     const int first = IsSelfDecryptingPath(path) ? SPECIAL_ENTRIES : 0;
@@ -159,9 +159,9 @@ bool CPayloadArchive::RemoveEntries(const std::string& path, const int positions
     }
 
     ResetEntries();
-    std::copy(kept.begin(), kept.end(), entries_);
+    entries_ = std::move(kept);
     entryCount_ = keptCount;
-    PlaceDirectory(entries_, entryCount_, &directoryLength_);
+    PlaceDirectory(entries_.data(), entryCount_, &directoryLength_);
     return true;
 }
 
@@ -183,9 +183,9 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
     if (entryNames.size() != workingPaths.size() || (added > 0 && !flags))
         return ARCHIVE_FILE_ERROR;
     if (ReadDirectory(path) != ARCHIVE_SUCCESS) return Failed(ARCHIVE_FILE_ERROR, readError_, path);
-    if (!DataIsContiguous(entries_, entryCount_)) return ARCHIVE_FILE_ERROR;
+    if (!DataIsContiguous(entries_.data(), entryCount_)) return ARCHIVE_FILE_ERROR;
     const int oldCount = entryCount_;
-    if (added > MAX_ENTRIES - oldCount) return ARCHIVE_FILE_ERROR;
+    if (added > MOST_ENTRIES_IN_FILE - oldCount) return ARCHIVE_FILE_ERROR;
 
     auto fail = [this] {
         ResetEntries();
@@ -195,6 +195,7 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
     if (!rewrite.Begin(path)) return Failed(fail(), errno, path);
 
     // The new entries, measured before anything is written.
+    entries_.resize(static_cast<size_t>(oldCount) + static_cast<size_t>(added));
     const uint64_t oldDataEnd = static_cast<uint64_t>(entries_[oldCount - 1].dataOffset) +
                                 entries_[oldCount - 1].storedSize;
     for (int i = 0; i < added; ++i) {
@@ -232,10 +233,10 @@ int CPayloadArchive::AppendEntries(const std::string& path, const std::vector<st
             return failOn(ferror(source.Get()) ? entry.sourcePath : into.Path());
         offset += entry.storedSize;
     }
-    if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), entries_, entryCount_, passPhraseFingerprint_,
+    if (!archive_io::WriteDirectoryAndTrailer(rewrite.Out(), entries_.data(), entryCount_, passPhraseFingerprint_,
                                   wrappedSessionKey_) ||
         !rewrite.Finish())
         return Failed(fail(), errno, into.Path());
-    PlaceDirectory(entries_, entryCount_, &directoryLength_);
+    PlaceDirectory(entries_.data(), entryCount_, &directoryLength_);
     return 0;
 }

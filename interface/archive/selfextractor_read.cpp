@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "archive/entryname.h"
@@ -15,17 +18,24 @@
 namespace {
 
 constexpr uint64_t RECORD_FIXED_LENGTH = 16;
-// The most a valid directory and trailer can span: the whole of it is read at once.
-constexpr uint64_t LONGEST_TAIL = TRAILER_LENGTH + MAX_ENTRIES * (RECORD_FIXED_LENGTH + MAX_NAME_LENGTH);
+// The tail is read in windows of this size, from the end backwards: a directory of up to
+// 256 entries lies wholly in the first one.
+constexpr uint64_t TAIL_WINDOW = TRAILER_LENGTH + PORTABLE_ENTRY_COUNT * (RECORD_FIXED_LENGTH + MAX_NAME_LENGTH);
 
-// Walks the tail backwards; every step is checked against the bytes available.
+// Walks the file backwards from its end through a window of it; every step is checked
+// against the file's start, and a step past the window's start reads the window before it.
 class TailReader {
 public:
-    TailReader(const std::vector<uint8_t>& tail, uint64_t distance) : tail_(tail), distance_(distance) {}
+    TailReader(FILE* file, uint64_t fileLength) : file_(file), fileLength_(fileLength) {}
 
-    // Steps `length` bytes further from the end; false when that passes the tail's start.
+    // The last min(file length, TAIL_WINDOW) bytes; false when they cannot be read.
+    bool LoadEnd() { return Load(fileLength_); }
+    // Steps `length` bytes further from the end; false when that passes the file's start
+    // or the bytes cannot be read (ReadFailed()).
     bool Step(uint64_t length) {
-        if (length > tail_.size() - distance_) return false;
+        if (length > fileLength_ - distance_) return false;
+        const uint64_t position = fileLength_ - distance_ - length;
+        if (position < windowStart_ && !Load(fileLength_ - distance_)) return false;
         distance_ += length;
         return true;
     }
@@ -34,12 +44,30 @@ public:
         *value = archive_io::Le32At(Here());
         return true;
     }
-    const uint8_t* Here() const { return tail_.data() + (tail_.size() - distance_); }
+    const uint8_t* Here() const { return window_.data() + (fileLength_ - distance_ - windowStart_); }
     uint64_t Distance() const { return distance_; }
+    bool ReadFailed() const { return readFailed_; }
 
 private:
-    const std::vector<uint8_t>& tail_;
-    uint64_t distance_;
+    // The window ending at `end` (a record never spans more than one window).
+    bool Load(uint64_t end) {
+        const uint64_t start = end > TAIL_WINDOW ? end - TAIL_WINDOW : 0;
+        window_.resize(end - start);
+        if (!archive_io::SeekTo(file_, static_cast<int64_t>(start)) ||
+            !archive_io::ReadExact(file_, window_.data(), window_.size())) {
+            readFailed_ = true;
+            return false;
+        }
+        windowStart_ = start;
+        return true;
+    }
+
+    FILE* file_;
+    const uint64_t fileLength_;
+    std::vector<uint8_t> window_;
+    uint64_t windowStart_ = UINT64_MAX;  // nothing loaded
+    uint64_t distance_ = 0;
+    bool readFailed_ = false;
 };
 
 }  // namespace
@@ -53,7 +81,7 @@ int CPayloadArchive::ReadDirectory(const std::string& path) {
     readError_ = 0;
 
     StdioFile file;
-    if (!file.Open(path, "rb", 0)) {  // the tail is read in one piece
+    if (!file.Open(path, "rb", 0)) {  // read in whole windows
         readError_ = errno;
         return ARCHIVE_CANNOT_OPEN;
     }
@@ -72,54 +100,65 @@ int CPayloadArchive::ReadDirectory(const std::string& path) {
     if (length < static_cast<int64_t>(magicDistance)) return ARCHIVE_WRONG_MAGIC;  // not an archive
 
     const uint64_t fileLength = static_cast<uint64_t>(length);
-    std::vector<uint8_t> tail(fileLength < LONGEST_TAIL ? fileLength : LONGEST_TAIL);
-    if (!SeekTo(file.Get(), length - static_cast<int64_t>(tail.size())) ||
-        !ReadExact(file.Get(), tail.data(), tail.size())) {
+    TailReader reader(file.Get(), fileLength);
+    if (!reader.LoadEnd() || !reader.Step(magicDistance)) {
         readError_ = ferror(file.Get()) ? errno : 0;
         trailerWasCorrupt_ = true;
         return ARCHIVE_FILE_ERROR;
     }
-    const uint8_t* end = tail.data() + tail.size();
-    if (std::memcmp(end - magicDistance, ARCHIVE_MAGIC, MAGIC_LENGTH) != 0) return ARCHIVE_WRONG_MAGIC;
-    if (fileLength < TRAILER_LENGTH) {  // the magic is there, the rest of the trailer is not
+    if (std::memcmp(reader.Here(), ARCHIVE_MAGIC, MAGIC_LENGTH) != 0) return ARCHIVE_WRONG_MAGIC;
+    if (!reader.Step(TRAILER_LENGTH - magicDistance)) {  // the magic is there, the rest of the trailer is not
         trailerWasCorrupt_ = true;
         return ARCHIVE_FILE_ERROR;
     }
 
-    std::memcpy(storedFileFingerprint_, end - FINGERPRINT_LENGTH, FINGERPRINT_LENGTH);
-    std::memcpy(wrappedSessionKey_, end - 58, WRAPPED_KEY_LENGTH);
-    std::memcpy(passPhraseFingerprint_, end - 74, FINGERPRINT_LENGTH);
-    const uint32_t count = Le32At(end - TRAILER_LENGTH);
+    const uint8_t* trailer = reader.Here();  // the trailer, from the count to the end
+    std::memcpy(storedFileFingerprint_, trailer + TRAILER_LENGTH - FINGERPRINT_LENGTH, FINGERPRINT_LENGTH);
+    std::memcpy(wrappedSessionKey_, trailer + TRAILER_LENGTH - 58, WRAPPED_KEY_LENGTH);
+    std::memcpy(passPhraseFingerprint_, trailer + TRAILER_LENGTH - 74, FINGERPRINT_LENGTH);
+    const uint32_t count = Le32At(trailer);
     if (count == 0) return ARCHIVE_NO_ENTRIES;
-    // Positions in an archive are stored values: a longer file cannot be one of ours.
-    if (count > static_cast<uint32_t>(MAX_ENTRIES) || fileLength > MAX_STORED_VALUE)
+    // Positions in an archive are stored values: a longer file cannot be one of ours. The
+    // directory of `count` records must fit before the trailer: checked before the table
+    // grows, so that a large count in a small file costs nothing.
+    if (fileLength > MAX_STORED_VALUE || count > static_cast<uint32_t>(MOST_ENTRIES_IN_FILE) ||
+        static_cast<uint64_t>(count) * SHORTEST_RECORD > fileLength - TRAILER_LENGTH)
         return ARCHIVE_FILE_ERROR;
 
-    auto refuse = [this] {
+    auto refuse = [this, &reader, &file] {
         ResetEntries();
+        if (reader.ReadFailed()) readError_ = ferror(file.Get()) ? errno : 0;
         return ARCHIVE_FILE_ERROR;
     };
-    TailReader reader(tail, TRAILER_LENGTH);
-    for (int index = static_cast<int>(count) - 1; index >= 0; --index) {
-        uint32_t flags = 0, nameLength = 0, storedSize = 0, dataOffset = 0;
-        if (!reader.StepLe32(&flags) || !reader.StepLe32(&nameLength)) return refuse();
-        if (nameLength == 0 || nameLength > MAX_NAME_LENGTH || !reader.Step(nameLength)) return refuse();
-        PayloadEntry& entry = entries_[index];
-        entry.name.assign(reinterpret_cast<const char*>(reader.Here()), nameLength);
-        if (!reader.StepLe32(&storedSize) || !reader.StepLe32(&dataOffset)) return refuse();
-        entry.storedSize = storedSize;
-        entry.dataOffset = dataOffset;
-        entry.flags = flags;
-        entry.recordPosition = static_cast<uint32_t>(fileLength - reader.Distance());
+    // Records come last entry first; the table grows with the records actually read.
+    std::vector<PayloadEntry> read;
+    try {
+        read.reserve(count < static_cast<uint32_t>(PORTABLE_ENTRY_COUNT) ? count : PORTABLE_ENTRY_COUNT);
+        for (uint32_t left = count; left > 0; --left) {
+            uint32_t flags = 0, nameLength = 0, storedSize = 0, dataOffset = 0;
+            if (!reader.StepLe32(&flags) || !reader.StepLe32(&nameLength)) return refuse();
+            if (nameLength == 0 || nameLength > MAX_NAME_LENGTH || !reader.Step(nameLength)) return refuse();
+            PayloadEntry entry;
+            entry.name.assign(reinterpret_cast<const char*>(reader.Here()), nameLength);
+            if (!reader.StepLe32(&storedSize) || !reader.StepLe32(&dataOffset)) return refuse();
+            entry.storedSize = storedSize;
+            entry.dataOffset = dataOffset;
+            entry.flags = flags;
+            entry.recordPosition = static_cast<uint32_t>(fileLength - reader.Distance());
+            read.push_back(std::move(entry));
+        }
+    } catch (const std::bad_alloc&) {
+        return refuse();
     }
-    entryCount_ = static_cast<int>(count);
+    std::reverse(read.begin(), read.end());
 
     // Entry data lies wholly before the directory.
     const uint64_t directoryStart = fileLength - reader.Distance();
-    for (int index = 0; index < entryCount_; ++index) {
-        const PayloadEntry& entry = entries_[index];
+    for (const PayloadEntry& entry : read) {
         if (static_cast<uint64_t>(entry.dataOffset) + entry.storedSize > directoryStart) return refuse();
     }
+    entries_ = std::move(read);
+    entryCount_ = static_cast<int>(count);
     directoryLength_ = static_cast<uint32_t>(reader.Distance());
     return ARCHIVE_SUCCESS;
 }

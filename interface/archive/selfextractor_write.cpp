@@ -88,7 +88,7 @@ int CPayloadArchive::WriteArchive(FILE* out, const uint8_t passPhraseFingerprint
             return Failed(ARCHIVE_FILE_ERROR, errno, ferror(source.Get()) ? entry.sourcePath : outputPath_);
     }
 
-    if (!WriteDirectoryAndTrailer(out, entries_, entryCount_, passPhraseFingerprint,
+    if (!WriteDirectoryAndTrailer(out, entries_.data(), entryCount_, passPhraseFingerprint,
                                   wrappedSessionKey) ||
         fflush(out) != 0)
         return Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);

@@ -17,7 +17,7 @@ bool CheckAddRequest(const AddRequest& request, CPayloadArchive& archive, RowsCa
         callback.Failed({FailureKind::ArchiveUnreadable, path, 0});
         return false;
     }
-    if (static_cast<int>(request.rows.size()) > MAX_ENTRIES - archive.GetEntryCount()) {
+    if (static_cast<int64_t>(request.rows.size()) + archive.GetEntryCount() > MostEntries(request.entryLimit)) {
         callback.Failed({FailureKind::ArchiveFull, path, 0});
         return false;
     }

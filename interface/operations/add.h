@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "operations/archiverows.h"
+#include "operations/create.h"
 
 struct AddRequest {
     std::string archivePath;
     std::vector<ArchiveRow> rows;
     plat::FileIdentity whenRead;  // the archive as read when the files were chosen
     int threads = 0;              // 0: one per processor
+    EntryLimit entryLimit = EntryLimit::Portable;  // for the entries after the addition
 };
 
 // engine holds the archive's session key (an opening) and a work folder. Done (nothing to

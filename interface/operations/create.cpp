@@ -75,11 +75,19 @@ std::string ProgramFolderOf(const CEngineBindings& engine) {
     return folder.empty() ? plat::OwnFolder() : plat::WithTrailingSeparator(folder);
 }
 
-int MostUserFiles(const std::string& archivePath) { return MAX_ENTRIES - FirstUserEntry(archivePath); }
+int MostEntries(EntryLimit limit) {
+    return limit == EntryLimit::Portable ? PORTABLE_ENTRY_COUNT : MOST_ENTRIES_IN_FILE;
+}
+
+int MostUserFiles(const std::string& archivePath, EntryLimit limit) {
+    return MostEntries(limit) - FirstUserEntry(archivePath);
+}
+
+int EntriesForFiles(const std::string& archivePath, int files) { return files + FirstUserEntry(archivePath); }
 
 bool CheckCreateRequest(const CreateRequest& request, RowsCallback& callback) {
     callback.Entering(ChangeStep::Check);
-    if (static_cast<int>(request.rows.size()) > MostUserFiles(request.archivePath)) {
+    if (request.rows.size() > static_cast<size_t>(MostUserFiles(request.archivePath, request.entryLimit))) {
         callback.Failed({FailureKind::ArchiveFull, request.archivePath, 0});
         return false;
     }

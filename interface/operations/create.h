@@ -10,21 +10,32 @@
 
 constexpr char STUB_FILE_NAME[] = "pindrel10.exe";
 
+// How many entries an archive may be given: Portable keeps it to 256 (254 files of a
+// self-decrypting executable), which every reader of the format opens; Format takes as
+// many as a file below 2^31 bytes can hold, and such an archive opens only with this suite.
+enum class EntryLimit { Portable, Format };
+
 struct CreateRequest {
     std::string archivePath;
     std::vector<ArchiveRow> rows;
     std::string programFolder;      // the stub and the two libraries, ending in a separator
     plat::FileIdentity whenChosen;  // what was at archivePath when it was chosen (unknown: nothing)
     int threads = 0;                // 0: one per processor
+    EntryLimit entryLimit = EntryLimit::Portable;
 };
 
 // The folder of the stub and the two libraries a self-decrypting executable is built from:
 // where the bindings found the libraries, else the running program's own; ends in a separator.
 std::string ProgramFolderOf(const CEngineBindings& engine);
 
-// Most of the person's files an archive at this path holds: 254 for a self-decrypting
-// executable (its libraries take two entries), else 256.
-int MostUserFiles(const std::string& archivePath);
+// The most entries the limit lets an archive have.
+int MostEntries(EntryLimit limit);
+// Most of the person's files an archive at this path holds under the limit: the limit's
+// entries less two for a self-decrypting executable (its libraries), so 254 or 256 when
+// Portable.
+int MostUserFiles(const std::string& archivePath, EntryLimit limit = EntryLimit::Portable);
+// Entries an archive at this path has when it holds this many of the person's files.
+int EntriesForFiles(const std::string& archivePath, int files);
 
 // What can be refused before a pass phrase is asked, at ChangeStep::Check: ArchiveFull (too
 // many rows; path: the archive), LibraryUnusable (path: a missing stub or library of a

@@ -168,20 +168,69 @@ TEST_F(ArchiveFormat, FolderPartKeepsItsLeadingBackslash) {
     EXPECT_EQ(reader.GetEntry(0).flags, FLAG_DELETE_ORIGINAL);
 }
 
-TEST_F(ArchiveFormat, The257thEntryIsRefusedAndChangesNothing) {
+// 256 and 257 entries are laid out alike: the count is a 32-bit field, the table only
+// memory. Checked against the hand-laid bytes, then read back.
+TEST_F(ArchiveFormat, ArchivesAroundThe256thEntryAreWrittenAndReadAsLaidOut) {
     ASSERT_TRUE(WriteFile(temp / "a.txt", "abc"));
     ASSERT_TRUE(WriteFile(temp / "b.txt", "bbbb"));
-    for (int i = 0; i < MAX_ENTRIES; ++i) ASSERT_TRUE(archive.AddEntry(temp / "a.txt", FLAG_DES)) << i;
-    ASSERT_EQ(archive.GetEntryCount(), 256);
+    for (const int count : {256, 257}) {
+        SCOPED_TRACE(count);
+        CPayloadArchive writer;
+        std::vector<CraftedEntry> crafted;
+        for (int i = 0; i < count; ++i) {
+            const bool odd = i % 2 == 1;
+            const std::string folder = "\\f" + std::to_string(i) + "\\";
+            ASSERT_TRUE(writer.AddEntry(temp / (odd ? "b.txt" : "a.txt"), folder, odd ? FLAG_DES : 0));
+            crafted.push_back({folder + (odd ? "b.txt" : "a.txt"), odd ? "bbbb" : "abc", odd ? FLAG_DES : 0u});
+        }
+        ASSERT_EQ(writer.GetEntryCount(), count);
+        const std::string path = temp / ("many" + std::to_string(count) + ".enc");
+        ASSERT_EQ(writer.CreateArchiveFile(path, kPassPhraseFingerprint, kWrappedKey), ARCHIVE_SUCCESS);
 
-    EXPECT_FALSE(archive.AddEntry(temp / "b.txt", FLAG_COMPRESSED));
-    EXPECT_FALSE(archive.AddEntry(temp / "b.txt", "\\f\\", FLAG_COMPRESSED));
-    EXPECT_EQ(archive.GetEntryCount(), 256);
-    const PayloadEntry last = archive.GetEntry(255);
-    EXPECT_EQ(last.name, "a.txt");
-    EXPECT_EQ(last.storedSize, 3u);
-    EXPECT_EQ(last.flags, FLAG_DES);
-    EXPECT_EQ(archive.GetEntry(256).name, "");  // no slot beyond the table
+        Bytes expected = CraftArchive(crafted);
+        expected.resize(expected.size() - 16 - 10 - 32 - 16);  // up to the count: keys differ
+        expected.insert(expected.end(), kPassPhraseFingerprint, kPassPhraseFingerprint + 16);
+        expected.insert(expected.end(), kWrappedKey, kWrappedKey + 32);
+        PutText(expected, "KOVtar0100");
+        EXPECT_EQ(ReadFileBytes(path), expected);
+
+        AppendFingerprint(path);
+        CPayloadArchive reader;
+        ASSERT_EQ(reader.ReadDirectory(path), ARCHIVE_SUCCESS);
+        ASSERT_EQ(reader.GetEntryCount(), count);
+        for (const int i : {0, 1, 255, count - 1}) {
+            EXPECT_EQ(reader.GetEntry(i).name, crafted[i].name) << i;
+            EXPECT_EQ(reader.GetEntry(i).flags, crafted[i].flags) << i;
+            EXPECT_EQ(reader.GetEntry(i).dataOffset, writer.GetEntry(i).dataOffset) << i;
+        }
+        EXPECT_EQ(reader.GetEntry(count).name, "");  // no entry beyond the count
+    }
+}
+
+// A directory of several hundred kilobytes is read in pieces: records of every length
+// cross the pieces' borders and all come back whole.
+TEST_F(ArchiveFormat, ADirectoryLongerThanOneReadIsReadWhole) {
+    std::vector<CraftedEntry> crafted;
+    for (int i = 0; i < 1500; ++i) {
+        const size_t length = 1 + (static_cast<size_t>(i) * 37) % MAX_NAME_LENGTH;
+        std::string name(length, static_cast<char>('a' + i % 26));
+        name[0] = static_cast<char>('A' + i % 26);
+        crafted.push_back({name, std::string(static_cast<size_t>(i % 3), 'd'), static_cast<uint32_t>(i % 64)});
+    }
+    ASSERT_TRUE(WriteFile(temp / "long.enc", CraftArchive(crafted)));
+    ASSERT_EQ(archive.ReadDirectory(temp / "long.enc"), ARCHIVE_SUCCESS);
+    ASSERT_EQ(archive.GetEntryCount(), 1500);
+    uint32_t offset = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const PayloadEntry entry = archive.GetEntry(i);
+        ASSERT_EQ(entry.name, crafted[i].name) << i;
+        ASSERT_EQ(entry.flags, crafted[i].flags) << i;
+        ASSERT_EQ(entry.dataOffset, offset) << i;
+        ASSERT_EQ(entry.storedSize, crafted[i].data.size()) << i;
+        offset += static_cast<uint32_t>(crafted[i].data.size());
+    }
+    EXPECT_EQ(archive.GetEntry(0).recordPosition, offset);
+    EXPECT_EQ(archive.DirectoryLength(), ReadFileBytes(temp / "long.enc").size() - offset);
 }
 
 TEST_F(ArchiveFormat, AddEntryRefusesWhatItCannotRead) {

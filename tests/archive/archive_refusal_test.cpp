@@ -43,7 +43,7 @@ struct CraftedCase {
     int result;
 };
 
-// 257 honest records: only the count limit stops the reader from filling a 257th slot.
+// Honest records with one-byte data each.
 std::vector<CraftedEntry> ManyEntries(int count) {
     std::vector<CraftedEntry> entries;
     for (int i = 0; i < count; ++i) entries.push_back({"e" + std::to_string(i), "d", 0});
@@ -61,8 +61,12 @@ std::vector<CraftedCase> CraftedCases() {
         {"control: data reaching the directory's first byte", CraftArchive(kTwoEntries, Data(1, 3, 4)),
          ARCHIVE_SUCCESS},
         {"control: 256 records", CraftArchive(ManyEntries(256)), ARCHIVE_SUCCESS},
-        {"257 records", CraftArchive(ManyEntries(257)), ARCHIVE_FILE_ERROR},
-        {"count 257", CraftArchive(kTwoEntries, Count(257)), ARCHIVE_FILE_ERROR},
+        {"control: 257 records", CraftArchive(ManyEntries(257)), ARCHIVE_SUCCESS},
+        {"count 257 with two records", CraftArchive(kTwoEntries, Count(257)), ARCHIVE_FILE_ERROR},
+        {"count 100,000,000 in 127 bytes", CraftArchive(kTwoEntries, Count(100000000u)), ARCHIVE_FILE_ERROR},
+        {"count 0x7FFFFFFF", CraftArchive(kTwoEntries, Count(0x7FFFFFFFu)), ARCHIVE_FILE_ERROR},
+        {"count 176 over data bytes the shortest records would fit",
+         CraftArchive(kLongDataFirst, Count(176)), ARCHIVE_FILE_ERROR},
         {"count 0x80000000", CraftArchive(kTwoEntries, Count(0x80000000u)), ARCHIVE_FILE_ERROR},
         {"count 0xFFFFFFFF", CraftArchive(kTwoEntries, Count(0xFFFFFFFFu)), ARCHIVE_FILE_ERROR},
         {"count 3 with two records: directory runs past the start", CraftArchive(kTwoEntries, Count(3)),

@@ -94,7 +94,7 @@ TEST_F(BindingsTest, TripleDesEntriesMatchTheOpensslTool) {
 // ciphertext ending in a partial block, which is decrypted zero-filled.
 TEST_F(BindingsTest, DecryptionStopsAtTheStoredLengthAsTheOpensslToolDecrypts) {
     CEngineBindings extractor = Bindings();
-    const uint8_t* key = extractor.sessionKey;
+    const uint8_t* key = extractor.SessionKey();
     const std::string iv = ToHex(key, 8), xyz = ToHex(key + 8, 24);
     const struct {
         const char* label;
@@ -136,7 +136,7 @@ TEST_F(BindingsTest, RowsSharingANameKeepTheirWorkingFilesApartWithoutFolders) {
             WriteFile(sources.back(), std::string(3000, folder[0]) + folder);
         }
         CEngineBindings creator = Bindings();
-        creator.workFolder = creationWork;
+        creator.SetWorkFolder(creationWork);
         std::vector<std::string> compressed = sources, encrypted = sources;
         for (int row = 0; row < 2; ++row) {
             const ScopedWorkingFolder scope(creator, ROW_WORKING_TAG, row);
@@ -147,7 +147,7 @@ TEST_F(BindingsTest, RowsSharingANameKeepTheirWorkingFilesApartWithoutFolders) {
             ASSERT_EQ(creator.EncryptEntryFile(sources[row], FLAG_DES, encrypted, row), 0);
             EXPECT_NE(both[row], encrypted[row]);
         }
-        EXPECT_EQ(creator.workFolder, creationWork);
+        EXPECT_EQ(creator.WorkFolder(), creationWork);
         EXPECT_NE(compressed[0], compressed[1]);
         EXPECT_NE(encrypted[0], encrypted[1]);
         for (int row = 0; row < 2; ++row) {
@@ -168,14 +168,14 @@ TEST_F(BindingsTest, RowsSharingANameKeepTheirWorkingFilesApartWithoutFolders) {
 // Entries of an extraction, whose files their callers name, still get a folder each.
 TEST_F(BindingsTest, AnEntryScopeMakesItsOwnFolder) {
     CEngineBindings extractor = Bindings();
-    extractor.workFolder = work;
+    extractor.SetWorkFolder(work);
     {
         const ScopedWorkingFolder scope(extractor, 'e', 7);
         EXPECT_EQ(scope.Path(), work + "e7/");
-        EXPECT_EQ(extractor.workFolder, work + "e7/");
+        EXPECT_EQ(extractor.WorkFolder(), work + "e7/");
         EXPECT_TRUE(std::filesystem::is_directory(work + "e7"));
     }
-    EXPECT_EQ(extractor.workFolder, work);
+    EXPECT_EQ(extractor.WorkFolder(), work);
 }
 
 TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
@@ -367,7 +367,7 @@ TEST_F(BindingsTest, WorkingFilesAreOwnerOnlyUnderAnOpenUmask) {
         ASSERT_TRUE(plat::CreateFolderTree(folder));
         chmod(folder.c_str(), 0700);
         CEngineBindings bindings = Bindings();
-        bindings.workFolder = folder;
+        bindings.SetWorkFolder(folder);
         std::vector<std::string> paths = {source};
         {
             const ScopedWorkingFolder row(bindings, ROW_WORKING_TAG, 0);

@@ -66,7 +66,39 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstLineCase{"\nsecret\n", false, "", "empty"},
                       FirstLineCase{"", false, "", "empty"},
                       FirstLineCase{std::string("ab\0cd\n", 6), false, "", "NUL"},
-                      FirstLineCase{std::string(5000, 'x') + "\n", false, "", "longer than"}));
+                      FirstLineCase{std::string(5000, 'x') + "\n", false, "", "longer than"},
+                      FirstLineCase{std::string(4096, 'y') + "\nz", true, std::string(4096, 'y'), ""},
+                      FirstLineCase{std::string(4096, 'y') + "\r\n", false, "", "longer than"}));
+
+// A file holding the bytes, opened for reading and removed at the end.
+struct FilledFile {
+    explicit FilledFile(const std::string& bytes) {
+        char name[] = "/tmp/sealvane-line-XXXXXX";
+        fd = ::mkstemp(name);
+        EXPECT_GE(fd, 0);
+        ::unlink(name);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        EXPECT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    }
+    ~FilledFile() { ::close(fd); }
+    int fd = -1;
+};
+
+// A file is read in blocks: the same answers, and the file left just after the line.
+TEST_P(FirstLine, IsThePassPhraseInAFileToo) {
+    FilledFile file(GetParam().bytes);
+    const PassPhraseAnswer a = ReadFirstLine(file.fd, "descriptor 9");
+    if (GetParam().ok) {
+        EXPECT_EQ(a.status, PassPhraseStatus::Ok) << a.error;
+        EXPECT_EQ(a.passPhrase, GetParam().passPhrase);
+        const size_t lineEnd = GetParam().bytes.find('\n');
+        EXPECT_EQ(::lseek(file.fd, 0, SEEK_CUR),
+                  static_cast<off_t>(lineEnd == std::string::npos ? GetParam().bytes.size() : lineEnd + 1));
+    } else {
+        EXPECT_EQ(a.status, PassPhraseStatus::Failed);
+        EXPECT_NE(a.error.find(GetParam().errorPart), std::string::npos) << a.error;
+    }
+}
 
 TEST(FirstLine, ReadsNoFurtherThanTheLine) {
     FilledPipe pipe("secret\nfor the next reader\n");
