@@ -171,12 +171,25 @@ void CMyListCtrl::MoveFocus(int step) {
     int focused = -1;
     for (int r = 0; r < count; ++r)
         if (model_.Row(r).focused) focused = r;
-    const int target = std::clamp(focused < 0 ? 0 : focused + step, 0, count - 1);
+    MoveFocusTo(focused < 0 ? 0 : focused + step);
+}
+
+void CMyListCtrl::MoveFocusTo(int row) {
+    const int count = model_.RowCount();
+    if (count == 0) return;
+    const int target = std::clamp(row, 0, count - 1);
     for (const int r : model_.SelectedRows()) model_.SetSelected(r, false);
     model_.SetSelected(target, true);
     for (int r = 0; r < count; ++r) model_.SetFocused(r, r == target);
     anchor_ = target;
-    row_position(std::max(0, target - 2));
+    const int page = RowsPerPage();
+    if (target < toprow) row_position(target);
+    else if (target >= toprow + page) row_position(std::max(0, target - page + 1));
+}
+
+int CMyListCtrl::RowsPerPage() {
+    const int height = row_height(0) > 0 ? row_height(0) : 1;
+    return std::max(1, tih / height);
 }
 
 int CMyListCtrl::handle(int event) {
@@ -230,6 +243,10 @@ int CMyListCtrl::handle(int event) {
                     return 1;
                 case FL_Up: MoveFocus(-1); Refresh(); return 1;
                 case FL_Down: MoveFocus(1); Refresh(); return 1;
+                case FL_Page_Up: MoveFocus(-RowsPerPage()); Refresh(); return 1;
+                case FL_Page_Down: MoveFocus(RowsPerPage()); Refresh(); return 1;
+                case FL_Home: MoveFocusTo(0); Refresh(); return 1;
+                case FL_End: MoveFocusTo(model_.RowCount() - 1); Refresh(); return 1;
                 default: break;
             }
             break;

@@ -60,7 +60,12 @@ protected:
 private:
     static void RedrawWhole(void* list);
     void ClickRow(int row);
+    // Selects and focuses the row step rows from the focused one (clamped), or the row
+    // itself with MoveFocusTo, and scrolls as little as shows it.
     void MoveFocus(int step);
+    void MoveFocusTo(int row);
+    // Rows the list shows at once (at least one).
+    int RowsPerPage();
 
     CFileListModel& model_;
     FileIconImages& icons_;

@@ -48,6 +48,11 @@ protected:
         }
         OnUi([&] { Window().Refresh(); });
     }
+    std::vector<int> SelectedRows() {
+        std::vector<int> selected;
+        OnUi([&] { selected = Model().List().SelectedRows(); });
+        return selected;
+    }
     bool RowShown(int row) {
         bool shown = false;
         OnUi([&] {
@@ -62,6 +67,39 @@ protected:
         return shown;
     }
 };
+
+// An archive of thousands of files (the command-line program writes them) opens whole; the
+// keys reach its last row and select every row.
+TEST_F(ListViewTest, AnArchiveOfThousandsOfFilesListsWholeAndTheKeysReachItsEnd) {
+    constexpr int kFiles = 3000;
+    const std::string source = Folder() / "thousands";
+    for (int i = 0; i < kFiles; ++i) WriteFile(source + "/n" + std::to_string(10000 + i) + ".txt", std::to_string(i));
+    const std::string archive = Folder() / "thousands.enc";
+    ASSERT_EQ(RunCommand({std::string(SEALVANE_BIN_DIR) + "/sealvane", "create", "--algorithm", "none",
+                          "--no-compress", "--passphrase-file", PassPhraseFile(), archive, source}),
+              0);
+    PlayPerson([&] {
+        OpenAsAPerson(archive, "s3cret", kFiles);
+        EXPECT_FALSE(RowShown(kFiles - 1));
+        int x = 0, y = 0;
+        CellCentre(0, COL_NAME, x, y);
+        ClickAt(Id(), x, y);
+        Keys(Id(), {"End"});
+        EXPECT_TRUE(WaitUntil([&] { return RowShown(kFiles - 1); }, 30)) << "End never showed the last row";
+        EXPECT_EQ(SelectedRows(), std::vector<int>{kFiles - 1});
+        Screenshot("thousands_of_rows_at_the_end");
+        Keys(Id(), {"Page_Up"});
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::vector<int> selected = SelectedRows();
+            return selected.size() == 1 && selected[0] < kFiles - 10 && RowShown(selected[0]);
+        }, 30)) << "Page Up did not go a page up";
+        Keys(Id(), {"Home"});
+        EXPECT_TRUE(WaitUntil([&] { return RowShown(0); }, 30)) << "Home never showed the first row";
+        EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+        Keys(Id(), {"ctrl+a"});
+        EXPECT_TRUE(WaitUntil([&] { return SelectedRows().size() == static_cast<size_t>(kFiles); }));
+    });
+}
 
 TEST_F(ListViewTest, ScrollBarsShowAndReachTheLastRowAndColumn) {
     ListFiles(40);
