@@ -245,7 +245,7 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
 }
 
 
-// Uncompresses the entry's working file beside it, in the entry's own working folder; the
+// Uncompresses the entry's working file beside it in the work folder; the
 // finished file's path in *finished (removed by the caller when not placed). 0, or the
 // failure shown.
 int CEngineBindings::UncompressBeside(const std::string& compressedName, std::string* finished) {

@@ -39,7 +39,7 @@ constexpr char ROW_WORKING_TAG = 'r';
 // True when folder is the one a ScopedWorkingFolder of the calling thread stands for and
 // found or made: it need not be made again.
 bool IsFolderMadeByScope(const std::string& folder);
-// The prefix of the working names of the row a ScopedWorkingFolder of the calling thread
+// The prefix of the working names of the row or entry a ScopedWorkingFolder of the calling thread
 // holds on engine; "" when there is none.
 std::string WorkingNamePrefix(const CEngineBindings& engine);
 // The name the bindings' working file of fileName has in their work folder: within a
@@ -49,6 +49,7 @@ std::string ScopedWorkingName(const CEngineBindings& engine, const std::string& 
 // file name, prefix + a short name that keeps the end of fileName (its suffixes).
 std::string RowWorkingName(const std::string& prefix, const std::string& fileName);
 
-// The work folder that holds a folder made by ScopedWorkingFolder (ending in the folder
-// separator); any other folder is returned as it is, with the separator.
+// The work folder that holds a per-row or per-entry folder (named by one letter and a
+// number; ending in the folder separator); any other folder is returned as it is, with the
+// separator.
 std::string EnclosingWorkFolder(const std::string& folder);
