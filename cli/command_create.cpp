@@ -138,7 +138,7 @@ OperationResult AddCommand(const ConsoleRun& run) {
 
     const int mostRows = MostUserFiles(archivePath, EntryLimit::Format);
     GatheredRows gathered(run.ui, static_cast<int>(opened.entries.size()));
-    for (const ListedEntry& entry : opened.entries) gathered.takenNames.push_back(DisplayName(entry.name, entry.flags));
+    for (const ListedEntry& entry : opened.entries) gathered.takenNames.insert(DisplayName(entry.name, entry.flags));
     if (!GatherCommandRows(run, archivePath, mostRows, gathered))
         return run.console.Stopped() ? OperationResult::Cancelled : OperationResult::Failed;
     if (gathered.files.empty()) {

@@ -44,7 +44,7 @@ std::string StoredFileName(const std::string& fileName, uint32_t flags);
 
 // Longest file name the file system holds in one folder.
 constexpr size_t MAX_FILE_NAME_BYTES = 255;
-// The name a stored file part takes in an entry's own working folder: the name itself where
+// The name a stored file part takes in a work folder outside any scope: the name itself where
 // it fits in one folder entry, else a short stand-in that ends as the name ends (its
 // suffixes kept) and differs for every length, so that a name and the same name less a
 // suffix never meet.

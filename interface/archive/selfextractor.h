@@ -106,6 +106,9 @@ public:
     // output that cannot be written, or a copy stopped by a raised *stop (errno ECANCELED).
     int CopyEntryData(FILE* archive, int index, const std::string& folder,
                       const std::atomic<int>* stop = nullptr) const;
+    // The same, written to folder + workingName (a plain file name, no folder part).
+    int CopyEntryData(FILE* archive, int index, const std::string& folder, const std::string& workingName,
+                      const std::atomic<int>* stop = nullptr) const;
     // ReadDirectory's result unless ARCHIVE_SUCCESS; ARCHIVE_SOURCE_OPEN_FAILED; else
     // CopyEntryData's result.
     int ExtractEntry(int index, const std::string& archivePath, const std::string& folder);

@@ -165,10 +165,21 @@ int CPayloadArchive::ReadDirectory(const std::string& path) {
 
 int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& folder,
                                    const std::atomic<int>* stop) const {
+    if (!archive || index < 0 || index >= entryCount_) return ARCHIVE_FILE_ERROR;
+    const std::string& name = entries_[index].name;
+    if (!IsSafeEntryName(name)) return ARCHIVE_UNSAFE_NAME;
+    return CopyEntryData(archive, index, folder, WorkingFileName(SplitEntryName(name).fileName), stop);
+}
+
+int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& folder,
+                                   const std::string& workingName, const std::atomic<int>* stop) const {
     using namespace archive_io;
     if (!archive || index < 0 || index >= entryCount_) return ARCHIVE_FILE_ERROR;
     const PayloadEntry& entry = entries_[index];
     if (!IsSafeEntryName(entry.name)) return ARCHIVE_UNSAFE_NAME;
+    if (workingName.empty() || workingName == "." || workingName == ".." ||
+        workingName.find_first_of("/\\") != std::string::npos)
+        return ARCHIVE_FILE_ERROR;
 
     const int64_t archiveLength = StreamLength(archive);
     if (archiveLength < 0 ||
@@ -176,7 +187,7 @@ int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& 
         !SeekTo(archive, entry.dataOffset))
         return ARCHIVE_FILE_ERROR;
 
-    const std::string target = AppendBackslash(folder) + WorkingFileName(SplitEntryName(entry.name).fileName);
+    const std::string target = AppendBackslash(folder) + workingName;
     std::string partial;
     StdioFile out;
     // On failure errno stays that of the failed call (0 when the stored data ended early).

@@ -199,7 +199,7 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         if (ready != kGoOn) return ready;
     }
 
-    const std::string input = work + WorkingFileName(parts.fileName);
+    const std::string input = work + ScopedWorkingName(*this, parts.fileName);
     uint32_t plainLength = 0;
     bool damaged = false;
     if (!ReadPlaintextLength(input, &plainLength, &damaged)) {
@@ -222,7 +222,7 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     };
     // The engine makes its output afresh (nothing at the name, so nothing to truncate or
     // follow) and the decrypted file stops at the stored length.
-    const std::string decrypted = work + WorkingFileName(plainName);
+    const std::string decrypted = work + ScopedWorkingName(*this, plainName);
     if (::unlink(decrypted.c_str()) != 0 && errno != ENOENT) return failed(decrypted, errno);
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), decrypted.c_str(),
@@ -245,12 +245,12 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
 }
 
 
-// Uncompresses the entry's working file beside it, in the entry's own working folder; the
+// Uncompresses the entry's working file beside it in the work folder; the
 // finished file's path in *finished (removed by the caller when not placed). 0, or the
 // failure shown.
 int CEngineBindings::UncompressBeside(const std::string& compressedName, std::string* finished) {
     const std::string work = plat::WithTrailingSeparator(workFolder);
-    const std::string compressed = work + WorkingFileName(compressedName);
+    const std::string compressed = work + ScopedWorkingName(*this, compressedName);
     const Outcome outcome = CallExport<bindings::CompressFn>(
         LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), work.c_str(), 0);
     if (outcome != Outcome::Done) {
@@ -305,7 +305,7 @@ int CEngineBindings::UncompressInWorkFolder(const std::string& entryName, uint32
     std::string finished;
     const int result = UncompressBeside(entry.compressedName, &finished);
     if (result != 0) return result;
-    const std::string target = plat::WithTrailingSeparator(workFolder) + WorkingFileName(entry.plainName);
+    const std::string target = plat::WithTrailingSeparator(workFolder) + ScopedWorkingName(*this, entry.plainName);
     if (finished != target && !plat::ReplaceFile(finished, target)) {
         const int error = errno;
         std::remove(finished.c_str());
@@ -332,7 +332,7 @@ int CEngineBindings::PlaceFinishedEntry(const std::string& entryName, uint32_t f
                                          plainName, askBeforeOverwrite, lastKept_);
     if (ready != kGoOn) return ready;
     return PlaceInDestination(destination, static_cast<int>(operation),
-                              plat::WithTrailingSeparator(workFolder) + WorkingFileName(plainName), plainName);
+                              plat::WithTrailingSeparator(workFolder) + ScopedWorkingName(*this, plainName), plainName);
 }
 
 int CEngineBindings::PlaceInDestination(const CDestinationFolder& destination, int operation,

@@ -1,7 +1,5 @@
 #include "bindings/scopedworkingfolder.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 
 #include "archive/entryname.h"
@@ -15,16 +13,9 @@ thread_local const ScopedWorkingFolder* innermost = nullptr;
 
 ScopedWorkingFolder::ScopedWorkingFolder(CEngineBindings& engine, char tag, int index)
     : engine_(engine), saved_(engine.WorkFolder()) {
-    if (tag == ROW_WORKING_TAG) {
-        path_ = plat::WithTrailingSeparator(saved_);
-        prefix_ = tag + std::to_string(index) + '~';
-        ready_ = !saved_.empty();
-    } else {
-        path_ = plat::WithTrailingSeparator(saved_) + tag + std::to_string(index);
-        // A folder that cannot be made makes the bindings' calls in it fail on their own.
-        ready_ = mkdir(path_.c_str(), S_IRWXU) == 0;
-        path_ += plat::kFolderSeparator;
-    }
+    path_ = plat::WithTrailingSeparator(saved_);
+    prefix_ = tag + std::to_string(index) + '~';
+    ready_ = !saved_.empty();
     engine_.SetWorkFolder(path_);
     outer_ = innermost;
     innermost = this;
@@ -35,12 +26,21 @@ ScopedWorkingFolder::~ScopedWorkingFolder() {
     engine_.SetWorkFolder(saved_);
 }
 
+std::string ScopedWorkingFolder::WorkingName(const std::string& fileName) const {
+    return RowWorkingName(prefix_, fileName);
+}
+
 bool IsFolderMadeByScope(const std::string& folder) {
     return innermost && innermost->ready_ && innermost->path_ == plat::WithTrailingSeparator(folder);
 }
 
 std::string WorkingNamePrefix(const CEngineBindings& engine) {
     return innermost && &innermost->engine_ == &engine ? innermost->prefix_ : std::string();
+}
+
+std::string ScopedWorkingName(const CEngineBindings& engine, const std::string& fileName) {
+    const std::string prefix = WorkingNamePrefix(engine);
+    return prefix.empty() ? WorkingFileName(fileName) : RowWorkingName(prefix, fileName);
 }
 
 std::string RowWorkingName(const std::string& prefix, const std::string& fileName) {

@@ -7,12 +7,9 @@
 class CEngineBindings;
 
 // For the life of the object, the bindings' working files of one row or entry are kept
-// apart; afterwards the bindings are as before.
-// - Rows (tag 'r'): the bindings name the row's working files themselves, so they stay in
-//   the work folder itself under names that start with the row's prefix ("r<index>~");
-//   no folder is made (a folder costs far more to remove than a file).
-// - Any other tag: the bindings' work folder points at <work folder><tag><index>/ (made
-//   owner-only), for callers that name working files in it themselves.
+// apart; afterwards the bindings are as before. They stay in the work folder itself under
+// names that start with the scope's prefix ("<tag><index>~", as "r3~" for row 3 or "e3~"
+// for entry 3): no folder is made (a folder costs far more to remove than a file).
 class ScopedWorkingFolder {
 public:
     ScopedWorkingFolder(CEngineBindings& engine, char tag, int index);
@@ -22,6 +19,8 @@ public:
 
     // The folder the working files are in (ending in the folder separator).
     const std::string& Path() const { return path_; }
+    // The name this scope's working file of fileName has in Path().
+    std::string WorkingName(const std::string& fileName) const;
 
 private:
     friend bool IsFolderMadeByScope(const std::string& folder);
@@ -30,7 +29,7 @@ private:
     CEngineBindings& engine_;
     std::string saved_;
     std::string path_;
-    std::string prefix_;  // rows only
+    std::string prefix_;
     bool ready_ = false;  // path_ exists: made here, or the work folder itself
     const ScopedWorkingFolder* outer_ = nullptr;
 };
@@ -40,13 +39,17 @@ constexpr char ROW_WORKING_TAG = 'r';
 // True when folder is the one a ScopedWorkingFolder of the calling thread stands for and
 // found or made: it need not be made again.
 bool IsFolderMadeByScope(const std::string& folder);
-// The prefix of the working names of the row a ScopedWorkingFolder of the calling thread
+// The prefix of the working names of the row or entry a ScopedWorkingFolder of the calling thread
 // holds on engine; "" when there is none.
 std::string WorkingNamePrefix(const CEngineBindings& engine);
-// The working name of a row's file: prefix + fileName, or, when that is too long for a
+// The name the bindings' working file of fileName has in their work folder: within a
+// scope of the calling thread on engine its working name there, else WorkingFileName.
+std::string ScopedWorkingName(const CEngineBindings& engine, const std::string& fileName);
+// The working name of a row's or entry's file: prefix + fileName, or, when that is too long for a
 // file name, prefix + a short name that keeps the end of fileName (its suffixes).
 std::string RowWorkingName(const std::string& prefix, const std::string& fileName);
 
-// The work folder that holds a folder made by ScopedWorkingFolder (ending in the folder
-// separator); any other folder is returned as it is, with the separator.
+// The work folder that holds a per-row or per-entry folder (named by one letter and a
+// number; ending in the folder separator); any other folder is returned as it is, with the
+// separator.
 std::string EnclosingWorkFolder(const std::string& folder);

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr char ENTRY_FOLDER_TAG = 'e';
+constexpr char ENTRY_WORKING_TAG = 'e';
 
 // Binding results of the two decoding calls.
 constexpr int WORKING_FILE_UNREADABLE = -3;
@@ -67,7 +67,7 @@ struct PreparedEntry {
     bool stopped = false;
     int result = 0;                           // of the last decoding call
     int fileError = 0;
-    std::string workingFolder;
+    std::string finishedFile;  // in the work folder: what is placed
     std::vector<DeferredMessage> messages;
 };
 
@@ -91,23 +91,27 @@ public:
             return;
         }
         const ExtractEntryInfo info = InfoOf(entry, index, request_.destinationFolder);
-        const ScopedWorkingFolder folder(engine, ENTRY_FOLDER_TAG, index);
-        prepared.workingFolder = folder.Path();
+        const ScopedWorkingFolder scope(engine, ENTRY_WORKING_TAG, index);
+        prepared.finishedFile = scope.Path() + scope.WorkingName(DisplayName(entry.name, entry.flags));
         callback_.Stage(info, ExtractStage::Copying);
-        if (!Copy(engine, source, index, prepared) || Raised(callback_.StopFlag())) return;
+        if (!Copy(engine, source, index, scope.WorkingName(SplitEntryName(entry.name).fileName), prepared) ||
+            Raised(callback_.StopFlag()))
+            return;
         Decode(engine, entry, info, prepared);
     }
 
 private:
     // Each thread reads through a file of its own: the threads never share a position.
-    bool Copy(CEngineBindings& engine, archive_io::StdioFile& source, int index, PreparedEntry& prepared) const {
+    bool Copy(CEngineBindings& engine, archive_io::StdioFile& source, int index, const std::string& workingName,
+              PreparedEntry& prepared) const {
         if (!source.Get() && !source.Open(readPath_, "rb")) {
             prepared.runEnd = OperationFailure{FailureKind::ArchiveDamaged, request_.archivePath, errno};
             return false;
         }
         clearerr(source.Get());
         errno = 0;
-        const int copied = archive_.CopyEntryData(source.Get(), index, engine.WorkFolder(), engine.CallCancelFlag());
+        const int copied = archive_.CopyEntryData(source.Get(), index, engine.WorkFolder(), workingName,
+                                                   engine.CallCancelFlag());
         if (copied == ARCHIVE_SUCCESS) return true;
         const int error = errno;
         if (Raised(callback_.StopFlag())) {
@@ -130,7 +134,7 @@ private:
         std::string stored = SplitEntryName(entry.name).fileName;
         if (entry.flags & FLAG_ALGORITHMS) {
             callback_.Stage(info, ExtractStage::Decrypting);
-            const auto watch = callback_.WatchRead(work + WorkingFileName(stored));
+            const auto watch = callback_.WatchRead(work + ScopedWorkingName(engine, stored));
             prepared.result = engine.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags), true, false);
             if (!Decoded(engine, prepared)) return;
             if (watch) watch->Finish();
@@ -138,7 +142,7 @@ private:
         }
         if ((entry.flags & FLAG_COMPRESSED) && !Raised(callback_.StopFlag())) {
             callback_.Stage(info, ExtractStage::Uncompressing);
-            const auto watch = callback_.WatchRead(work + WorkingFileName(stored));
+            const auto watch = callback_.WatchRead(work + ScopedWorkingName(engine, stored));
             prepared.result = engine.UncompressInWorkFolder(entry.name, entry.flags);
             if (Decoded(engine, prepared) && watch) watch->Finish();
         }
@@ -257,7 +261,7 @@ OperationResult ExtractEntries(CEngineBindings& engine, const ExtractRequest& re
             OverwriteQuestion question;
             if (ask)
                 question = [&](const std::string& existing) { return callback.AskOverwrite(info, existing, plain); };
-            const PlaceEntryResult placed = PlaceEntry(request.destinationFolder, done.workingFolder, entry.name,
+            const PlaceEntryResult placed = PlaceEntry(request.destinationFolder, done.finishedFile, entry.name,
                                                        entry.flags, question, fileMode, destination);
             switch (placed.outcome) {
                 case PlaceEntryOutcome::Placed: break;

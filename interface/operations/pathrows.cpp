@@ -19,14 +19,17 @@ std::string WithoutTrailingSeparators(std::string folder) {
     return folder;
 }
 
-bool RegularFileSize(const std::string& path, int64_t& size) {
+// The status of the file at path when it opens for reading and is a regular file.
+bool ReadableRegularFile(const std::string& path, struct stat& status) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat status;
     const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     close(fd);
-    if (regular) size = static_cast<int64_t>(status.st_size);
     return regular;
+}
+
+bool SameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 }  // namespace
@@ -51,8 +54,13 @@ bool IsArchiveOrCompanion(const std::string& archivePath, const std::string& pat
     struct stat archiveStatus;
     struct stat fileStatus;
     if (stat(archivePath.c_str(), &archiveStatus) == 0 && stat(path.c_str(), &fileStatus) == 0 &&
-        archiveStatus.st_dev == fileStatus.st_dev && archiveStatus.st_ino == fileStatus.st_ino)
+        SameFile(archiveStatus, fileStatus))
         return true;
+    return IsCompanionName(archivePath, path);
+}
+
+bool IsCompanionName(const std::string& archivePath, const std::string& path) {
+    if (archivePath.empty()) return false;
     // New archives are written beside the archive under a name starting with '.' and its
     // own name, and renamed into place.
     const std::string archiveName = plat::FileNameOf(archivePath);
@@ -65,20 +73,33 @@ bool IsArchiveOrCompanion(const std::string& archivePath, const std::string& pat
 }
 
 PathRowCollector::PathRowCollector(std::string archivePath, int mostRows, PathRowsCallback& callback)
-    : archivePath_(std::move(archivePath)), mostRows_(mostRows), callback_(callback) {}
+    : archivePath_(std::move(archivePath)), mostRows_(mostRows), callback_(callback) {
+    // Looked up once for the whole walk, not once per file.
+    archiveFound_ = !archivePath_.empty() && stat(archivePath_.c_str(), &archiveStatus_) == 0;
+}
+
+bool PathRowCollector::IsOwnArchive(const std::string& path, const struct stat& status) const {
+    return (archiveFound_ && SameFile(archiveStatus_, status)) || IsCompanionName(archivePath_, path);
+}
 
 bool PathRowCollector::AddFile(const std::string& path, const std::string& relativePath) {
-    CollectedFile file;
-    if (!RegularFileSize(path, file.size)) {
+    struct stat status;
+    if (!ReadableRegularFile(path, status)) {
         callback_.Refused(PathRefusal::Unreadable, path, 0);
         return false;
     }
+    return Take(path, relativePath, status);
+}
+
+bool PathRowCollector::Take(const std::string& path, const std::string& relativePath, const struct stat& status) {
+    CollectedFile file;
+    file.size = static_cast<int64_t>(status.st_size);
     file.path = path;
     file.fullPath = FullPathOf(path);
     file.name = plat::FileNameOf(file.fullPath);
     file.relativePath = relativePath;
     PathRefusal refusal;
-    if (IsArchiveOrCompanion(archivePath_, file.fullPath)) {
+    if (IsOwnArchive(file.fullPath, status)) {
         refusal = PathRefusal::ArchiveItself;
     } else if (!IsStorableName(StoredFolderPart(relativePath), file.name)) {
         refusal = PathRefusal::UnstorableName;
@@ -145,7 +166,12 @@ void PathRowCollector::AddFolder(const std::string& folder, const std::string& r
             continue;
         }
         // The archive and the files its writers keep beside it are never its own input.
-        if (IsArchiveOrCompanion(archivePath_, path)) continue;
-        AddFile(path, extended);
+        struct stat status;
+        if (!ReadableRegularFile(path, status)) {
+            if (!IsArchiveOrCompanion(archivePath_, path)) callback_.Refused(PathRefusal::Unreadable, path, 0);
+            continue;
+        }
+        if (IsOwnArchive(path, status)) continue;
+        Take(path, extended, status);
     }
 }

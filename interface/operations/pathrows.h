@@ -4,6 +4,8 @@
 // the archive itself and the files written beside it, names that cannot be stored or that
 // another row has, rows beyond what the archive holds; a folder walk skips links to
 // folders, broken links, pipes, devices, sockets and empty folders.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -55,9 +57,15 @@ public:
     void AddFolder(const std::string& folder, const std::string& relativePath);
 
 private:
+    // A readable regular file (status from its descriptor) checked and taken or refused.
+    bool Take(const std::string& path, const std::string& relativePath, const struct stat& status);
+    bool IsOwnArchive(const std::string& path, const struct stat& status) const;
+
     const std::string archivePath_;
     const int mostRows_;
     PathRowsCallback& callback_;
+    struct stat archiveStatus_ = {};
+    bool archiveFound_ = false;
 };
 
 // The folder part an entry is stored under for a path column: "\docs" -> "\docs\", "" -> "".
@@ -67,3 +75,5 @@ std::string FullPathOf(const std::string& path);
 // Whether path is the archive at archivePath itself, or one of the files its writers keep
 // beside it (".<archive name>..." in its folder).
 bool IsArchiveOrCompanion(const std::string& archivePath, const std::string& path);
+// Whether path is named as the files the archive's writers keep beside it.
+bool IsCompanionName(const std::string& archivePath, const std::string& path);

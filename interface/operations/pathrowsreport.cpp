@@ -88,9 +88,12 @@ std::string RefusedNamesText(const std::string& names, const std::string& reason
 GatheredRows::GatheredRows(UiHost& ui, int counted) : ui_(ui), counted_(counted) {}
 
 bool GatheredRows::NameTaken(const std::string& name) const {
-    auto same = [&name](const CollectedFile& file) { return file.name == name; };
-    return std::find(takenNames.begin(), takenNames.end(), name) != takenNames.end() ||
-           std::any_of(files.begin(), files.end(), same);
+    return takenNames.count(name) != 0 || acceptedNames_.count(name) != 0;
+}
+
+void GatheredRows::Accepted(const CollectedFile& file) {
+    files.push_back(file);
+    acceptedNames_.insert(file.name);
 }
 
 void GatheredRows::Refused(PathRefusal why, const std::string& path, int systemError) {

@@ -3,6 +3,7 @@
 // shown through a UiHost: by the window, and by the command line through its console host.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "operations/pathrows.h"
@@ -45,14 +46,15 @@ public:
     int CountedRows() const override { return counted_ + static_cast<int>(files.size()); }
     void Refused(PathRefusal why, const std::string& path, int systemError) override;
     void Skipped(SkippedKind kind) override { refused.skipped.Count(kind); }
-    void Accepted(const CollectedFile& file) override { files.push_back(file); }
+    void Accepted(const CollectedFile& file) override;
 
     std::vector<CollectedFile> files;
-    std::vector<std::string> takenNames;
+    std::unordered_set<std::string> takenNames;
     RefusedPaths refused;
     int unreadable = 0;
 
 private:
     UiHost& ui_;
     const int counted_;
+    std::unordered_set<std::string> acceptedNames_;
 };

@@ -18,10 +18,6 @@ std::string EntryDestinationPath(const std::string& destinationFolder, const std
            FolderPartToRelativePath(SplitEntryName(entryName).folderPart) + DisplayName(entryName, flags);
 }
 
-std::string EntryFinishedFile(const std::string& workingFolder, const std::string& entryName, uint32_t flags) {
-    return plat::WithTrailingSeparator(workingFolder) + WorkingFileName(DisplayName(entryName, flags));
-}
-
 PlaceResult OpenDestination::Open(const std::string& destinationFolder, const std::string& relativeFolder) {
     if (folder_ && destination_ == destinationFolder && relative_ == relativeFolder)
         return PlaceResult{PlaceOutcome::Placed, "", 0};
@@ -36,7 +32,7 @@ PlaceResult OpenDestination::Open(const std::string& destinationFolder, const st
     return opened;
 }
 
-PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::string& workingFolder,
+PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::string& finishedFile,
                             const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask,
                             unsigned fileMode, OpenDestination& open) {
     const std::string fileName = DisplayName(entryName, flags);
@@ -52,7 +48,7 @@ PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::str
             if (answer == OverwriteAnswer::No) return {PlaceEntryOutcome::Declined, target, 0};
             if (answer == OverwriteAnswer::Stop) return {PlaceEntryOutcome::Stopped, target, 0};
         }
-        placed = destination.Place(EntryFinishedFile(workingFolder, entryName, flags), fileName, static_cast<mode_t>(fileMode));
+        placed = destination.Place(finishedFile, fileName, static_cast<mode_t>(fileMode));
     }
     switch (placed.outcome) {
         case PlaceOutcome::Placed: return {PlaceEntryOutcome::Placed, target, 0};
@@ -62,6 +58,7 @@ PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::str
     }
     open.Forget();
     // The working copy is never named: the file it was to become is.
+    const std::string workingFolder = finishedFile.substr(0, finishedFile.size() - plat::FileNameOf(finishedFile).size());
     const bool aboutWorkingFile = placed.offendingPath.empty() || IsInside(placed.offendingPath, workingFolder);
     return {PlaceEntryOutcome::Unwritable, aboutWorkingFile ? target : placed.offendingPath, placed.error};
 }

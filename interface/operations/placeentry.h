@@ -33,8 +33,6 @@ using OverwriteQuestion = std::function<OverwriteAnswer(const std::string& desti
 
 // Where the entry's file goes: destination + its folder part + the name it comes out as.
 std::string EntryDestinationPath(const std::string& destinationFolder, const std::string& entryName, uint32_t flags);
-// The entry's finished file in its working folder: what PlaceEntry moves.
-std::string EntryFinishedFile(const std::string& workingFolder, const std::string& entryName, uint32_t flags);
 
 // The folder below the destination a run placed its last entry in, kept open for the next
 // entries of that folder: the way there is walked (links refused, folders made) once for
@@ -53,10 +51,10 @@ private:
     std::unique_ptr<CDestinationFolder> folder_;
 };
 
-// Moves EntryFinishedFile(workingFolder, ...) to EntryDestinationPath(destinationFolder, ...)
+// Moves the entry's finished working file to EntryDestinationPath(destinationFolder, ...)
 // through destination, where it gets fileMode (the mode a new file gets,
 // plat::DefaultFileMode(), read once for a run). The entry name must have been checked
 // (IsSafeEntryName and its suffixes) before.
-PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::string& workingFolder,
+PlaceEntryResult PlaceEntry(const std::string& destinationFolder, const std::string& finishedFile,
                             const std::string& entryName, uint32_t flags, const OverwriteQuestion& ask,
                             unsigned fileMode, OpenDestination& destination);

@@ -121,6 +121,19 @@ TEST_F(Extraction, ARaisedStopFlagEndsTheCopyAndKeepsTheExistingFile) {
               (std::vector<std::string>{"random.bin previous contents", "small.txt abc"}));
 }
 
+// The caller's working name is the file written; a name that is not a plain file name is
+// refused with nothing written.
+TEST_F(Extraction, CopyUnderAGivenWorkingName) {
+    ASSERT_EQ(archive.ReadDirectory(archivePath), ARCHIVE_SUCCESS);
+    FILE* in = fopen(archivePath.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(archive.CopyEntryData(in, 1, destination, "e1~small.txt"), ARCHIVE_SUCCESS);
+    for (const char* refused : {"", ".", "..", "sub/x", "../x", "a\\b"})
+        EXPECT_EQ(archive.CopyEntryData(in, 1, destination, refused), ARCHIVE_FILE_ERROR) << refused;
+    fclose(in);
+    EXPECT_EQ(TreeWithContents(destination), (std::vector<std::string>{"e1~small.txt abc"}));
+}
+
 TEST_F(Extraction, OutputFailingHalfWayLeavesNoPartialFileAndKeepsTheExistingOne) {
     ASSERT_TRUE(WriteFile(destination + "random.bin", "previous contents"));
     int result;

@@ -165,17 +165,31 @@ TEST_F(BindingsTest, RowsSharingANameKeepTheirWorkingFilesApartWithoutFolders) {
     EXPECT_EQ(ui.MessageCount(), 0u);
 }
 
-// Entries of an extraction, whose files their callers name, still get a folder each.
-TEST_F(BindingsTest, AnEntryScopeMakesItsOwnFolder) {
+// Entries of an extraction keep their working files apart by a name prefix, as rows do:
+// no folder is made, and two entries of the same name never meet.
+TEST_F(BindingsTest, EntryScopesKeepSameNamedEntriesApartWithoutAFolder) {
     CEngineBindings extractor = Bindings();
     extractor.SetWorkFolder(work);
-    {
-        const ScopedWorkingFolder scope(extractor, 'e', 7);
-        EXPECT_EQ(scope.Path(), work + "e7/");
-        EXPECT_EQ(extractor.WorkFolder(), work + "e7/");
-        EXPECT_TRUE(std::filesystem::is_directory(work + "e7"));
+    WriteFile(root + "same.txt", std::string(900, 's'));
+    MakeEncryptedEntry(root + "same.txt", FLAG_COMPRESSED | FLAG_DES, "same.txt.gz.~en");
+    const std::string stored = ReadBytes(work + "same.txt.gz.~en");
+    std::filesystem::remove(work + "same.txt.gz.~en");
+    for (const int index : {7, 8}) {
+        const ScopedWorkingFolder scope(extractor, 'e', index);
+        const std::string prefix = "e" + std::to_string(index) + "~";
+        EXPECT_EQ(scope.Path(), work);
+        EXPECT_EQ(extractor.WorkFolder(), work);
+        EXPECT_EQ(scope.WorkingName("same.txt"), prefix + "same.txt");
+        WriteFile(work + scope.WorkingName("same.txt.gz.~en"), stored);
+        ASSERT_EQ(extractor.DecryptEntryFile("same.txt.gz.~en", 2, true, false), 0);
+        ASSERT_EQ(extractor.UncompressInWorkFolder("same.txt.gz.~en", FLAG_COMPRESSED | FLAG_DES), 0);
+        EXPECT_EQ(ReadBytes(work + prefix + "same.txt"), std::string(900, 's'));
     }
     EXPECT_EQ(extractor.WorkFolder(), work);
+    EXPECT_EQ(FilesBelow(work), (std::vector<std::string>{"e7~same.txt", "e7~same.txt.gz", "e7~same.txt.gz.~en",
+                                                          "e8~same.txt", "e8~same.txt.gz", "e8~same.txt.gz.~en"}));
+    for (const auto& item : std::filesystem::directory_iterator(work)) EXPECT_FALSE(item.is_directory()) << item.path();
+    EXPECT_EQ(ui.MessageCount(), 0u);
 }
 
 TEST_F(BindingsTest, EncryptWithoutAnAlgorithmIsAnInternalError) {
@@ -377,11 +391,12 @@ TEST_F(BindingsTest, WorkingFilesAreOwnerOnlyUnderAnOpenUmask) {
         {
             const ScopedWorkingFolder entry(bindings, 'e', 3);
             // The entry's stored bytes, as the archive reader copies them (owner-only).
-            WriteFile(entry.Path() + "open.txt.gz.~en", ReadBytes(paths[0]));
-            chmod((entry.Path() + "open.txt.gz.~en").c_str(), 0600);
+            const std::string copied = entry.Path() + entry.WorkingName("open.txt.gz.~en");
+            WriteFile(copied, ReadBytes(paths[0]));
+            chmod(copied.c_str(), 0600);
             ASSERT_EQ(bindings.DecryptEntryFile("open.txt.gz.~en", 6, true, false), 0);
             ASSERT_EQ(bindings.UncompressInWorkFolder("open.txt.gz.~en", FLAG_COMPRESSED | FLAG_3DES), 0);
-            EXPECT_EQ(ReadBytes(entry.Path() + "open.txt"), std::string(3000, 'o'));
+            EXPECT_EQ(ReadBytes(entry.Path() + entry.WorkingName("open.txt")), std::string(3000, 'o'));
         }
         std::vector<std::string> files;
         for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {

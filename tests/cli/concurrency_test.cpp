@@ -188,7 +188,7 @@ TEST_F(KilledRun, LeavesTheOldOrTheNewArchiveAndNothingElse) {
     std::thread live([&] {
         ProcessSpec spec;
         spec.program = Program();
-        spec.args = {"list", "base.enc"};
+        spec.args = {"extract", "-o", "live-out", "base.enc"};  // list and verify make no work folder
         spec.workingFolder = Root();
         spec.environment.emplace("TMPDIR", TempFolder());
         spec.terminal = true;  // waits at the pass-phrase prompt

@@ -124,6 +124,29 @@ TEST_F(SealvaneTest, ALockedArchiveFailsAndStaysAsItWas) {
     EXPECT_EQ(Read("b.txt"), "b") << "the original of a failed run stays";
 }
 
+// list and verify only read the archive: they work where no work folder can be made,
+// where extract (which needs one) cannot.
+TEST_F(SealvaneTest, ListAndVerifyNeedNoWorkFolder) {
+    Write("a.txt", "alpha");
+    CreateArchive("a.enc", {"a.txt"});
+    Write("not-a-folder", "");
+    auto runWithoutTemp = [this](const std::vector<std::string>& args) {
+        ProcessSpec spec;
+        spec.args = args;
+        spec.environment.emplace("TMPDIR", Path("not-a-folder"));
+        return Run(spec);
+    };
+    const ProcessResult listed = runWithoutTemp({"list", "--passphrase-file", PassFile(), "a.enc"});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    ASSERT_EQ(ParseList(listed.out).size(), 1u) << listed.out;
+    EXPECT_EQ(ParseList(listed.out)[0].name, "a.txt");
+    const ProcessResult verified = runWithoutTemp({"verify", "a.enc"});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    const ProcessResult extracted = runWithoutTemp({"extract", "--passphrase-file", PassFile(), "-o", "out", "a.enc"});
+    EXPECT_EQ(extracted.exitCode, 1);
+    EXPECT_NE(extracted.err.find("Couldn't Create Temp Folder"), std::string::npos) << extracted.err;
+}
+
 TEST_F(SealvaneTest, HelpDocumentsEveryExitCode) {
     const ProcessResult r = Run(std::vector<std::string>{"--help"});
     ASSERT_EQ(r.exitCode, 0);

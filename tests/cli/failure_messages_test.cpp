@@ -109,7 +109,7 @@ std::vector<FailureCase> Cases() {
         // The working file of entry 1 (mid.txt) cannot be read: reported, the rest extracted.
         {"UnreadableEntryInTheMiddleOfExtractAll",
          extract,
-         {{"SEALVANE_FAULT", "read:1+:EIO"}, {"SEALVANE_FAULT_PATH", "/e1/"}},
+         {{"SEALVANE_FAULT", "read:1+:EIO"}, {"SEALVANE_FAULT_PATH", "/e1~"}},
          1,
          {"Error occured: Couldn't Extract file(s)", "mid.txt: Input/output error"}},
         // An unreadable archive is named with the reason, at its tail or in its middle.

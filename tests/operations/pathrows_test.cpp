@@ -61,6 +61,8 @@ protected:
 
 TEST_F(PathRowsTest, EachRefusalOfAFileIsToldWithItsKind) {
     const std::string archive = File("box.enc", "archive");
+    const std::string otherName = scratch_ / "other.bin";
+    ASSERT_EQ(link(archive.c_str(), otherName.c_str()), 0);
     struct Case {
         const char* what;
         std::string path;
@@ -72,6 +74,7 @@ TEST_F(PathRowsTest, EachRefusalOfAFileIsToldWithItsKind) {
         {"missing file", scratch_ / "missing.txt", 10, {}, PathRefusal::Unreadable},
         {"a folder given as a file", Folder("sub"), 10, {}, PathRefusal::Unreadable},
         {"the archive itself", archive, 10, {}, PathRefusal::ArchiveItself},
+        {"the archive under another name", otherName, 10, {}, PathRefusal::ArchiveItself},
         {"a file written beside the archive", File(".box.enc.part"), 10, {}, PathRefusal::ArchiveItself},
         {"a backslash in the name", File("a\\b.txt"), 10, {}, PathRefusal::UnstorableName},
         {"a name of dots only", File("..."), 10, {}, PathRefusal::UnstorableName},
