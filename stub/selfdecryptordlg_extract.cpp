@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "archive/entryname.h"
@@ -38,20 +37,6 @@ private:
     CSelfDecryptorDlg& window_;
 };
 
-// The sub-folders (folders set) or the other items of a folder, links never taken for
-// folders.
-std::vector<std::string> ItemsOf(const std::string& folder, bool folders) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> items;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code statusError;
-        const bool isFolder = it->symlink_status(statusError).type() == fs::file_type::directory;
-        if (!statusError && isFolder == folders) items.push_back(it->path().string());
-    }
-    return items;
-}
-
 }  // namespace
 
 void CSelfDecryptorDlg::OnProgressStep(const std::string& item, uint32_t flags, int kind) {
@@ -64,13 +49,7 @@ void CSelfDecryptorDlg::OnProgressStep(const std::string& item, uint32_t flags, 
 
 void CSelfDecryptorDlg::DeleteTempFiles() {
     if (engine_.WorkFolder().empty()) return;
-    // The entries' own folders first, each file told before it goes; ClearWorkFolder then
-    // takes the rest and the folder itself.
-    for (const auto& folder : ItemsOf(engine_.WorkFolder(), true))
-        for (const auto& file : ItemsOf(folder, false)) {
-            OnProgressStep(plat::FileNameOf(file), 0, 1);
-            std::remove(file.c_str());
-        }
+    // Each working file is told before it goes.
     DeletionProgress deletion(*this);
     ClearWorkFolder(engine_.WorkFolder(), &deletion);
 }
