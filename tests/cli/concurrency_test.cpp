@@ -199,7 +199,9 @@ TEST_F(KilledRun, LeavesTheOldOrTheNewArchiveAndNothingElse) {
         RunProcess(spec);
     });
     std::vector<std::string> liveFolders;
-    for (int i = 0; i < 500 && liveFolders.empty(); ++i) {
+    // Its start may take long on a loaded machine: wait for the folder, not for a time.
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(120);
+    while (liveFolders.empty() && Clock::now() < giveUp) {
         liveFolders = NamesIn(TempFolder());
         if (liveFolders.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
