@@ -26,6 +26,15 @@ measure() {
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0) ? a / b : 0 }'; }
+# paired_ratio <numerator> <denominator>: the median over the runs of the runs' ratios, from
+# the caller's associative array wall (name -> the runs' times, space-separated).
+paired_ratio() {
+  local -a a b r=()
+  read -ra a <<< "${wall[$1]}"
+  read -ra b <<< "${wall[$2]}"
+  for ((k = 0; k < ${#a[@]}; k++)); do r+=("$(ratio "${a[k]}" "${b[k]}")"); done
+  median "${r[@]}"
+}
 
 # write_text <bytes> [seed]: that many bytes of text lines (words from a fixed vocabulary,
 # and numbers) on stdout, the same for the same seed.

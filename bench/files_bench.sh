@@ -125,14 +125,6 @@ for ((i = 0; i < runs; i++)); do
   echo "run $((i + 1)) of $runs done" >&2
 done
 
-# paired_ratio <numerator> <denominator>: the median over the runs of the runs' ratios.
-paired_ratio() {
-  local -a a b r=()
-  read -ra a <<< "${wall[$1]}"
-  read -ra b <<< "${wall[$2]}"
-  for ((k = 0; k < ${#a[@]}; k++)); do r+=("$(ratio "${a[k]}" "${b[k]}")"); done
-  median "${r[@]}"
-}
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 pass_or_miss() { awk -v r="$1" -v t="$3" -v op="$2" 'BEGIN { ok = (op == ">=") ? (r >= t) : (r <= t); print ok ? "PASS" : "MISS" }'; }
 format='%-46s %9s %9s %8s %11s  %-4s %8s\n'

@@ -121,14 +121,6 @@ for ((i = 0; i < runs; i++)); do
   echo "run $((i + 1)) of $runs done" >&2
 done
 
-# paired_ratio <numerator> <denominator>: the median over the runs of the runs' ratios.
-paired_ratio() {
-  local -a a b r=()
-  read -ra a <<< "${wall[$1]}"
-  read -ra b <<< "${wall[$2]}"
-  for ((k = 0; k < ${#a[@]}; k++)); do r+=("$(ratio "${a[k]}" "${b[k]}")"); done
-  median "${r[@]}"
-}
 pass_or_miss() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "PASS" : "MISS" }'; }
 format='%-34s %-8s %-18s %8s  %-8s %s\n'
 name_of() { case "$1" in ours) echo sealvane ;; base) echo "sealvane (base)" ;; pipe) echo "tar|gzip|openssl" ;;
