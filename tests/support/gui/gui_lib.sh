@@ -41,14 +41,24 @@ gui_windows_shown() {
   done
 }
 
-# gui_fail MESSAGE: reports the failure with the windows shown and the script's own
+# What the desktop looks like now, for finding why something failed: whether the window
+# manager still runs, the end of its log, and the windows shown.
+gui_describe_desktop() {
+  if [ -n "$GUI_WM_PID" ]; then
+    kill -0 "$GUI_WM_PID" 2>/dev/null || echo "openbox is no longer running"
+    tail -n 20 "$GUI_SCRATCH/openbox/log" 2>/dev/null || true
+  fi
+  echo "windows shown:"
+  gui_windows_shown
+}
+
+# gui_fail MESSAGE: reports the failure with the desktop as it is and the script's own
 # diagnostics (gui_on_failure, when defined), then ends the script.
 gui_fail() {
   trap - ERR
   echo "FAIL: $*" >&2
   if [ -n "${DISPLAY:-}" ]; then
-    echo "windows shown:" >&2
-    gui_windows_shown >&2
+    gui_describe_desktop >&2
     [ -n "${GUI_SHOTS:-}" ] && mkdir -p "$GUI_SHOTS" &&
       import -window root "$GUI_SHOTS/failure_$(basename "$0" .sh)_${GUI_CASE:-}.png" 2>/dev/null
   fi

@@ -7,11 +7,5 @@ source "$(dirname "${BASH_SOURCE[0]}")/gui_lib.sh"
 gui_start_desktop
 status=0
 "$@" || status=$?
-if [ "$status" -ne 0 ]; then
-  # What the desktop looked like when the command failed, for finding why.
-  kill -0 "$GUI_WM_PID" 2>/dev/null || echo "openbox is no longer running" >&2
-  tail -n 20 "$GUI_SCRATCH/openbox/log" >&2 2>/dev/null || true
-  echo "windows shown:" >&2
-  gui_windows_shown >&2
-fi
+[ "$status" -eq 0 ] || gui_describe_desktop >&2
 exit "$status"
