@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 // X11's macros after GoogleTest's names.
 #include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -111,7 +112,7 @@ void RedrawNow(Fl_Window& window) {
 }
 
 bool WaitForTooltip(double seconds) {
-    return WaitUntil(
+    const bool shown = WaitUntil(
         [] {
             bool shown = false;
             OnUi([&] {
@@ -121,6 +122,21 @@ bool WaitForTooltip(double seconds) {
             return shown;
         },
         seconds);
+    if (!shown)
+        OnUi([] {
+            Fl_Widget* below = Fl::belowmouse();
+            Fl_Window* top = below ? below->top_window() : nullptr;
+            std::fprintf(stderr,
+                         "no tooltip: below the pointer %s (tooltip %s), its window %s%s; grab %s; "
+                         "tooltip target %s, enabled %d, delay %.2f\n",
+                         below ? (below->label() ? below->label() : "(a widget)") : "(nothing)",
+                         below && below->tooltip() ? below->tooltip() : "(none)",
+                         top ? (top->visible() ? "visible" : "not visible") : "(none)",
+                         top && top->shown() ? ", shown" : "", Fl::grab() ? "held" : "none",
+                         Fl_Tooltip::current() == below ? "the same" : "another",
+                         Fl_Tooltip::enabled(), Fl_Tooltip::delay());
+        });
+    return shown;
 }
 
 bool WaitForWindowGone(const std::string& title, double seconds) {
@@ -172,6 +188,36 @@ void Screenshot(const std::string& name, Drawing drawing) {
     }
     EXPECT_EQ(RunCommand({"import", "-window", "root", ScreenshotFolder() + "mainwin_" + name + ".png"}), 0)
         << "screenshot " << name;
+}
+
+bool WaitUntilFramed(Fl_Window& window, double seconds) {
+    // Reparented into the window manager's frame and viewable: before that, the frame
+    // unmaps and maps the window again, and a pointer already over it loses its hover.
+    const auto framed = [&] {
+        Fl::check();
+        const Window xid = fl_xid(&window);
+        if (!xid) return false;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(fl_display, xid, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        XWindowAttributes attributes;
+        return parent != root && XGetWindowAttributes(fl_display, xid, &attributes) &&
+               attributes.map_state == IsViewable;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!framed()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            const std::string id = std::to_string(static_cast<unsigned long>(fl_xid(&window)));
+            std::fprintf(stderr, "not framed: window %s\n%s\n%s\n", id.c_str(),
+                         CommandOutput({"xwininfo", "-root", "-tree"}).c_str(),
+                         CommandOutput({"xprop", "-root", "_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK"}).c_str());
+            return false;
+        }
+        Fl::wait(0.05);
+    }
+    Fl::check();
+    return true;
 }
 
 std::string WindowId(Fl_Window& window) {

@@ -48,6 +48,9 @@ enum class Drawing { Settled, Moving };
 void Screenshot(const std::string& name, Drawing drawing = Drawing::Settled);
 
 // An FLTK window's X id as xdotool prints it.
+// On the UI thread, right after show(): waits, handling events, until the window manager
+// has framed the window and it is viewable.
+bool WaitUntilFramed(Fl_Window& window, double seconds = 60);
 std::string WindowId(Fl_Window& window);
 
 // How many colours the screen shows in a rectangle given in a window's coordinates: one

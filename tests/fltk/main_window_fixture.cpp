@@ -29,7 +29,7 @@ void MainWindowTest::SetUp() {
     window_->position(20, 20);
     window_->show();
     ASSERT_TRUE(model_->Initialise({}));
-    while (!window_->visible()) Fl::wait(0.05);
+    ASSERT_TRUE(WaitUntilFramed(*window_)) << "the window manager never framed the main window";
     Fl::flush();
     id_ = WindowId(*window_);
 }

@@ -1,6 +1,5 @@
 // The progress window over a model a worker thread changes, in a real window.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,27 +127,6 @@ std::string ScreenshotPath(const std::string& name) {
     return folder + "/" + name + ".png";
 }
 
-// openbox manages the display for as long as it lives.
-class WindowManager {
-public:
-    WindowManager() : pid_(Start({"openbox", "--sm-disable"})) {
-        ready_ = pid_ > 0 && PumpUntilTrue([] {
-                     return RunPumping({"sh", "-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"}) == 0;
-                 });
-    }
-    ~WindowManager() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Ready() const { return ready_; }
-
-private:
-    pid_t pid_;
-    bool ready_ = false;
-};
-
 // A worker inside one long call: it changes nothing until it is let go.
 class BlockedWorker {
 public:
@@ -198,8 +176,6 @@ private:
 TEST(ProgressWindow, SaysCancellingAtOnceWhileTheWorkerIsInsideALongCall) {
     InitUiThread();
     ApplySuiteLook();
-    const WindowManager manager;
-    ASSERT_TRUE(manager.Ready()) << "openbox did not start";
     Fl_Double_Window owner(100, 80, 800, 560, "owner");
     owner.end();
     owner.show();

@@ -46,6 +46,7 @@ gui_windows_shown() {
 gui_describe_desktop() {
   if [ -n "$GUI_WM_PID" ]; then
     kill -0 "$GUI_WM_PID" 2>/dev/null || echo "openbox is no longer running"
+    echo "openbox: state $(awk '{print $3}' "/proc/$GUI_WM_PID/stat" 2>/dev/null), waiting in $(cat "/proc/$GUI_WM_PID/wchan" 2>/dev/null)"
     tail -n 20 "$GUI_SCRATCH/openbox/log" 2>/dev/null || true
   fi
   echo "windows shown:"
@@ -124,6 +125,8 @@ gui_start_window_manager() {
     return 1
   }
   gui_wait_for "openbox did not take the screen" wm_ready
+  bash "$(dirname "${BASH_SOURCE[0]}")/window_manager_answers.sh" "$GUI_WAIT" ||
+    gui_fail "openbox took the screen but handles no request"
 }
 
 gui_start_desktop() {
