@@ -26,6 +26,13 @@ int OpenExistingFile(const std::string& path, FileAccess access) {
     return ::open(path.c_str(), OpenFlags(access) | O_NOFOLLOW | O_CLOEXEC);
 }
 
+int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+int CreateNewFile(const std::string& path, unsigned mode, FileAccess access) {
+    const int rights = access == FileAccess::Write ? O_WRONLY : O_RDWR;
+    return ::open(path.c_str(), rights | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
 int64_t ReadAt(int fd, void* buffer, size_t size, int64_t offset) {
     return ::pread(fd, buffer, size, static_cast<off_t>(offset));
 }
@@ -50,7 +57,23 @@ int64_t LengthOf(int fd) {
     return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+int64_t RegularFileLength(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int64_t>(st.st_size);
+}
+
 bool SetLength(int fd, int64_t length) { return ::ftruncate(fd, static_cast<off_t>(length)) == 0; }
+
+bool SyncFile(int fd) { return ::fsync(fd) == 0; }
+
+bool SetModeOf(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode)) == 0; }
+
+int DuplicateDescriptor(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
 bool CloseFile(int fd) { return ::close(fd) == 0; }
 

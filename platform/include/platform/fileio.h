@@ -14,14 +14,27 @@ enum class FileAccess { Read, Write, ReadWrite, Append };
 // Opens an existing file; never through a symbolic link (reparse point) at the last
 // component: -1 and ELOOP then. -1 with errno set on any failure.
 int OpenExistingFile(const std::string& path, FileAccess access);
+// Opens a file for reading, following links (what any reader of the path gets).
+int OpenForReading(const std::string& path);
+// Creates a new file exclusively (nothing at the name, a link included, is opened) with
+// the given mode (POSIX; Windows: the folder's access), for writing or for both.
+int CreateNewFile(const std::string& path, unsigned mode, FileAccess access = FileAccess::Write);
 // Bytes read at offset (fewer at the end of the file), or -1.
 int64_t ReadAt(int fd, void* buffer, size_t size, int64_t offset);
 // Writes all size bytes at the current position (the end with FileAccess::Append).
 bool WriteAll(int fd, const void* buffer, size_t size);
 // The open file's length in bytes, or -1.
 int64_t LengthOf(int fd);
+// The length of an open regular file, or -1 when it is something else (or on failure).
+int64_t RegularFileLength(int fd);
 // Cuts or zero-extends the open file to length bytes.
 bool SetLength(int fd, int64_t length);
+// The file's data on disk.
+bool SyncFile(int fd);
+// Sets an open file's permission bits (POSIX); Windows: nothing to set, true.
+bool SetModeOf(int fd, unsigned mode);
+// A second descriptor for the same open file, not inherited by programs started later.
+int DuplicateDescriptor(int fd);
 // Closes the descriptor; the close's own failure is a failure.
 bool CloseFile(int fd);
 
