@@ -138,4 +138,22 @@ bool GiveDefaultFileMode(const std::string& path) {
     return chmod(path.c_str(), DefaultFileMode()) == 0;
 }
 
+std::vector<FolderEntry> FolderEntries(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    const std::string base = WithTrailingSeparator(folder);
+    DIR* dir = opendir(base.c_str());
+    if (!dir) return entries;
+    while (const dirent* entry = readdir(dir)) {
+        FolderEntry found;
+        found.name = entry->d_name;
+        if (found.name == "." || found.name == "..") continue;
+        struct stat status;
+        if (entry->d_type != DT_UNKNOWN) found.isFolder = entry->d_type == DT_DIR;
+        else found.isFolder = lstat((base + found.name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        entries.push_back(found);
+    }
+    closedir(dir);
+    return entries;
+}
+
 }  // namespace plat

@@ -13,6 +13,7 @@
 
 #include "platform/fileio.h"
 #include "platform/filelock.h"
+#include "platform/files.h"
 #include "platform/heldfolder.h"
 #include "platform/paths.h"
 #include "platform/widetext.h"
@@ -144,7 +145,8 @@ int CArchiveChangeLock::SweepTemporaryArchives() const {
     const std::string parent = plat::FolderOf(target_);
     const std::string folder = plat::WithTrailingSeparator(parent.empty() ? "." : parent);
     int removed = 0;
-    for (const std::string& name : plat::NamesInFolder(folder)) {
+    for (const plat::FolderEntry& entry : plat::FolderEntries(folder)) {
+        const std::string& name = entry.name;
         if (!IsTemporaryArchiveOf(name, target_)) continue;
         // No sharing: a live writer's handle refuses the open. Removed when closed.
         const HANDLE file = CreateFileW(plat::WideOf(folder + name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,

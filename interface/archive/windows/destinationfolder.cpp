@@ -49,7 +49,8 @@ int SweepPartialCopies(int folder) {
         if (!g_swept.insert(path).second) return 0;
     }
     int removed = 0;
-    for (const std::string& name : plat::NamesInFolder(path)) {
+    for (const plat::FolderEntry& entry : plat::FolderEntries(path)) {
+        const std::string& name = entry.name;
         if (!IsPartialCopyName(name)) continue;
         // No sharing: a live writer's handle refuses the open. Removed when closed.
         const HANDLE file = CreateFileW(plat::WideOf(path + name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,

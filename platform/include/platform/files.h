@@ -2,6 +2,7 @@
 // Small file-system helpers.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -17,6 +18,14 @@ bool CreateFolderTree(const std::string& path);
 // Removes a folder and everything in it (symbolic links are removed, never followed).
 // A missing folder is success.
 bool RemoveFolderTree(const std::string& path);
+
+// What a folder holds, "." and ".." left out; isFolder only for a real folder (never a
+// link to one). Empty when the folder cannot be read.
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+std::vector<FolderEntry> FolderEntries(const std::string& folder);
 
 // A path that opens the file an open descriptor refers to, whatever has happened to its
 // name since ("/proc/self/fd/<n>"): for readers that take a path, such as the engine's

@@ -3,7 +3,6 @@
 // handle opened without delete sharing: while it is held neither it nor a folder above it
 // can be renamed or removed, so a path built on its own path reaches a name inside it.
 #include <string>
-#include <vector>
 
 namespace plat {
 
@@ -17,7 +16,5 @@ std::string PathOfHeldFolder(int folder);
 // Where path leads when its reparse points are followed; path itself when it is none or
 // leads nowhere.
 std::string FinalPathOf(const std::string& path);
-// The names in a folder, "." and ".." left out.
-std::vector<std::string> NamesInFolder(const std::string& folder);
 
 }  // namespace plat

@@ -111,4 +111,24 @@ unsigned DefaultFileMode() { return 0666; }
 
 unsigned DefaultExecutableMode() { return 0777; }
 
+std::vector<FolderEntry> FolderEntries(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    const std::wstring wide = WideOf(WithTrailingSeparator(folder) + "*");
+    if (wide.empty()) return entries;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        FolderEntry found;
+        found.name = Utf8Of(name);
+        found.isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                         !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        entries.push_back(found);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return entries;
+}
+
 }  // namespace plat

@@ -86,18 +86,4 @@ std::string FinalPathOf(const std::string& path) {
     return final.empty() ? path : final;
 }
 
-std::vector<std::string> NamesInFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    const std::wstring wide = WideOf(WithTrailingSeparator(folder) + "*");
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") names.push_back(Utf8Of(name));
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return names;
-}
-
 }  // namespace plat
