@@ -28,6 +28,15 @@ int OpenExistingFile(const std::string& path, FileAccess access) {
 
 int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 
+int OpenToExamine(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+int OpenPinned(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+std::string PinnedPath(int fd, const std::string& path) {
+    const std::string pinned = "/proc/self/fd/" + std::to_string(fd);
+    return access(pinned.c_str(), R_OK) == 0 ? pinned : path;
+}
+
 int CreateNewFile(const std::string& path, unsigned mode, FileAccess access) {
     const int rights = access == FileAccess::Write ? O_WRONLY : O_RDWR;
     return ::open(path.c_str(), rights | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
@@ -35,6 +44,22 @@ int CreateNewFile(const std::string& path, unsigned mode, FileAccess access) {
 
 int64_t ReadAt(int fd, void* buffer, size_t size, int64_t offset) {
     return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+}
+
+bool WriteAt(int fd, const void* buffer, size_t size, int64_t offset) {
+    const char* bytes = static_cast<const char*>(buffer);
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+        offset += written;
+    }
+    return true;
 }
 
 bool WriteAll(int fd, const void* buffer, size_t size) {

@@ -138,10 +138,11 @@ bool GiveDefaultFileMode(const std::string& path) {
     return chmod(path.c_str(), DefaultFileMode()) == 0;
 }
 
-std::vector<FolderEntry> FolderEntries(const std::string& folder) {
+std::vector<FolderEntry> FolderEntries(const std::string& folder, int* error) {
     std::vector<FolderEntry> entries;
     const std::string base = WithTrailingSeparator(folder);
     DIR* dir = opendir(base.c_str());
+    if (error) *error = dir ? 0 : errno;
     if (!dir) return entries;
     while (const dirent* entry = readdir(dir)) {
         FolderEntry found;
@@ -154,6 +155,17 @@ std::vector<FolderEntry> FolderEntries(const std::string& folder) {
     }
     closedir(dir);
     return entries;
+}
+
+EntryKind KindOf(const std::string& path, bool followLink) {
+    struct stat status;
+    if ((followLink ? stat(path.c_str(), &status) : lstat(path.c_str(), &status)) != 0) return EntryKind::Missing;
+    if (S_ISREG(status.st_mode)) return EntryKind::File;
+    if (S_ISDIR(status.st_mode)) return EntryKind::Folder;
+    if (S_ISLNK(status.st_mode)) return EntryKind::Link;
+    if (S_ISFIFO(status.st_mode)) return EntryKind::Pipe;
+    if (S_ISSOCK(status.st_mode)) return EntryKind::Socket;
+    return EntryKind::Device;
 }
 
 }  // namespace plat

@@ -52,6 +52,25 @@ int OpenForReading(const std::string& path) {
     return Wrap(file, _O_BINARY | _O_NOINHERIT | _O_RDONLY);
 }
 
+int OpenToExamine(const std::string& path) { return OpenForReading(path); }
+
+int OpenPinned(const std::string& path) {
+    const std::wstring wide = WideOf(path);
+    if (wide.empty()) {
+        errno = path.empty() ? ENOENT : EINVAL;
+        return -1;
+    }
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        FailedWithLastError();
+        return -1;
+    }
+    return Wrap(file, _O_BINARY | _O_NOINHERIT | _O_RDONLY);
+}
+
+std::string PinnedPath(int, const std::string& path) { return path; }
+
 int CreateNewFile(const std::string& path, unsigned, FileAccess access) {
     const std::wstring wide = WideOf(path);
     if (wide.empty()) {
@@ -115,6 +134,28 @@ int64_t ReadAt(int fd, void* buffer, size_t size, int64_t offset) {
         return -1;
     }
     return read;
+}
+
+bool WriteAt(int fd, const void* buffer, size_t size, int64_t offset) {
+    const HANDLE file = HandleOf(fd);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const char* bytes = static_cast<const char*>(buffer);
+    while (size > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+        at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, chunk, &written, &at)) return FailedWithLastError();
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += written;
+        size -= written;
+        offset += written;
+    }
+    return true;
 }
 
 bool WriteAll(int fd, const void* buffer, size_t size) {
