@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,12 @@ bool SyncFile(int fd) { return ::fsync(fd) == 0; }
 bool SetModeOf(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode)) == 0; }
 
 int DuplicateDescriptor(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+int WaitForInput(int fd, int milliseconds) {
+    pollfd wanted{fd, POLLIN, 0};
+    const int ready = ::poll(&wanted, 1, milliseconds);
+    return ready > 0 ? 1 : ready;
+}
 
 bool CloseFile(int fd) { return ::close(fd) == 0; }
 

@@ -47,6 +47,9 @@ bool SyncFile(int fd);
 bool SetModeOf(int fd, unsigned mode);
 // A second descriptor for the same open file, not inherited by programs started later.
 int DuplicateDescriptor(int fd);
+// Waits up to milliseconds for something to read on fd (a regular file always has):
+// 1 when there is (or the writer has gone), 0 when the time ran out, -1 on failure.
+int WaitForInput(int fd, int milliseconds);
 // Closes the descriptor; the close's own failure is a failure.
 bool CloseFile(int fd);
 

@@ -220,6 +220,30 @@ int DuplicateDescriptor(int fd) {
     return Wrap(copy, _O_BINARY | _O_NOINHERIT);
 }
 
+int WaitForInput(int fd, int milliseconds) {
+    const HANDLE input = HandleOf(fd);
+    if (input == INVALID_HANDLE_VALUE) return -1;
+    switch (GetFileType(input)) {
+        case FILE_TYPE_PIPE: {
+            // Pipes signal nothing: looked at in short steps.
+            const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+            for (;;) {
+                DWORD available = 0;
+                if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr))
+                    return GetLastError() == ERROR_BROKEN_PIPE ? 1 : (FailedWithLastError(), -1);
+                if (available > 0) return 1;
+                if (GetTickCount64() >= until) return 0;
+                Sleep(10);
+            }
+        }
+        case FILE_TYPE_CHAR: {
+            const DWORD waited = WaitForSingleObject(input, static_cast<DWORD>(milliseconds));
+            return waited == WAIT_OBJECT_0 ? 1 : waited == WAIT_TIMEOUT ? 0 : -1;
+        }
+        default: return 1;
+    }
+}
+
 bool CloseFile(int fd) { return _close(fd) == 0; }
 
 std::string CurrentFolder() {
