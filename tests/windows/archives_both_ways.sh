@@ -82,6 +82,26 @@ else
   echo "no self-decryptor beside $linux: the self-decrypting case is left out"
 fi
 
+# The changing commands of sealvane.exe on an archive Linux made and reads back: add,
+# remove, and destroying the originals once archived.
+cp -r input more
+printf 'added\n' > "more/hinzugefügt.txt"
+run windows add --passphrase-file phrase 3DES-compress-yes-by-linux.enc "more/hinzugefügt.txt" > /dev/null 2>&1 ||
+  fail "add: Windows cannot add to the Linux archive"
+run windows remove --passphrase-file phrase 3DES-compress-yes-by-linux.enc "input/empty" > /dev/null 2>&1 ||
+  fail "remove: Windows cannot remove from the Linux archive"
+listed=$(run linux list --passphrase-file phrase 3DES-compress-yes-by-linux.enc 2>&1)
+grep -q "^hinzugefügt.txt" <<< "$listed" || fail "add: Linux does not list the added file"$'\n'"$listed"
+grep -q "^input/empty" <<< "$listed" && fail "remove: Linux still lists the removed entry"$'\n'"$listed"
+cp -r more kept-copy
+run windows create --delete-originals --passphrase-file phrase deleted.enc more > /dev/null 2>&1 ||
+  fail "delete-originals: Windows cannot create the archive"
+[ -z "$(find more -type f)" ] || fail "delete-originals: Windows left originals: $(find more -type f)"
+rm -rf out-deleted && mkdir out-deleted
+run linux extract --passphrase-file phrase --output out-deleted deleted.enc > /dev/null 2>&1 ||
+  fail "delete-originals: Linux cannot extract the archive"
+diff -r kept-copy out-deleted/more > /dev/null || fail "delete-originals: what Linux extracts differs from the originals"
+
 # One byte changed in the middle of the stored data: refused by both, with the same code.
 cp 3DES-compress-yes-by-linux.enc damaged.enc
 size=$(stat -c %s damaged.enc)
