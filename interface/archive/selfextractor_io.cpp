@@ -12,6 +12,7 @@
 
 #include "archive/selfextractor.h"
 #include "platform/fileio.h"
+#include "platform/openfile.h"
 #include "platform/paths.h"
 
 namespace archive_io {
@@ -32,7 +33,7 @@ void StdioFile::GiveBuffer(size_t size) {
 
 bool StdioFile::Open(const std::string& path, const char* mode, size_t bufferSize) {
     Close();
-    file_ = fopen(path.c_str(), mode);
+    file_ = plat::OpenFile(path.c_str(), mode);
     if (!file_) return false;
     GiveBuffer(bufferSize);
     return true;

@@ -17,6 +17,7 @@
 #include "platform/heldfolder.h"
 #include "platform/paths.h"
 #include "platform/widetext.h"
+#include "platform/windowserror.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ CArchiveChangeLock::Result CArchiveChangeLock::Acquire(const std::string& archiv
             if (attributes != INVALID_FILE_ATTRIBUTES &&
                 (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
                 return Result::Unusable;
-            error_ = error == ERROR_ACCESS_DENIED ? EACCES : error == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+            SetLastError(error);
+            error_ = plat::ErrnoOfLastError();
             return Result::Failed;
         }
         BY_HANDLE_FILE_INFORMATION info;

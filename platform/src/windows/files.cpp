@@ -103,8 +103,13 @@ bool RemoveFolderTree(const std::string& path) {
 bool ReplaceFile(const std::string& from, const std::string& to) {
     const std::wstring wideFrom = WideOf(from);
     const std::wstring wideTo = WideOf(to);
-    return !wideFrom.empty() && !wideTo.empty() &&
-           MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (wideFrom.empty() || wideTo.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    errno = ErrnoOfLastError();
+    return false;
 }
 
 bool GiveDefaultFileMode(const std::string& path) { return FileExists(path); }
