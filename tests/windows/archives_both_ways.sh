@@ -61,7 +61,7 @@ for algorithm in DES DES-X 3DES 2DES none; do
       reader=linux
       [ $maker = linux ] && reader=windows
       label="$algorithm-compress-$compression-by-$maker"
-      archive="$label.enc"
+      archive="$label-€.enc"  # a non-ASCII archive name on the command line too
       run $maker create "${options[@]}" --passphrase-file phrase "$archive" input > /dev/null 2>&1 ||
         { fail "$label: $maker cannot create the archive"; continue; }
       check_opens $maker $reader "$archive" "$label"
@@ -86,11 +86,11 @@ fi
 # remove, and destroying the originals once archived.
 cp -r input more
 printf 'added\n' > "more/hinzugefügt.txt"
-run windows add --passphrase-file phrase 3DES-compress-yes-by-linux.enc "more/hinzugefügt.txt" > /dev/null 2>&1 ||
+run windows add --passphrase-file phrase 3DES-compress-yes-by-linux-€.enc "more/hinzugefügt.txt" > /dev/null 2>&1 ||
   fail "add: Windows cannot add to the Linux archive"
-run windows remove --passphrase-file phrase 3DES-compress-yes-by-linux.enc "input/empty" > /dev/null 2>&1 ||
+run windows remove --passphrase-file phrase 3DES-compress-yes-by-linux-€.enc "input/empty" > /dev/null 2>&1 ||
   fail "remove: Windows cannot remove from the Linux archive"
-listed=$(run linux list --passphrase-file phrase 3DES-compress-yes-by-linux.enc 2>&1)
+listed=$(run linux list --passphrase-file phrase 3DES-compress-yes-by-linux-€.enc 2>&1)
 grep -q "^hinzugefügt.txt" <<< "$listed" || fail "add: Linux does not list the added file"$'\n'"$listed"
 grep -q "^input/empty" <<< "$listed" && fail "remove: Linux still lists the removed entry"$'\n'"$listed"
 cp -r more kept-copy
@@ -103,7 +103,7 @@ run linux extract --passphrase-file phrase --output out-deleted deleted.enc > /d
 diff -r kept-copy out-deleted/more > /dev/null || fail "delete-originals: what Linux extracts differs from the originals"
 
 # One byte changed in the middle of the stored data: refused by both, with the same code.
-cp 3DES-compress-yes-by-linux.enc damaged.enc
+cp 3DES-compress-yes-by-linux-€.enc damaged.enc
 size=$(stat -c %s damaged.enc)
 printf '\xff' | dd of=damaged.enc bs=1 seek=$((size / 2)) conv=notrunc status=none
 run linux verify damaged.enc > /dev/null 2>&1
