@@ -1,7 +1,6 @@
 #include "interrupt.h"
 
-#include <csignal>
-#include <initializer_list>
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -12,7 +11,7 @@ std::atomic<std::atomic<int>*> g_runStop{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
 static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free, "the handler needs lock-free atomics");
 
-extern "C" void OnInterrupt(int) {
+void OnInterrupt() {
     g_interrupted.store(1);
     if (std::atomic<int>* target = g_target.load()) target->store(1);
     if (std::atomic<int>* runStop = g_runStop.load()) runStop->store(1);
@@ -21,14 +20,10 @@ extern "C" void OnInterrupt(int) {
 }  // namespace
 
 void InstallInterruptHandler() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    // SA_RESTART: file operations of the core are not broken off by the signal; the
-    // terminal prompts wait with poll(), which returns on it anyway.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    // Ctrl-C, and the ends a script or a closing terminal asks for, cancel the same way.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // Ctrl-C, and the ends a script or a closing terminal asks for, cancel the same way; the
+    // file operations of the core are not broken off, and the terminal prompts wait in
+    // short steps that look at the flag.
+    plat::HandleFirstInterrupt(OnInterrupt);
 }
 
 bool Interrupted() {

@@ -1,5 +1,6 @@
 #pragma once
-// Ctrl-C: the SIGINT handler (also taken for SIGTERM and SIGHUP) only stores into atomics.
+// Ctrl-C: the handler (SIGINT, SIGTERM and SIGHUP; on Windows the console's Ctrl-C,
+// Ctrl-Break and close) only stores into atomics.
 // It raises the cancel flag of the progress window currently shown (if any) and remembers
 // that the person interrupted. A second signal ends the program at once (the handler
 // resets itself).

@@ -1,14 +1,13 @@
 #include "passphrase_source.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <string.h>
 
 #include "interrupt.h"
+#include "platform/fileio.h"
+#include "platform/wipe.h"
 #include "terminal.h"
 
 namespace {
@@ -38,7 +37,7 @@ PassPhraseAnswer NoTerminal() {
 // What was read from the source and not yet looked at; wiped when done.
 class LineBuffer {
 public:
-    ~LineBuffer() { explicit_bzero(bytes_, sizeof bytes_); }
+    ~LineBuffer() { plat::WipeBytes(bytes_, sizeof bytes_); }
     // A file is read in blocks (the position is put back after the line later); anything
     // else a byte at a time, so that nothing past the line is taken from a pipe.
     explicit LineBuffer(int fd) : fd_(fd), seekable_(::lseek(fd, 0, SEEK_CUR) >= 0) {}
@@ -78,8 +77,7 @@ PassPhraseAnswer ReadFirstLine(int fd, const std::string& origin) {
     for (;;) {
         if (buffer.Empty()) {
             // A writer that never comes must not keep Ctrl-C from working.
-            pollfd p {fd, POLLIN, 0};
-            if (::poll(&p, 1, 200) == 0 || Interrupted()) {
+            if (plat::WaitForInput(fd, 200) == 0 || Interrupted()) {
                 if (!Interrupted()) continue;
                 WipeString(line);
                 return Cancelled();
@@ -118,12 +116,12 @@ PassPhraseAnswer PassPhraseSource::Given() {
     if (!read_) {
         read_ = true;
         if (origin_ == PassPhraseOrigin::File) {
-            const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+            const int fd = plat::OpenForReading(file_);
             if (fd < 0) {
                 given_ = Failure("cannot open the pass-phrase file " + file_ + ": " + std::strerror(errno));
             } else {
                 given_ = ReadFirstLine(fd, "the file " + file_);
-                ::close(fd);
+                plat::CloseFile(fd);
             }
         } else {
             given_ = ReadFirstLine(fd_, "descriptor " + std::to_string(fd_));

@@ -104,17 +104,8 @@ TerminalRead Terminal::Read(const std::string& prompt, std::string& line, bool e
     return result;
 }
 
-bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
-bool StdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
-bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
-
 int StderrColumns() {
     winsize size {};
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
     return 80;
-}
-
-void WipeString(std::string& secret) {
-    if (!secret.empty()) explicit_bzero(&secret[0], secret.size());
-    secret.clear();
 }

@@ -7,44 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "archive/selfextractor_io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/text.h"
 
 namespace {
 
-constexpr char LOCK_SUFFIX[] = ".lock";
-constexpr char TEMPORARY_SUFFIX[] = ".arctmp";
-constexpr size_t RANDOM_LENGTH = 8;
-constexpr size_t LONGEST_BASE = 64;  // keeps the temporary name within NAME_MAX
-constexpr char HASH_MARK = '~';
 constexpr int MOST_LINKS_FOLLOWED = 40;
 constexpr int POLL_MILLISECONDS = 50;
-
-// 64-bit FNV-1a: stable across programs and runs, so every program finds the same key.
-uint64_t NameHash(const std::string& text) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (const unsigned char c : text) {
-        hash ^= c;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
-std::string BaseFor(const std::string& targetPath) { return ArchiveNameKey(plat::FileNameOf(targetPath)); }
-
-bool IsRandomPart(const std::string& text) {
-    if (text.size() != RANDOM_LENGTH) return false;
-    for (char c : text)
-        if (!isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -62,37 +35,9 @@ std::string ResolveArchiveTarget(const std::string& archivePath) {
     return path;
 }
 
-std::string ArchiveNameKey(const std::string& fileName) {
-    if (fileName.size() <= LONGEST_BASE) return fileName;
-    size_t cut = LONGEST_BASE;
-    // Never inside a character: back to the start of a UTF-8 sequence.
-    while (cut > 0 && (static_cast<unsigned char>(fileName[cut]) & 0xC0) == 0x80) --cut;
-    char hash[17];
-    snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(NameHash(fileName)));
-    return fileName.substr(0, cut) + HASH_MARK + hash;
-}
-
-std::string ArchiveLockPath(const std::string& targetPath) {
-    return plat::FolderOf(targetPath) + "." + BaseFor(targetPath) + LOCK_SUFFIX;
-}
-
-bool IsArchiveLockFileName(const std::string& fileName) {
-    return fileName.size() > 1 + sizeof LOCK_SUFFIX - 1 && fileName[0] == '.' && plat::EndsWith(fileName, LOCK_SUFFIX);
-}
-
-bool IsTemporaryArchiveName(const std::string& fileName) {
-    // ".<base>.<random>.arctmp"
-    const size_t suffix = sizeof TEMPORARY_SUFFIX - 1;
-    if (fileName.size() < 1 + 1 + RANDOM_LENGTH + suffix || fileName[0] != '.' || !plat::EndsWith(fileName, TEMPORARY_SUFFIX))
-        return false;
-    const size_t randomStart = fileName.size() - suffix - RANDOM_LENGTH;
-    return fileName[randomStart - 1] == '.' && IsRandomPart(fileName.substr(randomStart, RANDOM_LENGTH));
-}
-
 int CreateTemporaryArchiveAt(int folderFd, const std::string& targetPath, std::string* temporaryPath) {
-    const std::string prefix = "." + BaseFor(targetPath) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = prefix + archive_io::RandomName(RANDOM_LENGTH) + TEMPORARY_SUFFIX;
+        const std::string name = NewTemporaryArchiveName(targetPath);
         const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 S_IRUSR | S_IWUSR);
         if (fd >= 0) {
@@ -115,16 +60,6 @@ int CreateTemporaryArchive(const std::string& targetPath, std::string* temporary
     ::close(folderFd);
     errno = error;
     return fd;
-}
-
-namespace {
-std::atomic<TemporaryArchiveHook> temporaryArchiveHook{nullptr};
-}  // namespace
-
-void SetTemporaryArchiveHook(TemporaryArchiveHook hook) { temporaryArchiveHook.store(hook); }
-
-void RunTemporaryArchiveHook(TemporaryArchiveStep step, const std::string& temporaryPath) {
-    if (const TemporaryArchiveHook hook = temporaryArchiveHook.load()) hook(step, temporaryPath);
 }
 
 CArchiveChangeLock::~CArchiveChangeLock() { Release(); }
@@ -201,13 +136,10 @@ int CArchiveChangeLock::SweepTemporaryArchives() const {
         ::close(folderFd);
         return 0;
     }
-    const std::string prefix = "." + BaseFor(target_) + ".";
     int removed = 0;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!IsTemporaryArchiveName(name) || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.size() != prefix.size() + RANDOM_LENGTH + sizeof TEMPORARY_SUFFIX - 1)
-            continue;
+        if (!IsTemporaryArchiveOf(name, target_)) continue;
         struct stat st;
         if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != geteuid())

@@ -27,6 +27,11 @@ std::string ArchiveLockPath(const std::string& targetPath);
 bool IsArchiveLockFileName(const std::string& fileName);
 bool IsTemporaryArchiveName(const std::string& fileName);
 
+// A fresh name for a temporary archive of the archive at targetPath (random, so the next
+// is another), and whether a file name is one of them.
+std::string NewTemporaryArchiveName(const std::string& targetPath);
+bool IsTemporaryArchiveOf(const std::string& fileName, const std::string& targetPath);
+
 // A new, empty, owner-only file beside the target under a recognisable temporary name
 // "<folder>/.<key>.<8 random characters>.arctmp". Returns the open
 // descriptor and the path, or -1 (errno says why).

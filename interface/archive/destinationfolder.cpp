@@ -11,42 +11,16 @@
 #include <set>
 #include <vector>
 
-#include "archive/selfextractor_io.h"
 #include "platform/filedescriptor.h"
 #include "platform/paths.h"
 
 namespace {
-
-PlaceResult Outcome(PlaceOutcome outcome, const std::string& path = std::string(), int error = 0) {
-    PlaceResult result;
-    result.outcome = outcome;
-    result.offendingPath = path;
-    result.error = error;
-    return result;
-}
-
-constexpr char PART_MARK[] = ".sealvane-";
-constexpr char PART_END[] = ".part";
-constexpr size_t PART_RANDOM = 8;
-
-// ".<name>.sealvane-XXXXXXXX.part": a copy being made, locked by its writer while it lives.
-std::string PartialCopyName(const std::string& fileName) {
-    const std::string base = fileName.size() > 64 ? fileName.substr(0, 64) : fileName;
-    return "." + base + PART_MARK + archive_io::RandomName(PART_RANDOM) + PART_END;
-}
 
 // Folders swept by this process already (device, inode).
 std::mutex g_sweptMutex;
 std::set<std::pair<dev_t, ino_t>> g_swept;
 
 }  // namespace
-
-bool IsPartialCopyName(const std::string& name) {
-    const size_t mark = sizeof PART_MARK - 1, end = sizeof PART_END - 1;
-    if (name.size() < 2 + mark + PART_RANDOM + end || name[0] != '.') return false;
-    return name.compare(name.size() - end, end, PART_END) == 0 &&
-           name.compare(name.size() - end - PART_RANDOM - mark, mark, PART_MARK) == 0;
-}
 
 void ForgetSweptFolders() {
     std::lock_guard<std::mutex> lock(g_sweptMutex);
@@ -128,7 +102,7 @@ PlaceResult CDestinationFolder::Open(const std::string& destination, const std::
     path_ = plat::WithTrailingSeparator(destination);
     // The destination itself may be reached through a link: the person chose it.
     int current = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (current < 0) return Outcome(PlaceOutcome::Failed, path_, errno);
+    if (current < 0) return PlaceResultOf(PlaceOutcome::Failed, path_, errno);
 
     size_t start = 0;
     while (start < relativeFolder.size()) {
@@ -143,7 +117,7 @@ PlaceResult CDestinationFolder::Open(const std::string& destination, const std::
             if (mkdirat(current, component.c_str(), 0777) != 0 && errno != EEXIST) {
                 const int error = errno;
                 ::close(current);
-                return Outcome(PlaceOutcome::Failed, here, error);
+                return PlaceResultOf(PlaceOutcome::Failed, here, error);
             }
             next = openat(current, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
@@ -152,7 +126,7 @@ PlaceResult CDestinationFolder::Open(const std::string& destination, const std::
             struct stat st;
             const bool link = fstatat(current, component.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
             ::close(current);
-            return link ? Outcome(PlaceOutcome::LinkInPath, here) : Outcome(PlaceOutcome::Failed, here, error);
+            return link ? PlaceResultOf(PlaceOutcome::LinkInPath, here) : PlaceResultOf(PlaceOutcome::Failed, here, error);
         }
         ::close(current);
         current = next;
@@ -161,7 +135,7 @@ PlaceResult CDestinationFolder::Open(const std::string& destination, const std::
     fd_ = current;
     // What a killed extraction left here goes before anything new is placed.
     if (create) SweepPartialCopies(fd_);
-    return Outcome(PlaceOutcome::Placed);
+    return PlaceResultOf(PlaceOutcome::Placed);
 }
 
 NameState CDestinationFolder::StateOf(const std::string& fileName) const {
@@ -172,8 +146,8 @@ NameState CDestinationFolder::StateOf(const std::string& fileName) const {
 
 PlaceResult CDestinationFolder::CopyIn(int from, const std::string& fileName, mode_t mode) const {
     const std::string target = PathOf(fileName);
-    if (fd_ < 0) return Outcome(PlaceOutcome::Failed, target, EBADF);
-    if (StateOf(fileName) == NameState::Folder) return Outcome(PlaceOutcome::FolderInTheWay, target);
+    if (fd_ < 0) return PlaceResultOf(PlaceOutcome::Failed, target, EBADF);
+    if (StateOf(fileName) == NameState::Folder) return PlaceResultOf(PlaceOutcome::FolderInTheWay, target);
     // The copy is made in a file without a name where the file system allows it, so that
     // a kill leaves nothing; it gets a name only once whole. Elsewhere it is made under a
     // recognisable hidden name, locked while it is written, that a later extraction into
@@ -181,14 +155,14 @@ PlaceResult CDestinationFolder::CopyIn(int from, const std::string& fileName, mo
     const int unnamedFd = openat(fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
     const bool unnamed = unnamedFd >= 0;
     if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
-        return Outcome(PlaceOutcome::Failed, target, errno);
+        return PlaceResultOf(PlaceOutcome::Failed, target, errno);
     std::string temporary;
     int namedFd = -1;
     for (int attempt = 0; !unnamed; ++attempt) {
         temporary = PartialCopyName(fileName);
         namedFd = openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (namedFd >= 0) break;
-        if (errno != EEXIST || attempt == 100) return Outcome(PlaceOutcome::Failed, target, errno);
+        if (errno != EEXIST || attempt == 100) return PlaceResultOf(PlaceOutcome::Failed, target, errno);
     }
     plat::FileDescriptor out(unnamed ? unnamedFd : namedFd);
     flock(out.get(), LOCK_EX);
@@ -205,24 +179,24 @@ PlaceResult CDestinationFolder::CopyIn(int from, const std::string& fileName, mo
     const bool named = !unnamed || !error;
     if (!error && renameat(fd_, temporary.c_str(), fd_, fileName.c_str()) != 0) error = errno;
     if (!out.Close() && !error) error = errno;
-    if (!error) return Outcome(PlaceOutcome::Placed);
+    if (!error) return PlaceResultOf(PlaceOutcome::Placed);
     if (named) unlinkat(fd_, temporary.c_str(), 0);
-    if (error == EISDIR) return Outcome(PlaceOutcome::FolderInTheWay, target);
-    return Outcome(PlaceOutcome::Failed, target, error);
+    if (error == EISDIR) return PlaceResultOf(PlaceOutcome::FolderInTheWay, target);
+    return PlaceResultOf(PlaceOutcome::Failed, target, error);
 }
 
 PlaceResult CDestinationFolder::Place(const std::string& finishedPath, const std::string& fileName, mode_t mode) const {
     const std::string target = PathOf(fileName);
-    if (fd_ < 0) return Outcome(PlaceOutcome::Failed, target, EBADF);
-    if (StateOf(fileName) == NameState::Folder) return Outcome(PlaceOutcome::FolderInTheWay, target);
+    if (fd_ < 0) return PlaceResultOf(PlaceOutcome::Failed, target, EBADF);
+    if (StateOf(fileName) == NameState::Folder) return PlaceResultOf(PlaceOutcome::FolderInTheWay, target);
     // The finished file lies in the private work folder: its name is safe to open.
     plat::FileDescriptor finished(::open(finishedPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (finished.get() < 0) return Outcome(PlaceOutcome::Failed, finishedPath, errno);
-    if (fchmod(finished.get(), mode) != 0) return Outcome(PlaceOutcome::Failed, finishedPath, errno);
+    if (finished.get() < 0) return PlaceResultOf(PlaceOutcome::Failed, finishedPath, errno);
+    if (fchmod(finished.get(), mode) != 0) return PlaceResultOf(PlaceOutcome::Failed, finishedPath, errno);
     // rename replaces whatever has the name, a link included, and never follows it.
-    if (renameat(AT_FDCWD, finishedPath.c_str(), fd_, fileName.c_str()) == 0) return Outcome(PlaceOutcome::Placed);
-    if (errno == EISDIR) return Outcome(PlaceOutcome::FolderInTheWay, target);
-    if (errno != EXDEV) return Outcome(PlaceOutcome::Failed, target, errno);
+    if (renameat(AT_FDCWD, finishedPath.c_str(), fd_, fileName.c_str()) == 0) return PlaceResultOf(PlaceOutcome::Placed);
+    if (errno == EISDIR) return PlaceResultOf(PlaceOutcome::FolderInTheWay, target);
+    if (errno != EXDEV) return PlaceResultOf(PlaceOutcome::Failed, target, errno);
     const PlaceResult copied = CopyIn(finished.get(), fileName, mode);
     if (copied.outcome == PlaceOutcome::Placed) unlink(finishedPath.c_str());
     return copied;

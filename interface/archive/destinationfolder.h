@@ -65,8 +65,11 @@ private:
 int CopyDescriptorContents(int from, int to);
 
 // A hidden partial copy as CopyIn names it where a file system has no unnamed files:
-// ".<name>.sealvane-XXXXXXXX.part".
+// ".<name>.sealvane-XXXXXXXX.part", a fresh random one each time.
+std::string PartialCopyName(const std::string& fileName);
 bool IsPartialCopyName(const std::string& name);
+
+PlaceResult PlaceResultOf(PlaceOutcome outcome, const std::string& path = std::string(), int error = 0);
 // Removes from the open folder the partial copies of this user that no live writer holds
 // (a killed extraction's); each folder once until ForgetSweptFolders. Returns how many were
 // removed.

@@ -1,12 +1,9 @@
 #include "archive/selfextractor.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <utility>
 
+#include "platform/fileio.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -37,16 +34,15 @@ bool CPayloadArchive::AddEntry(const std::string& path, const std::string& folde
 
 bool CPayloadArchive::AddEntryNamed(const std::string& path, const std::string& entryName, uint32_t flags) {
     if (entryCount_ >= MOST_ENTRIES_IN_FILE) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = plat::OpenForReading(path);
     if (fd < 0) return false;
-    struct stat st;
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!regular) return false;
+    const int64_t size = plat::RegularFileLength(fd);
+    plat::CloseFile(fd);
+    if (size < 0) return false;
 
     PayloadEntry entry;
     entry.flags = flags;
-    const uint64_t length = static_cast<uint64_t>(st.st_size);
+    const uint64_t length = static_cast<uint64_t>(size);
     entry.storedSize = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
     entry.sourcePath = path;
     entry.name = entryName;

@@ -11,6 +11,9 @@
 #include <random>
 
 #include "archive/selfextractor.h"
+#include "platform/fileio.h"
+#include "platform/openfile.h"
+#include "platform/paths.h"
 
 namespace archive_io {
 
@@ -30,7 +33,7 @@ void StdioFile::GiveBuffer(size_t size) {
 
 bool StdioFile::Open(const std::string& path, const char* mode, size_t bufferSize) {
     Close();
-    file_ = fopen(path.c_str(), mode);
+    file_ = plat::OpenFile(path.c_str(), mode);
     if (!file_) return false;
     GiveBuffer(bufferSize);
     return true;
@@ -121,13 +124,13 @@ std::string RandomName(size_t length) {
 }
 
 int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* createdPath) {
-    const auto slash = targetPath.rfind('/');
+    const auto slash = plat::LastFolderSeparator(targetPath);
     const std::string folder = slash == std::string::npos ? std::string() : targetPath.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
     if (base.size() > 64) base.resize(64);  // keep the temporary name within NAME_MAX
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = folder + "." + base + "." + RandomName(8) + ".part";
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = plat::CreateNewFile(candidate, mode);
         if (fd >= 0) {
             *createdPath = candidate;
             return fd;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/fileio.h"
 #include "archive/archivelock.h"
 #include "archive/selfextractor.h"
 #include "archive/selfextractor_io.h"
@@ -35,11 +36,11 @@ public:
         if (!in_.Open(path, "rb")) return false;
         struct stat st;
         if (fstat(fileno(in_.Get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        mode_ = st.st_mode & 07777;
+        mode_ = static_cast<unsigned>(st.st_mode) & 07777;
         // Beside the archive a symbolic link names, so the rename replaces the archive
         // and leaves the link as it is.
         if (!into_.Create(ResolveArchiveTarget(path))) return false;
-        return out_.AdoptDescriptor(fcntl(into_.Descriptor(), F_DUPFD_CLOEXEC, 0), "wb");
+        return out_.AdoptDescriptor(plat::DuplicateDescriptor(into_.Descriptor()), "wb");
     }
 
     FILE* In() const { return in_.Get(); }
@@ -53,7 +54,7 @@ public:
 
     // Flushes the new file to disk with the old file's permissions.
     bool Finish() {
-        if (fflush(out_.Get()) != 0 || fchmod(into_.Descriptor(), mode_) != 0 || fsync(into_.Descriptor()) != 0)
+        if (fflush(out_.Get()) != 0 || !plat::SetModeOf(into_.Descriptor(), mode_) || !plat::SyncFile(into_.Descriptor()))
             return false;
         if (!out_.Close()) return false;
         finished_ = true;

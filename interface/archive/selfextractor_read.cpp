@@ -14,6 +14,8 @@
 #include "archive/entryname.h"
 #include "archive/selfextractor.h"
 #include "archive/selfextractor_io.h"
+#include "platform/files.h"
+#include "platform/openfile.h"
 
 namespace {
 
@@ -192,7 +194,7 @@ int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& 
     StdioFile out;
     // On failure errno stays that of the failed call (0 when the stored data ended early).
     auto fail = [&partial](int error) {
-        if (!partial.empty()) unlink(partial.c_str());
+        if (!partial.empty()) plat::RemoveFile(partial.c_str());
         errno = error;
         return ARCHIVE_FILE_ERROR;
     };
@@ -204,7 +206,7 @@ int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& 
         out.Close();
         return fail(copyError);
     }
-    if (!out.Close() || rename(partial.c_str(), target.c_str()) != 0) return fail(errno);
+    if (!out.Close() || !plat::ReplaceFile(partial, target)) return fail(errno);
     return ARCHIVE_SUCCESS;
 }
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/fileio.h"
 #include "platform/files.h"
 #include "archive/selfextractor.h"
 #include "archive/selfextractor_io.h"
@@ -19,7 +20,7 @@ constexpr uint64_t RECORD_FIXED_LENGTH = 16;
 
 // A stream on a copy of the descriptor: closing it leaves the caller's descriptor open.
 bool OpenOnDescriptor(archive_io::StdioFile& file, int fd, const char* mode) {
-    return fd >= 0 && file.AdoptDescriptor(fcntl(fd, F_DUPFD_CLOEXEC, 0), mode);
+    return fd >= 0 && file.AdoptDescriptor(plat::DuplicateDescriptor(fd), mode);
 }
 
 }  // namespace
@@ -153,7 +154,7 @@ int CPayloadArchive::CreateSelfDecryptingFile(const std::string& stubPath,
     archive_io::StdioFile out;
     if (!out.Open(targetPath, "r+b")) return Failed(ARCHIVE_FILE_ERROR, errno, targetPath);  // no creation, no truncation
     // A program file: runnable by those the umask lets run it, not the stub's mode.
-    if (fchmod(fileno(out.Get()), static_cast<mode_t>(plat::DefaultExecutableMode())) != 0)
+    if (!plat::SetModeOf(fileno(out.Get()), plat::DefaultExecutableMode()))
         return Failed(ARCHIVE_FILE_ERROR, errno, targetPath);
     return WriteAndClose(out, passPhraseFingerprint, wrappedSessionKey);
 }
@@ -175,7 +176,7 @@ int CPayloadArchive::CreateSelfDecryptingFile(const std::string& stubPath, CTemp
 
     outputPath_ = out.Path();
     // A program file: runnable by those the umask lets run it, not the stub's mode.
-    if (fchmod(out.Descriptor(), static_cast<mode_t>(plat::DefaultExecutableMode())) != 0)
+    if (!plat::SetModeOf(out.Descriptor(), plat::DefaultExecutableMode()))
         return Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);
     archive_io::StdioFile file;
     if (!OpenOnDescriptor(file, out.Descriptor(), "r+b")) return Failed(ARCHIVE_FILE_ERROR, errno, outputPath_);

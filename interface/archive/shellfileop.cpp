@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "archive/destinationfolder.h"
+#include "platform/fileio.h"
 #include "platform/paths.h"
 
 namespace {
@@ -31,7 +32,7 @@ private:
 };
 
 int CopyOneFile(const std::string& source, const std::string& target) {
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor in(plat::OpenForReading(source));
     if (in.Get() < 0) return errno;
     struct stat sourceStat;
     if (fstat(in.Get(), &sourceStat) != 0) return errno;
@@ -138,7 +139,7 @@ int CShellFileOp::CopyInto(int targetFd) {
     request_.destinationList = nullptr;
     const std::vector<std::string> sources = PathsOf(sources_);
     if (sources.size() != 1 || targetFd < 0) return RESULT_BAD_REQUEST;
-    Descriptor in(::open(sources[0].c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor in(plat::OpenForReading(sources[0]));
     struct stat st;
     int error = in.Get() < 0 ? errno : fstat(in.Get(), &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : 0;
     if (error == 0) error = CopyBytesInto(in.Get(), targetFd);

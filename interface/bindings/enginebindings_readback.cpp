@@ -2,9 +2,6 @@
 // archived, and the entry that holds it read back from the archive in place, decoded
 // (decrypted, uncompressed) in a private folder and compared with that digest.
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -15,6 +12,7 @@
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
 #include "bindings/privatefiles.h"
+#include "platform/fileio.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -28,7 +26,7 @@ bool CopyStoredBytes(const std::string& archivePath, const PayloadEntry& entry, 
     archive_io::StdioFile in;
     archive_io::StdioFile out;
     if (!in.Open(archivePath, "rb") || !archive_io::SeekTo(in.Get(), entry.dataOffset)) return false;
-    if (!out.AdoptDescriptor(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600), "wb"))
+    if (!out.AdoptDescriptor(plat::CreateNewFile(to, 0600), "wb"))
         return false;
     const bool copied = archive_io::CopyBytes(in.Get(), out.Get(), entry.storedSize);
     return out.Close() && copied;
@@ -36,23 +34,23 @@ bool CopyStoredBytes(const std::string& archivePath, const PayloadEntry& entry, 
 
 // Cuts the 4-byte plaintext length off an encrypted entry file; false when damaged.
 bool CutLength(const std::string& path, uint32_t* length) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = plat::OpenExistingFile(path, plat::FileAccess::ReadWrite);
     if (fd < 0) return false;
-    struct stat st;
     unsigned char bytes[4];
-    bool ok = fstat(fd, &st) == 0 && st.st_size >= 4 && pread(fd, bytes, 4, st.st_size - 4) == 4;
+    const int64_t size = plat::LengthOf(fd);
+    bool ok = size >= 4 && plat::ReadAt(fd, bytes, 4, size - 4) == 4;
     if (ok) {
         *length = archive_io::Le32At(bytes);
-        ok = static_cast<int64_t>(*length) <= st.st_size - 4 && ftruncate(fd, st.st_size - 4) == 0;
+        ok = static_cast<int64_t>(*length) <= size - 4 && plat::SetLength(fd, size - 4);
     }
-    return ::close(fd) == 0 && ok;
+    return plat::CloseFile(fd) && ok;
 }
 
 bool Truncate(const std::string& path, uint32_t length) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = plat::OpenExistingFile(path, plat::FileAccess::Write);
     if (fd < 0) return false;
-    const bool cut = ftruncate(fd, static_cast<off_t>(length)) == 0;
-    return ::close(fd) == 0 && cut;
+    const bool cut = plat::SetLength(fd, length);
+    return plat::CloseFile(fd) && cut;
 }
 
 // Removes a private folder when it goes out of scope.
@@ -117,7 +115,8 @@ int CEngineBindings::EntryDecodesTo(const std::string& archivePath, int entryInd
     }
     if (entry.flags & FLAG_COMPRESSED) {
         const std::string plainFolder = plat::WithTrailingSeparator(staging.Path() + "plain");
-        if (mkdir(plainFolder.c_str(), 0700) != 0) return -1;
+        // Inside the fresh private staging folder: nothing can be at the name.
+        if (plat::FolderExists(plainFolder) || !plat::CreateFolderTree(plainFolder)) return -1;
         const Outcome outcome = CallExport<bindings::CompressFn>(
             LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, current.c_str(), plainFolder.c_str(), 0);
         current = plainFolder + "entry";

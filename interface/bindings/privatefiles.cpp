@@ -1,13 +1,10 @@
 #include "bindings/privatefiles.h"
 
-#include <stdint.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-
 #include <mutex>
 #include <set>
 
 #include "platform/paths.h"
+#include "platform/privateaccess.h"
 
 namespace {
 
@@ -15,29 +12,6 @@ std::mutex foldersLock;
 std::set<std::string>& PrivateFolders() {  // each ends in the folder separator
     static std::set<std::string> folders;
     return folders;
-}
-
-// A default access list in the kernel's layout (version 2, then tag, permissions, id per
-// entry, little-endian, in tag order): owner rwx, group and others nothing.
-std::string OwnerOnlyDefaultList() {
-    constexpr uint32_t kVersion = 2;
-    constexpr uint32_t kNoId = 0xffffffffu;
-    struct Entry {
-        uint16_t tag;
-        uint16_t permissions;
-    };
-    constexpr Entry kEntries[] = {{0x01, 7}, {0x04, 0}, {0x20, 0}};  // owner, group, others
-    std::string bytes;
-    auto put = [&bytes](uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-    };
-    put(kVersion, 4);
-    for (const Entry& entry : kEntries) {
-        put(entry.tag, 2);
-        put(entry.permissions, 2);
-        put(kNoId, 4);
-    }
-    return bytes;
 }
 
 bool IsBelowAPrivateFolder(const std::string& path) {
@@ -51,8 +25,7 @@ bool IsBelowAPrivateFolder(const std::string& path) {
 
 bool KeepNewFilesPrivate(const std::string& folder) {
     if (folder.empty()) return false;
-    const std::string list = OwnerOnlyDefaultList();
-    if (setxattr(folder.c_str(), "system.posix_acl_default", list.data(), list.size(), 0) != 0) return false;
+    if (!plat::GiveOwnerOnlyDefaultAccess(folder)) return false;
     const std::lock_guard<std::mutex> hold(foldersLock);
     PrivateFolders().insert(plat::WithTrailingSeparator(folder));
     return true;
@@ -68,5 +41,5 @@ void ForgetPrivateFolder(const std::string& folder) {
 
 bool MakeWorkingFilePrivate(const std::string& path) {
     if (IsBelowAPrivateFolder(path)) return true;
-    return chmod(path.c_str(), S_IRUSR | S_IWUSR) == 0;
+    return plat::MakeOwnerOnly(path);
 }

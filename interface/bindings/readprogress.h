@@ -31,6 +31,8 @@
 // more than starting and joining the thread. Watchers are independent of each other:
 // several may be alive at once on different threads, on the same file or on others.
 // A path that names no regular file (or an empty one) is never reported on.
+// Windows tells no other thread's offsets (plat::LargestReadOffset): there only Finish()
+// reports.
 class CReadProgress {
 public:
     using Callback = std::function<void(int64_t bytesRead, int64_t totalBytes)>;

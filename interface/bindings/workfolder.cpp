@@ -2,14 +2,12 @@
 #include "bindings/workfolder_marks.h"
 #include "bindings/privatefiles.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/openfile.h"
 #include "platform/paths.h"
 #include "port/uihost.h"
 
@@ -40,22 +38,12 @@ bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
     if (folder.empty()) return false;
     const std::string base = plat::WithTrailingSeparator(folder);
     std::vector<std::string> files;
-    if (DIR* dir = opendir(base.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == ".." || name == WORK_FOLDER_MARKER) continue;
-            if (entry->d_type == DT_DIR) continue;
-            struct stat status;
-            if (entry->d_type == DT_UNKNOWN && (lstat((base + name).c_str(), &status) != 0 || S_ISDIR(status.st_mode)))
-                continue;
-            files.push_back(base + name);
-        }
-        closedir(dir);
-    }
+    for (const plat::FolderEntry& entry : plat::FolderEntries(base))
+        if (!entry.isFolder && entry.name != WORK_FOLDER_MARKER) files.push_back(base + entry.name);
     const bool showProgress = progress && progress->BeginClearing();
     for (const auto& path : files) {
         if (showProgress) progress->ClearingFile(path);
-        unlink(path.c_str());
+        plat::RemoveFile(path.c_str());
     }
     // Whatever an operation left in sub-folders goes too: the folder holds working copies
     // of the person's files.
@@ -67,4 +55,9 @@ bool ClearWorkFolder(const std::string& folder, WorkFolderProgress* progress) {
     return gone;
 }
 
-bool IsFolderFullError(int error) { return error == ENOSPC || error == EDQUOT; }
+bool IsFolderFullError(int error) {
+#ifdef EDQUOT
+    if (error == EDQUOT) return true;
+#endif
+    return error == ENOSPC;
+}

@@ -1,7 +1,6 @@
 #include "operations/archivechange.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/fileio.h"
 
 #include <cerrno>
 #include <cstring>
@@ -41,11 +40,9 @@ bool SealArchive(CTemporaryArchive& written, CPayloadArchive& archive, CEngineBi
     engine.SetFileFingerprint(sealer.FileFingerprint());
 
     const int fd = written.Descriptor();
-    struct stat st;
-    const bool appended = fstat(fd, &st) == 0 &&
-                          pwrite(fd, sealer.FileFingerprint(), FINGERPRINT_LENGTH, st.st_size) ==
-                              static_cast<ssize_t>(FINGERPRINT_LENGTH) &&
-                          fsync(fd) == 0;
+    const int64_t length = plat::LengthOf(fd);
+    const bool appended = length >= 0 && plat::WriteAt(fd, sealer.FileFingerprint(), FINGERPRINT_LENGTH, length) &&
+                          plat::SyncFile(fd);
     if (!appended) {
         *systemError = errno != 0 ? errno : EIO;
         return false;

@@ -1,9 +1,5 @@
 #include "operations/create.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -11,17 +7,17 @@
 #include "bindings/libraryhold.h"
 #include "bindings/workfolder.h"
 #include "operations/open.h"
+#include "platform/fileio.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
 namespace {
 
 bool OpensAsRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = plat::OpenToExamine(path);
     if (fd < 0) return false;
-    struct stat st;
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
+    const bool regular = plat::RegularFileLength(fd) >= 0;
+    plat::CloseFile(fd);
     return regular;
 }
 
@@ -158,7 +154,7 @@ ChangeOutcome CreateArchive(const CreateRequest& request, CEngineBindings& engin
     // Archive files get the usual permissions; a self-decrypting executable has those of a
     // new program, which its writer gave it.
     if (going() && !IsSelfDecryptingPath(request.archivePath))
-        fchmod(written.Descriptor(), static_cast<mode_t>(plat::DefaultFileMode()));
+        plat::SetModeOf(written.Descriptor(), plat::DefaultFileMode());
     if (going() && !PutArchiveInPlace(written, lock.TargetPath(), callback)) failed = true;
     if (failed || callback.Stopped()) {
         ClearWorkFolder(engine.WorkFolder());

@@ -1,9 +1,5 @@
 #include "operations/open.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,23 +7,27 @@
 
 #include "bindings/libraryhold.h"
 #include "operations/pinnedarchive.h"
+#include "platform/fileio.h"
 
 namespace {
 
 // Reads the whole file; the errno of the first read that fails, else 0.
 int FirstReadError(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = plat::OpenForReading(path);
     if (fd < 0) return errno;
     static thread_local char buffer[1 << 16];
     int error = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) continue;
+    for (int64_t offset = 0;;) {
+        const int64_t got = plat::ReadAt(fd, buffer, sizeof buffer, offset);
+        if (got > 0) {
+            offset += got;
+            continue;
+        }
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) error = errno;
         break;
     }
-    ::close(fd);
+    plat::CloseFile(fd);
     return error;
 }
 
@@ -42,25 +42,21 @@ public:
 
     bool ReadTail() {
         callback_.Entering(OpenStep::Tail);
-        FILE* file = std::fopen(reading_.c_str(), "rb");
-        if (!file) return Fail(OperationResult::Failed, FailureKind::ArchiveUnreadable, errno);
-        struct stat st;
-        const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
-        const long long length = regular ? static_cast<long long>(st.st_size) : 0;
-        if (!regular || length < static_cast<long long>(MAGIC_LENGTH + FINGERPRINT_LENGTH)) {
-            std::fclose(file);
+        const int file = plat::OpenForReading(reading_);
+        if (file < 0) return Fail(OperationResult::Failed, FailureKind::ArchiveUnreadable, errno);
+        const int64_t length = plat::RegularFileLength(file);
+        if (length < static_cast<int64_t>(MAGIC_LENGTH + FINGERPRINT_LENGTH)) {
+            plat::CloseFile(file);
             return Fail(OperationResult::BadArchive, FailureKind::NotAnArchive, 0);
         }
         char magic[MAGIC_LENGTH];
         uint8_t stored[FINGERPRINT_LENGTH];
         errno = 0;
         const bool read =
-            fseeko(file, static_cast<off_t>(length - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
-            std::fread(stored, 1, FINGERPRINT_LENGTH, file) == FINGERPRINT_LENGTH &&
-            fseeko(file, static_cast<off_t>(length - MAGIC_LENGTH - FINGERPRINT_LENGTH), SEEK_SET) == 0 &&
-            std::fread(magic, 1, MAGIC_LENGTH, file) == MAGIC_LENGTH;
+            plat::ReadAt(file, stored, FINGERPRINT_LENGTH, length - FINGERPRINT_LENGTH) == FINGERPRINT_LENGTH &&
+            plat::ReadAt(file, magic, MAGIC_LENGTH, length - MAGIC_LENGTH - FINGERPRINT_LENGTH) == MAGIC_LENGTH;
         const int readError = errno;
-        std::fclose(file);
+        plat::CloseFile(file);
         if (!read) return Fail(OperationResult::Failed, FailureKind::ArchiveUnreadable, readError);
         engine_.SetStoredFileFingerprint(stored);
         if (std::memcmp(magic, ARCHIVE_MAGIC, MAGIC_LENGTH) != 0)

@@ -1,6 +1,6 @@
 #include "operations/orderedrows.h"
 
-#include <sched.h>
+#include "platform/processors.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,8 +10,8 @@
 #include <vector>
 
 int DefaultThreadCount() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    const int usable = plat::UsableProcessorCount();
+    if (usable > 0) return usable;
     return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 

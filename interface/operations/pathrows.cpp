@@ -1,15 +1,12 @@
 #include "operations/pathrows.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "archive/entryname.h"
+#include "platform/fileio.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace {
@@ -19,17 +16,17 @@ std::string WithoutTrailingSeparators(std::string folder) {
     return folder;
 }
 
-// The status of the file at path when it opens for reading and is a regular file.
-bool ReadableRegularFile(const std::string& path, struct stat& status) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// The identity of the file at path when it opens for reading and is a regular file.
+bool ReadableRegularFile(const std::string& path, plat::FileIdentity& status) {
+    const int fd = plat::OpenToExamine(path);
     if (fd < 0) return false;
-    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    close(fd);
-    return regular;
+    status = plat::IdentityOfDescriptor(fd);
+    plat::CloseFile(fd);
+    return status.Known();
 }
 
-bool SameFile(const struct stat& one, const struct stat& other) {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+bool SameFile(const plat::FileIdentity& one, const plat::FileIdentity& other) {
+    return one.Known() && other.Known() && one.device == other.device && one.inode == other.inode;
 }
 
 }  // namespace
@@ -43,19 +40,15 @@ std::string StoredFolderPart(const std::string& pathColumn) {
 }
 
 std::string FullPathOf(const std::string& path) {
-    if (!path.empty() && path.front() == plat::kFolderSeparator) return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return plat::WithTrailingSeparator(cwd) + path;
+    if (plat::IsAbsolutePath(path)) return path;
+    const std::string here = plat::CurrentFolder();
+    if (here.empty()) return path;
+    return plat::WithTrailingSeparator(here) + path;
 }
 
 bool IsArchiveOrCompanion(const std::string& archivePath, const std::string& path) {
     if (archivePath.empty()) return false;
-    struct stat archiveStatus;
-    struct stat fileStatus;
-    if (stat(archivePath.c_str(), &archiveStatus) == 0 && stat(path.c_str(), &fileStatus) == 0 &&
-        SameFile(archiveStatus, fileStatus))
-        return true;
+    if (SameFile(plat::IdentityOfPath(archivePath), plat::IdentityOfPath(path))) return true;
     return IsCompanionName(archivePath, path);
 }
 
@@ -75,15 +68,16 @@ bool IsCompanionName(const std::string& archivePath, const std::string& path) {
 PathRowCollector::PathRowCollector(std::string archivePath, int mostRows, PathRowsCallback& callback)
     : archivePath_(std::move(archivePath)), mostRows_(mostRows), callback_(callback) {
     // Looked up once for the whole walk, not once per file.
-    archiveFound_ = !archivePath_.empty() && stat(archivePath_.c_str(), &archiveStatus_) == 0;
+    if (!archivePath_.empty()) archiveStatus_ = plat::IdentityOfPath(archivePath_);
+    archiveFound_ = archiveStatus_.Known();
 }
 
-bool PathRowCollector::IsOwnArchive(const std::string& path, const struct stat& status) const {
+bool PathRowCollector::IsOwnArchive(const std::string& path, const plat::FileIdentity& status) const {
     return (archiveFound_ && SameFile(archiveStatus_, status)) || IsCompanionName(archivePath_, path);
 }
 
 bool PathRowCollector::AddFile(const std::string& path, const std::string& relativePath) {
-    struct stat status;
+    plat::FileIdentity status;
     if (!ReadableRegularFile(path, status)) {
         callback_.Refused(PathRefusal::Unreadable, path, 0);
         return false;
@@ -91,9 +85,10 @@ bool PathRowCollector::AddFile(const std::string& path, const std::string& relat
     return Take(path, relativePath, status);
 }
 
-bool PathRowCollector::Take(const std::string& path, const std::string& relativePath, const struct stat& status) {
+bool PathRowCollector::Take(const std::string& path, const std::string& relativePath,
+                            const plat::FileIdentity& status) {
     CollectedFile file;
-    file.size = static_cast<int64_t>(status.st_size);
+    file.size = status.size;
     file.path = path;
     file.fullPath = FullPathOf(path);
     file.name = plat::FileNameOf(file.fullPath);
@@ -127,46 +122,41 @@ void PathRowCollector::AddFolder(const std::string& folder, const std::string& r
     const std::string extended = ownName.empty() ? relativePath : relativePath + "\\" + ownName;
 
     std::vector<std::string> names;
-    DIR* dir = opendir(base.c_str());
-    if (!dir) {
-        callback_.Refused(PathRefusal::FolderUnreadable, base, errno);
+    int error = 0;
+    for (const plat::FolderEntry& entry : plat::FolderEntries(base, &error)) names.push_back(entry.name);
+    if (error) {
+        callback_.Refused(PathRefusal::FolderUnreadable, base, error);
         return;
     }
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
     std::sort(names.begin(), names.end());
     if (names.empty() && !relativePath.empty()) callback_.Skipped(SkippedKind::EmptyFolder);
 
     const std::string prefix = plat::WithTrailingSeparator(base);
     for (const auto& name : names) {
         const std::string path = prefix + name;
-        struct stat link;
-        struct stat target;
-        if (lstat(path.c_str(), &link) != 0) continue;
-        if (S_ISDIR(link.st_mode)) {
+        const plat::EntryKind own = plat::KindOf(path, false);
+        if (own == plat::EntryKind::Missing) continue;
+        if (own == plat::EntryKind::Folder) {
             AddFolder(path, extended);
             continue;
         }
         // A link to a file is taken as the file; a link to a folder is not followed, so a
         // link back to an ancestor cannot make the walk endless.
-        const bool isLink = S_ISLNK(link.st_mode);
-        if (isLink && stat(path.c_str(), &target) != 0) {
+        const bool isLink = own == plat::EntryKind::Link;
+        const plat::EntryKind kind = isLink ? plat::KindOf(path, true) : own;
+        if (kind == plat::EntryKind::Missing) {
             callback_.Skipped(SkippedKind::BrokenLink);
             continue;
         }
-        const mode_t kind = (isLink ? target : link).st_mode;
-        if (!S_ISREG(kind)) {
-            if (S_ISDIR(kind)) callback_.Skipped(SkippedKind::FolderLink);
-            else if (S_ISFIFO(kind)) callback_.Skipped(SkippedKind::Pipe);
-            else if (S_ISSOCK(kind)) callback_.Skipped(SkippedKind::Socket);
+        if (kind != plat::EntryKind::File) {
+            if (kind == plat::EntryKind::Folder) callback_.Skipped(SkippedKind::FolderLink);
+            else if (kind == plat::EntryKind::Pipe) callback_.Skipped(SkippedKind::Pipe);
+            else if (kind == plat::EntryKind::Socket) callback_.Skipped(SkippedKind::Socket);
             else callback_.Skipped(SkippedKind::Device);
             continue;
         }
         // The archive and the files its writers keep beside it are never its own input.
-        struct stat status;
+        plat::FileIdentity status;
         if (!ReadableRegularFile(path, status)) {
             if (!IsArchiveOrCompanion(archivePath_, path)) callback_.Refused(PathRefusal::Unreadable, path, 0);
             continue;

@@ -4,12 +4,12 @@
 // the archive itself and the files written beside it, names that cannot be stored or that
 // another row has, rows beyond what the archive holds; a folder walk skips links to
 // folders, broken links, pipes, devices, sockets and empty folders.
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
 
 #include "operations/skippeditems.h"
+#include "platform/fileidentity.h"
 
 enum class PathRefusal {
     Unreadable,        // a file that cannot be opened as a regular file
@@ -58,13 +58,13 @@ public:
 
 private:
     // A readable regular file (status from its descriptor) checked and taken or refused.
-    bool Take(const std::string& path, const std::string& relativePath, const struct stat& status);
-    bool IsOwnArchive(const std::string& path, const struct stat& status) const;
+    bool Take(const std::string& path, const std::string& relativePath, const plat::FileIdentity& status);
+    bool IsOwnArchive(const std::string& path, const plat::FileIdentity& status) const;
 
     const std::string archivePath_;
     const int mostRows_;
     PathRowsCallback& callback_;
-    struct stat archiveStatus_ = {};
+    plat::FileIdentity archiveStatus_;
     bool archiveFound_ = false;
 };
 

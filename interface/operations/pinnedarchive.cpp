@@ -1,22 +1,20 @@
 #include "operations/pinnedarchive.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "platform/fileio.h"
+
 PinnedArchive::PinnedArchive(const std::string& path) : readPath_(path) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = plat::OpenPinned(path);
     if (fd_ < 0) {
         error_ = errno;
         return;
     }
-    const std::string pinned = "/proc/self/fd/" + std::to_string(fd_);
-    if (access(pinned.c_str(), R_OK) == 0) readPath_ = pinned;
+    readPath_ = plat::PinnedPath(fd_, path);
 }
 
 PinnedArchive::~PinnedArchive() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) plat::CloseFile(fd_);
 }
 
 plat::FileIdentity PinnedArchive::Identity() const {

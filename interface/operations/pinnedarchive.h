@@ -16,7 +16,7 @@ public:
     bool Opened() const { return fd_ >= 0; }
     int Error() const { return error_; }  // errno of a failed open
     // A name that reaches the open file itself ("/proc/self/fd/N"); the archive's own
-    // path where the system offers no such name.
+    // path where the system offers no such name (on Windows the pin keeps it on the file).
     const std::string& Path() const { return readPath_; }
     plat::FileIdentity Identity() const;
 

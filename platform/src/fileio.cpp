@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +27,40 @@ int OpenExistingFile(const std::string& path, FileAccess access) {
     return ::open(path.c_str(), OpenFlags(access) | O_NOFOLLOW | O_CLOEXEC);
 }
 
+int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+int OpenToExamine(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+int OpenPinned(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+std::string PinnedPath(int fd, const std::string& path) {
+    const std::string pinned = "/proc/self/fd/" + std::to_string(fd);
+    return access(pinned.c_str(), R_OK) == 0 ? pinned : path;
+}
+
+int CreateNewFile(const std::string& path, unsigned mode, FileAccess access) {
+    const int rights = access == FileAccess::Write ? O_WRONLY : O_RDWR;
+    return ::open(path.c_str(), rights | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
 int64_t ReadAt(int fd, void* buffer, size_t size, int64_t offset) {
     return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+}
+
+bool WriteAt(int fd, const void* buffer, size_t size, int64_t offset) {
+    const char* bytes = static_cast<const char*>(buffer);
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+        offset += written;
+    }
+    return true;
 }
 
 bool WriteAll(int fd, const void* buffer, size_t size) {
@@ -50,7 +83,29 @@ int64_t LengthOf(int fd) {
     return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
+int64_t RegularFileLength(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int64_t>(st.st_size);
+}
+
 bool SetLength(int fd, int64_t length) { return ::ftruncate(fd, static_cast<off_t>(length)) == 0; }
+
+bool SyncFile(int fd) { return ::fsync(fd) == 0; }
+
+bool SetModeOf(int fd, unsigned mode) { return ::fchmod(fd, static_cast<mode_t>(mode)) == 0; }
+
+int DuplicateDescriptor(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+int WaitForInput(int fd, int milliseconds) {
+    pollfd wanted{fd, POLLIN, 0};
+    const int ready = ::poll(&wanted, 1, milliseconds);
+    return ready > 0 ? 1 : ready;
+}
 
 bool CloseFile(int fd) { return ::close(fd) == 0; }
 

@@ -138,4 +138,34 @@ bool GiveDefaultFileMode(const std::string& path) {
     return chmod(path.c_str(), DefaultFileMode()) == 0;
 }
 
+std::vector<FolderEntry> FolderEntries(const std::string& folder, int* error) {
+    std::vector<FolderEntry> entries;
+    const std::string base = WithTrailingSeparator(folder);
+    DIR* dir = opendir(base.c_str());
+    if (error) *error = dir ? 0 : errno;
+    if (!dir) return entries;
+    while (const dirent* entry = readdir(dir)) {
+        FolderEntry found;
+        found.name = entry->d_name;
+        if (found.name == "." || found.name == "..") continue;
+        struct stat status;
+        if (entry->d_type != DT_UNKNOWN) found.isFolder = entry->d_type == DT_DIR;
+        else found.isFolder = lstat((base + found.name).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        entries.push_back(found);
+    }
+    closedir(dir);
+    return entries;
+}
+
+EntryKind KindOf(const std::string& path, bool followLink) {
+    struct stat status;
+    if ((followLink ? stat(path.c_str(), &status) : lstat(path.c_str(), &status)) != 0) return EntryKind::Missing;
+    if (S_ISREG(status.st_mode)) return EntryKind::File;
+    if (S_ISDIR(status.st_mode)) return EntryKind::Folder;
+    if (S_ISLNK(status.st_mode)) return EntryKind::Link;
+    if (S_ISFIFO(status.st_mode)) return EntryKind::Pipe;
+    if (S_ISSOCK(status.st_mode)) return EntryKind::Socket;
+    return EntryKind::Device;
+}
+
 }  // namespace plat

@@ -29,4 +29,16 @@ bool HandleInterrupts(InterruptHandler handler) {
     return installed;
 }
 
+bool HandleFirstInterrupt(InterruptHandler handler) {
+    g_handler.store(handler);
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    bool installed = true;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        installed = sigaction(signal, &action, nullptr) == 0 && installed;
+    return installed;
+}
+
 }  // namespace plat

@@ -4,6 +4,15 @@
 
 namespace plat {
 
+bool IsAbsolutePath(const std::string& path) {
+#ifdef _WIN32
+    return (path.size() > 2 && path[1] == ':' && IsFolderSeparator(path[2])) ||
+           (path.size() > 1 && IsFolderSeparator(path[0]) && IsFolderSeparator(path[1]));
+#else
+    return !path.empty() && path[0] == kFolderSeparator;
+#endif
+}
+
 std::string WithTrailingSeparator(const std::string& folder) {
     if (!folder.empty() && IsFolderSeparator(folder.back())) return folder;
     return folder + kFolderSeparator;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A Windows build's libraries and programs import only the system's own DLLs (no C++ run
+# A Windows build's libraries and programs (sealvane.exe among them) import only the system's own DLLs (no C++ run
 # time, no winpthread, no crypto or zlib DLL), and each library exports exactly the names of
 # its .def file.
 #   check_imports.sh <objdump> <build folder> <source folder>
@@ -8,9 +8,12 @@ set -u
 objdump=$1 build=$2 source=$3
 command -v "$objdump" >/dev/null || { echo "skipped: no $objdump"; exit 77; }
 [ -f "$build/bin/vaskorn10.dll" ] || { echo "skipped: $build is not built (scripts/build-windows.sh)"; exit 77; }
+status=0
+
+# The command line is part of every Windows build.
+[ -f "$build/bin/sealvane.exe" ] || { echo "$build/bin/sealvane.exe was not built"; status=1; }
 
 system='^(kernel32|user32|advapi32|bcrypt|ws2_32|msvcrt|shell32|ole32|shlwapi|gdi32|comdlg32|comctl32|crypt32|ntdll)\.dll$'
-status=0
 for file in "$build"/bin/*.dll "$build"/bin/*.exe "$build"/tests/*.exe; do
   [ -f "$file" ] || continue
   while read -r dll; do

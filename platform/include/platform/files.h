@@ -2,6 +2,7 @@
 // Small file-system helpers.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -17,6 +18,18 @@ bool CreateFolderTree(const std::string& path);
 // Removes a folder and everything in it (symbolic links are removed, never followed).
 // A missing folder is success.
 bool RemoveFolderTree(const std::string& path);
+
+// What a folder holds, "." and ".." left out; isFolder only for a real folder (never a
+// link to one). Empty when the folder cannot be read; *error then says why (0 else).
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+std::vector<FolderEntry> FolderEntries(const std::string& folder, int* error = nullptr);
+
+// What a path names: the link (reparse point) itself unless followLink.
+enum class EntryKind { Missing, File, Folder, Link, Pipe, Socket, Device };
+EntryKind KindOf(const std::string& path, bool followLink);
 
 // A path that opens the file an open descriptor refers to, whatever has happened to its
 // name since ("/proc/self/fd/<n>"): for readers that take a path, such as the engine's

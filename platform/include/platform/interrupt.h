@@ -11,5 +11,9 @@ using InterruptHandler = void (*)();
 // Calls handler at every interrupt from now on (nullptr: the system's default again, which
 // ends the program). False when the system refused.
 bool HandleInterrupts(InterruptHandler handler);
+// For a program that ends at the second interrupt: handler is called for the first one
+// only, the next ends the program as the system's default does. POSIX: the calls the
+// first one meets are restarted (SA_RESTART).
+bool HandleFirstInterrupt(InterruptHandler handler);
 
 }  // namespace plat

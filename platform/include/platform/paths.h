@@ -21,6 +21,10 @@ inline std::string::size_type LastFolderSeparator(const std::string& path) {
 #endif
 }
 
+// A path that does not depend on the current folder: "/..." (Windows: "C:\..." or
+// "\\server\...").
+bool IsAbsolutePath(const std::string& path);
+
 // Full path of the running program's file.
 std::string OwnExecutablePath();
 // Folder of the running program, ending in the folder separator.

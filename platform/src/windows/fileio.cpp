@@ -26,7 +26,67 @@ bool IsReparsePoint(HANDLE file) {
            (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+int Wrap(HANDLE file, int crtFlags) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), crtFlags);
+    if (fd < 0) {
+        CloseHandle(file);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
 }  // namespace
+
+int OpenForReading(const std::string& path) {
+    const std::wstring wide = WideOf(path);
+    if (wide.empty()) {
+        errno = path.empty() ? ENOENT : EINVAL;
+        return -1;
+    }
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        FailedWithLastError();
+        return -1;
+    }
+    return Wrap(file, _O_BINARY | _O_NOINHERIT | _O_RDONLY);
+}
+
+int OpenToExamine(const std::string& path) { return OpenForReading(path); }
+
+int OpenPinned(const std::string& path) {
+    const std::wstring wide = WideOf(path);
+    if (wide.empty()) {
+        errno = path.empty() ? ENOENT : EINVAL;
+        return -1;
+    }
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        FailedWithLastError();
+        return -1;
+    }
+    return Wrap(file, _O_BINARY | _O_NOINHERIT | _O_RDONLY);
+}
+
+std::string PinnedPath(int, const std::string& path) { return path; }
+
+int CreateNewFile(const std::string& path, unsigned, FileAccess access) {
+    const std::wstring wide = WideOf(path);
+    if (wide.empty()) {
+        errno = path.empty() ? ENOENT : EINVAL;
+        return -1;
+    }
+    const bool both = access != FileAccess::Write;
+    const HANDLE file = CreateFileW(wide.c_str(), both ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        FailedWithLastError();
+        return -1;
+    }
+    return Wrap(file, _O_BINARY | _O_NOINHERIT | (both ? _O_RDWR : _O_WRONLY));
+}
 
 int OpenExistingFile(const std::string& path, FileAccess access) {
     const std::wstring wide = WideOf(path);
@@ -57,12 +117,7 @@ int OpenExistingFile(const std::string& path, FileAccess access) {
         errno = ELOOP;
         return -1;
     }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), crtFlags);
-    if (fd < 0) {
-        CloseHandle(file);
-        errno = EMFILE;
-    }
-    return fd;
+    return Wrap(file, crtFlags);
 }
 
 int64_t ReadAt(int fd, void* buffer, size_t size, int64_t offset) {
@@ -79,6 +134,28 @@ int64_t ReadAt(int fd, void* buffer, size_t size, int64_t offset) {
         return -1;
     }
     return read;
+}
+
+bool WriteAt(int fd, const void* buffer, size_t size, int64_t offset) {
+    const HANDLE file = HandleOf(fd);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const char* bytes = static_cast<const char*>(buffer);
+    while (size > 0) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+        at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, chunk, &written, &at)) return FailedWithLastError();
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += written;
+        size -= written;
+        offset += written;
+    }
+    return true;
 }
 
 bool WriteAll(int fd, const void* buffer, size_t size) {
@@ -107,10 +184,64 @@ int64_t LengthOf(int fd) {
     return length.QuadPart;
 }
 
+int64_t RegularFileLength(int fd) {
+    const HANDLE file = HandleOf(fd);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+}
+
 bool SetLength(int fd, int64_t length) {
     const errno_t error = _chsize_s(fd, length);
     if (error != 0) errno = error;
     return error == 0;
+}
+
+bool SyncFile(int fd) {
+    const HANDLE file = HandleOf(fd);
+    return file != INVALID_HANDLE_VALUE && (FlushFileBuffers(file) != 0 || FailedWithLastError());
+}
+
+bool SetModeOf(int fd, unsigned) { return HandleOf(fd) != INVALID_HANDLE_VALUE; }
+
+int DuplicateDescriptor(int fd) {
+    const HANDLE file = HandleOf(fd);
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    if (!DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        FailedWithLastError();
+        return -1;
+    }
+    return Wrap(copy, _O_BINARY | _O_NOINHERIT);
+}
+
+int WaitForInput(int fd, int milliseconds) {
+    const HANDLE input = HandleOf(fd);
+    if (input == INVALID_HANDLE_VALUE) return -1;
+    switch (GetFileType(input)) {
+        case FILE_TYPE_PIPE: {
+            // Pipes signal nothing: looked at in short steps.
+            const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+            for (;;) {
+                DWORD available = 0;
+                if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr))
+                    return GetLastError() == ERROR_BROKEN_PIPE ? 1 : (FailedWithLastError(), -1);
+                if (available > 0) return 1;
+                if (GetTickCount64() >= until) return 0;
+                Sleep(10);
+            }
+        }
+        case FILE_TYPE_CHAR: {
+            const DWORD waited = WaitForSingleObject(input, static_cast<DWORD>(milliseconds));
+            return waited == WAIT_OBJECT_0 ? 1 : waited == WAIT_TIMEOUT ? 0 : -1;
+        }
+        default: return 1;
+    }
 }
 
 bool CloseFile(int fd) { return _close(fd) == 0; }

@@ -3,12 +3,14 @@
 // there are no modes to give.
 #include "platform/files.h"
 
+#include <errno.h>
 #include <windows.h>
 // windows.h's names for its own wide calls would hide ours.
 #undef ReplaceFile
 
 #include "platform/paths.h"
 #include "platform/widetext.h"
+#include "platform/windowserror.h"
 
 namespace plat {
 
@@ -101,8 +103,13 @@ bool RemoveFolderTree(const std::string& path) {
 bool ReplaceFile(const std::string& from, const std::string& to) {
     const std::wstring wideFrom = WideOf(from);
     const std::wstring wideTo = WideOf(to);
-    return !wideFrom.empty() && !wideTo.empty() &&
-           MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (wideFrom.empty() || wideTo.empty()) {
+        errno = EINVAL;
+        return false;
+    }
+    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    errno = ErrnoOfLastError();
+    return false;
 }
 
 bool GiveDefaultFileMode(const std::string& path) { return FileExists(path); }
@@ -110,5 +117,54 @@ bool GiveDefaultFileMode(const std::string& path) { return FileExists(path); }
 unsigned DefaultFileMode() { return 0666; }
 
 unsigned DefaultExecutableMode() { return 0777; }
+
+std::vector<FolderEntry> FolderEntries(const std::string& folder, int* error) {
+    std::vector<FolderEntry> entries;
+    if (error) *error = 0;
+    const std::wstring wide = WideOf(WithTrailingSeparator(folder) + "*");
+    if (wide.empty()) {
+        if (error) *error = EINVAL;
+        return entries;
+    }
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (error) *error = ErrnoOfLastError();
+        return entries;
+    }
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        FolderEntry found;
+        found.name = Utf8Of(name);
+        found.isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                         !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        entries.push_back(found);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return entries;
+}
+
+EntryKind KindOf(const std::string& path, bool followLink) {
+    const std::wstring wide = WideOf(path);
+    if (wide.empty()) return EntryKind::Missing;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == kNoAttributes) return EntryKind::Missing;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !followLink) return EntryKind::Link;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+    // Followed: what the link leads to, when it leads anywhere.
+    const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return EntryKind::Missing;
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD type = GetFileType(file);
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (type != FILE_TYPE_DISK) return type == FILE_TYPE_PIPE ? EntryKind::Pipe : EntryKind::Device;
+    if (!known) return EntryKind::Missing;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+}
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 #include "systemerror.h"
 
+#include "platform/windowserror.h"
+
 #include <errno.h>
 
 namespace plat {
@@ -39,5 +41,11 @@ bool FailedWithLastError() {
     errno = ErrnoOf(GetLastError());
     return false;
 }
+
+}  // namespace plat
+
+namespace plat {
+
+int ErrnoOfLastError() { return ErrnoOf(GetLastError()); }
 
 }  // namespace plat
