@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace compression {
@@ -31,6 +32,11 @@ ssize_t ReadSome(int fd, unsigned char* buffer, size_t size) {
         const ssize_t n = read(fd, buffer, size);
         if (n >= 0 || errno != EINTR) return n;
     }
+}
+
+void PauseForWriter() {
+    const timespec pause{0, 1000 * 1000};
+    nanosleep(&pause, nullptr);
 }
 
 bool WriteAll(int fd, const unsigned char* data, size_t size) {

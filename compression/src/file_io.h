@@ -17,6 +17,9 @@ long long FileSizeOf(int fd);
 // Reads up to size bytes. Returns the count (0 at end of file) or -1 on error.
 ssize_t ReadSome(int fd, unsigned char* buffer, size_t size);
 
+// A short pause while another thread writes more of a file being read.
+void PauseForWriter();
+
 // Writes all size bytes; false on any error.
 bool WriteAll(int fd, const unsigned char* data, size_t size);
 

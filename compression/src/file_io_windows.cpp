@@ -36,6 +36,8 @@ ssize_t ReadSome(int fd, unsigned char* buffer, size_t size) {
     return _read(fd, buffer, count);
 }
 
+void PauseForWriter() { Sleep(1); }
+
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
     while (size > 0) {
         const unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);

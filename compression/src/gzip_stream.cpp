@@ -6,6 +6,7 @@
 
 #include "cancel_flag.h"
 #include "file_io.h"
+#include "followed_input.h"
 #include "staged_output.h"
 
 namespace compression {
@@ -58,12 +59,13 @@ Result GzipCompress(int inFd, StagedOutput& out) {
     Deflater deflater;
     if (!buffers || !deflater.ok()) return kOutOfMemory;
     z_stream& zs = deflater.stream;
+    InputReader input(inFd);
 
     int flush = Z_NO_FLUSH;
     while (flush != Z_FINISH) {
         if (CancelRequested()) return kStopped;
-        const ssize_t got = ReadSome(inFd, buffers->in, kBufferSize);
-        if (got < 0) return kIoFailure;
+        const ssize_t got = input.Read(buffers->in, kBufferSize);
+        if (got < 0) return CancelRequested() ? kStopped : kIoFailure;
         flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
         zs.next_in = buffers->in;
         zs.avail_in = static_cast<uInt>(got);
@@ -83,6 +85,7 @@ Result GzipUncompress(int inFd, StagedOutput& out) {
     Inflater inflater;
     if (!buffers || !inflater.ok()) return kOutOfMemory;
     z_stream& zs = inflater.stream;
+    InputReader input(inFd);
 
     bool endOfInput = false;
     bool insideMember = false;  // part of a member has been read but not its trailer
@@ -91,8 +94,8 @@ Result GzipUncompress(int inFd, StagedOutput& out) {
     for (;;) {
         if (CancelRequested()) return kStopped;
         if (zs.avail_in == 0 && !endOfInput) {
-            const ssize_t got = ReadSome(inFd, buffers->in, kBufferSize);
-            if (got < 0) return kIoFailure;
+            const ssize_t got = input.Read(buffers->in, kBufferSize);
+            if (got < 0) return CancelRequested() ? kStopped : kIoFailure;
             endOfInput = got == 0;
             zs.next_in = buffers->in;
             zs.avail_in = static_cast<uInt>(got);
