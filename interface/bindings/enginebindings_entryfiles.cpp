@@ -1,9 +1,6 @@
 // Creation side of the entry files: encrypting and compressing a row's working file into
 // the work folder.
 #include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -12,7 +9,9 @@
 #include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
+#include "platform/fileio.h"
 #include "platform/files.h"
+#include "platform/openfile.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
 #include "archive/entryname.h"
@@ -28,10 +27,20 @@ namespace {
 // The short name a long-named file is compressed under.
 constexpr char LONG_NAME_INPUT[] = "~long-input";
 
+bool IsAbsolutePath(const std::string& path) {
+#ifdef _WIN32
+    // "C:\..." or "\\server\...".
+    return (path.size() > 2 && path[1] == ':' && plat::IsFolderSeparator(path[2])) ||
+           (path.size() > 1 && plat::IsFolderSeparator(path[0]) && plat::IsFolderSeparator(path[1]));
+#else
+    return !path.empty() && path[0] == plat::kFolderSeparator;
+#endif
+}
+
 std::string AbsolutePath(const std::string& path) {
-    if (!path.empty() && path[0] == plat::kFolderSeparator) return path;
-    char here[PATH_MAX];
-    return getcwd(here, sizeof here) ? plat::WithTrailingSeparator(here) + path : path;
+    if (IsAbsolutePath(path)) return path;
+    const std::string here = plat::CurrentFolder();
+    return here.empty() ? path : plat::WithTrailingSeparator(here) + path;
 }
 
 // Operation code for encryption; the bits are tested in this order. 0 when none is set.
@@ -56,14 +65,14 @@ bool ValidRow(const std::vector<std::string>& sourcePaths, int row) {
 }
 
 bool AppendLittleEndian32(const std::string& path, uint32_t value) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = plat::OpenExistingFile(path, plat::FileAccess::Append);
     if (fd < 0) return false;
     const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                     static_cast<unsigned char>(value >> 16),
                                     static_cast<unsigned char>(value >> 24)};
-    const bool written = ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
+    const bool written = plat::WriteAll(fd, bytes, sizeof bytes);
     const int error = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = plat::CloseFile(fd);
     if (!written) errno = error ? error : EIO;
     return written && closed;
 }
@@ -150,9 +159,7 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
         const bool fits = prefix.size() + name.size() + (sizeof COMPRESSED_SUFFIX - 1) <= MAX_FILE_NAME_BYTES;
         input = folder + prefix + (fits ? name : std::string(LONG_NAME_INPUT));
         const std::string target = AbsolutePath(path);
-        bool linked = symlink(target.c_str(), input.c_str()) == 0;
-        if (!linked && errno == EEXIST) linked = unlink(input.c_str()) == 0 && symlink(target.c_str(), input.c_str()) == 0;
-        if (!linked) {
+        if (!plat::NameForReading(target, input)) {
             lastFileError_ = errno;
             lastFilePath_ = folder;
             return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,
@@ -161,7 +168,7 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     }
     const Outcome outcome = CallExport<bindings::CompressFn>(
         LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, input.c_str(), folder.c_str(), 0);
-    if (input != path) unlink(input.c_str());
+    if (input != path) plat::RemoveFile(input.c_str());
     if (outcome != Outcome::Done) {
         // -1: cannot open (the file, or the working file); -3: a read or write failed.
         const bindings::LastCall call = bindings::LastCallOnThisThread();

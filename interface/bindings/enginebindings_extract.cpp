@@ -2,9 +2,6 @@
 // Every intermediate file stays in the private work folder; only the finished file is
 // moved below the destination, through descriptors that never follow a link.
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -16,7 +13,9 @@
 #include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
+#include "platform/fileio.h"
 #include "platform/files.h"
+#include "platform/openfile.h"
 #include "platform/paths.h"
 #include "platform/systemreason.h"
 #include "platform/text.h"
@@ -102,40 +101,40 @@ int OpenDestinationFor(CDestinationFolder& destination, UiHost& ui, Operation op
 // cut off first. False with errno set when the file cannot be opened, read or cut; damaged
 // set when it is too short or the length is larger than the ciphertext before it.
 bool ReadPlaintextLength(const std::string& path, uint32_t* plainLength, bool* damaged) {
-    constexpr off_t kBlock = 8;
+    constexpr int64_t kBlock = 8;
     *damaged = false;
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = plat::OpenExistingFile(path, plat::FileAccess::ReadWrite);
     if (fd < 0) return false;
-    struct stat st;
     unsigned char bytes[4] = {};
-    bool ok = fstat(fd, &st) == 0;
-    if (ok && st.st_size < 4) {
+    const int64_t size = plat::LengthOf(fd);
+    bool ok = size >= 0;
+    if (ok && size < 4) {
         *damaged = true;
         ok = false;
     }
-    ok = ok && pread(fd, bytes, 4, st.st_size - 4) == 4;
+    ok = ok && plat::ReadAt(fd, bytes, 4, size - 4) == 4;
     if (ok) {
         *plainLength = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                        static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-        if (static_cast<int64_t>(*plainLength) > st.st_size - 4) {
+        if (static_cast<int64_t>(*plainLength) > size - 4) {
             *damaged = true;
             ok = false;
         }
     }
-    if (ok && (st.st_size - 4) % kBlock != 0) ok = ftruncate(fd, st.st_size - 4) == 0;
+    if (ok && (size - 4) % kBlock != 0) ok = plat::SetLength(fd, size - 4);
     const int error = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = plat::CloseFile(fd);
     errno = ok && !closed ? errno : error;
     return ok && closed;
 }
 
 // Sets the length of a finished file in the work folder (dropping the zero padding).
 bool SetLength(const std::string& path, uint32_t length) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = plat::OpenExistingFile(path, plat::FileAccess::Write);
     if (fd < 0) return false;
-    const bool cut = ftruncate(fd, static_cast<off_t>(length)) == 0;
+    const bool cut = plat::SetLength(fd, length);
     const int error = errno;
-    const bool closed = ::close(fd) == 0;
+    const bool closed = plat::CloseFile(fd);
     if (!cut) errno = error;
     return cut && closed;
 }
@@ -223,20 +222,20 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     // The engine makes its output afresh (nothing at the name, so nothing to truncate or
     // follow) and the decrypted file stops at the stored length.
     const std::string decrypted = work + ScopedWorkingName(*this, plainName);
-    if (::unlink(decrypted.c_str()) != 0 && errno != ENOENT) return failed(decrypted, errno);
+    if (!plat::RemoveFile(decrypted.c_str()) && errno != ENOENT) return failed(decrypted, errno);
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), decrypted.c_str(),
         static_cast<const uint8_t*>(sessionKey), code);
     if (outcome != Outcome::Done) {
         const bindings::LastCall call = bindings::LastCallOnThisThread();
-        std::remove(decrypted.c_str());
+        plat::RemoveFile(decrypted.c_str());
         if (outcome == Outcome::CallFailed && call.returned == kDesCryptoInput && call.error) return failed(input, call.error);
         if (outcome == Outcome::CallFailed && call.returned == kDesCryptoOutput && call.error) return failed(work, call.error);
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, outcome);
     }
     if (!SetLength(decrypted, plainLength) || !MakeWorkingFilePrivate(decrypted)) {
         const int error = errno;
-        std::remove(decrypted.c_str());
+        plat::RemoveFile(decrypted.c_str());
         return failed(decrypted, error);
     }
 
@@ -268,7 +267,7 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
     *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
     if (!MakeWorkingFilePrivate(*finished)) {
         const int error = errno;
-        std::remove(finished->c_str());
+        plat::RemoveFile(finished->c_str());
         lastFileError_ = error;
         lastFilePath_ = *finished;
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
@@ -308,7 +307,7 @@ int CEngineBindings::UncompressInWorkFolder(const std::string& entryName, uint32
     const std::string target = plat::WithTrailingSeparator(workFolder) + ScopedWorkingName(*this, entry.plainName);
     if (finished != target && !plat::ReplaceFile(finished, target)) {
         const int error = errno;
-        std::remove(finished.c_str());
+        plat::RemoveFile(finished.c_str());
         lastFileError_ = error;
         lastFilePath_ = target;
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, Outcome::CallFailed,
@@ -339,7 +338,7 @@ int CEngineBindings::PlaceInDestination(const CDestinationFolder& destination, i
                                         const std::string& finished, const std::string& plainName) {
     const PlaceResult placed = destination.Place(finished, plainName, plat::DefaultFileMode());
     if (placed.outcome == PlaceOutcome::Placed) return 0;
-    std::remove(finished.c_str());
+    plat::RemoveFile(finished.c_str());
     if (placed.outcome == PlaceOutcome::FolderInTheWay) {
         lastKept_ = Kept::FolderInTheWay;
         return kKept;
