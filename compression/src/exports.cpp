@@ -39,15 +39,14 @@ bool IsUsableFileName(const std::string& name) {
     return !name.empty() && name != "." && name != "..";
 }
 
-using Codec = Result (*)(int inFd, StagedOutput& out);
+using Codec = Result (*)(int inFd, long long size, StagedOutput& out);
 
 // Set for a thread by SetOutputInPlace.
 thread_local bool g_outputInPlace = false;
 
 // Large files are deflated on several threads; small ones, one processor, or an input still
 // being written, keep the single-threaded stream.
-Result CompressAnySize(int inFd, StagedOutput& out) {
-    const long long size = FileSizeOf(inFd);
+Result CompressAnySize(int inFd, long long size, StagedOutput& out) {
     if (size < kParallelThreshold || FollowingInput()) return GzipCompress(inFd, out);
     const unsigned threads = CompressionThreadCount();
     return threads > 1 ? GzipCompressParallel(inFd, out, threads) : GzipCompress(inFd, out);
@@ -55,13 +54,14 @@ Result CompressAnySize(int inFd, StagedOutput& out) {
 
 // mode 0: the mode a new file gets in the target's folder.
 Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode) {
-    const ScopedFd source(OpenRegularFileForReading(sourcePath));
+    long long size = 0;
+    const ScopedFd source(OpenRegularFileForReading(sourcePath, &size));
     if (!source.valid()) return kCannotOpen;
     StagedOutput target = g_outputInPlace ? StagedOutput(targetPath, StagedOutput::InPlace{})
                           : mode      ? StagedOutput(targetPath)
                                       : StagedOutput(targetPath, StagedOutput::NewFileMode{});
     if (!target.Opened()) return kCannotOpen;
-    const Result result = codec(source.get(), target);
+    const Result result = codec(source.get(), size, target);
     if (result != kOk) return result;
     return (mode ? target.Commit(mode) : target.CommitAsCreated()) ? kOk : kIoFailure;
 }
@@ -82,7 +82,7 @@ Result Uncompress(const char* gzPath, const char* destFolder) {
     if (!IsUsableFileName(name)) return kCannotOpen;
     const std::string target = plat::WithTrailingSeparator(destFolder) + name;
     // The result is the user's own file again: it gets the mode a new file would get.
-    return Transform(gzPath, target, GzipUncompress, 0);
+    return Transform(gzPath, target, [](int inFd, long long, StagedOutput& out) { return GzipUncompress(inFd, out); }, 0);
 }
 
 }  // namespace

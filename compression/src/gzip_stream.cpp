@@ -61,6 +61,9 @@ Result GzipCompress(int inFd, StagedOutput& out) {
     z_stream& zs = deflater.stream;
     InputReader input(inFd);
 
+    // The output buffer is written when full and at the end: a small file is one write.
+    zs.next_out = buffers->out;
+    zs.avail_out = kBufferSize;
     int flush = Z_NO_FLUSH;
     while (flush != Z_FINISH) {
         if (CancelRequested()) return kStopped;
@@ -69,15 +72,15 @@ Result GzipCompress(int inFd, StagedOutput& out) {
         flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
         zs.next_in = buffers->in;
         zs.avail_in = static_cast<uInt>(got);
-        do {
+        for (;;) {
+            if (deflate(&zs, flush) == Z_STREAM_ERROR) return kInternalError;
+            if (zs.avail_out > 0) break;  // the input taken, or the stream ended
+            if (!out.Write(buffers->out, kBufferSize)) return kIoFailure;
             zs.next_out = buffers->out;
             zs.avail_out = kBufferSize;
-            const int ret = deflate(&zs, flush);
-            if (ret == Z_STREAM_ERROR) return kInternalError;
-            if (!out.Write(buffers->out, kBufferSize - zs.avail_out)) return kIoFailure;
-        } while (zs.avail_out == 0);
+        }
     }
-    return kOk;
+    return out.Write(buffers->out, kBufferSize - zs.avail_out) ? kOk : kIoFailure;
 }
 
 Result GzipUncompress(int inFd, StagedOutput& out) {

@@ -135,6 +135,11 @@ extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
         std::fclose(output);
         return kBadCode;
     }
+    // Buffers of our own: the C library would ask the system for each file's block size.
+    char inputBuffer[BUFSIZ];
+    char outputBuffer[BUFSIZ];
+    std::setvbuf(input, inputBuffer, _IOFBF, sizeof inputBuffer);
+    std::setvbuf(output, outputBuffer, _IOFBF, sizeof outputBuffer);
 
     const DesAlgorithm algorithm = AlgorithmOf(code);
     uint8_t key[24];
