@@ -1,8 +1,10 @@
 // A compressed and encrypted entry of a megabyte or more is uncompressed while it is
-// decrypted (the component follows the engine's output). The two calls give what they
-// give one after the other: the file, or for damaged data the same result and messages as
-// a small entry whose steps run one after the other; a stopped decryption leaves nothing;
-// an entry only named ".gz" leaves no uncompressed copy behind.
+// decrypted (the component follows the engine's output), and a row's file told its
+// encryption beforehand is encrypted while it is compressed (the engine follows the
+// component's output). The calls give what they give one after the other: the same bytes,
+// or for damaged data the same result and messages as a small entry whose steps run one
+// after the other; a stopped step leaves nothing of either; an entry only named ".gz"
+// leaves no uncompressed copy behind.
 #include <sys/stat.h>
 
 #include <atomic>
@@ -12,6 +14,12 @@
 #include "archive/sefileinfo.h"
 #include "bindings_fixture.h"
 #include "bindings/scopedworkingfolder.h"
+#include "platform/files.h"
+
+namespace bindings {
+// Defined with the entry files; the creation pipeline names a row's encryption with it.
+void EncryptWhileCompressing(const CEngineBindings& engine, uint32_t flags);
+}  // namespace bindings
 
 namespace bindings_test {
 namespace {
@@ -38,6 +46,7 @@ struct StepsRun {
     std::vector<std::string> messages;
     std::string result;  // the finished file in the work folder, "" when missing
     size_t storedSize = 0;
+    bool uncompressedWhileDecrypting = false;  // the finished file there when decryption returned
 };
 
 // Stored bytes from which the two steps run side by side.
@@ -61,6 +70,7 @@ protected:
         StepsRun run;
         run.storedSize = stored.size();
         run.decrypted = extractor.DecryptEntryFile(entryName, kTripleDesDecrypt, true, false);
+        run.uncompressedWhileDecrypting = plat::FileExists(work + scope.WorkingName(name));
         if (run.decrypted == 0) run.uncompressed = extractor.UncompressInWorkFolder(entryName, kFlags);
         run.messages = ui.MessageTexts();
         struct stat st;
@@ -74,6 +84,7 @@ TEST_F(OverlappedStages, GiveTheFileAndLeaveOnlyTheWorkingFilesOfTheSteps) {
     const std::string content = TextOf(12 * 1024 * 1024 + 123, 1);
     const StepsRun run = Extract("report.txt", content);
     ASSERT_GE(run.storedSize, kSideBySide);
+    EXPECT_TRUE(run.uncompressedWhileDecrypting);
     EXPECT_EQ(run.decrypted, 0);
     EXPECT_EQ(run.uncompressed, 0);
     EXPECT_EQ(run.messages, std::vector<std::string>{});
@@ -134,6 +145,75 @@ TEST_F(OverlappedStages, AnEntryOnlyNamedGzKeepsNoUncompressedCopy) {
     ASSERT_EQ(extractor.DecryptEntryFile("next.txt.~en", kTripleDesDecrypt, true, false), 0);
     EXPECT_EQ(FilesBelow(work), (std::vector<std::string>{"data.gz", "data.gz.~en", "next.txt", "next.txt.~en"}));
     EXPECT_EQ(ui.MessageCount(), 0u);
+}
+
+// The entry file of a row made by CompressEntryFile then EncryptEntryFile (with flags),
+// told the encryption beforehand (toldFlags, 0 for not told), in row scope index.
+struct RowFile {
+    int compressed = 0;
+    bool encryptedWhileCompressing = false;  // the encrypted file there when compression returned
+    int encrypted = 0;
+    std::string bytes;
+};
+
+class OverlappedCreation : public BindingsTest {
+protected:
+    RowFile MakeRow(const std::string& source, uint32_t toldFlags, uint32_t flags, int index) {
+        CEngineBindings creator = Bindings();
+        SetTestSessionKey(creator);
+        creator.SetWorkFolder(creationWork);
+        EXPECT_TRUE(plat::CreateFolderTree(creationWork));
+        std::vector<std::string> paths = {source};
+        const ScopedWorkingFolder row(creator, ROW_WORKING_TAG, index);
+        RowFile made;
+        if (toldFlags) bindings::EncryptWhileCompressing(creator, toldFlags);
+        made.compressed = creator.CompressEntryFile(paths[0], paths, 0);
+        if (made.compressed != 0) return made;
+        made.encryptedWhileCompressing = plat::FileExists(paths[0] + ENCRYPTED_SUFFIX);
+        made.encrypted = creator.EncryptEntryFile(paths[0], flags, paths, 0);
+        if (made.encrypted == 0) made.bytes = ReadBytes(paths[0]);
+        return made;
+    }
+};
+
+TEST_F(OverlappedCreation, GivesTheBytesOfTheStepsOneAfterTheOther) {
+    const std::string source = root + "report.txt";
+    WriteFile(source, TextOf(12 * 1024 * 1024, 5) + PatternBytes(3 * 1024 * 1024, 6));
+    const RowFile apart = MakeRow(source, 0, kFlags, 1);
+    const RowFile beside = MakeRow(source, kFlags, kFlags, 2);
+    // Told another algorithm than the one the row is encrypted with: encrypted again.
+    const RowFile mistold = MakeRow(source, FLAG_COMPRESSED | FLAG_DES, kFlags, 3);
+    ASSERT_EQ(apart.compressed, 0);
+    ASSERT_EQ(apart.encrypted, 0);
+    ASSERT_GE(apart.bytes.size(), kSideBySide);
+    EXPECT_FALSE(apart.encryptedWhileCompressing);
+    EXPECT_EQ(beside.compressed, 0);
+    EXPECT_TRUE(beside.encryptedWhileCompressing);
+    EXPECT_EQ(beside.encrypted, 0);
+    EXPECT_TRUE(beside.bytes == apart.bytes) << "the entry file differs";
+    EXPECT_TRUE(mistold.bytes == apart.bytes) << "the entry file differs";
+    EXPECT_EQ(FilesBelow(creationWork),
+              (std::vector<std::string>{"r1~report.txt.gz", "r1~report.txt.gz.~en", "r2~report.txt.gz",
+                                        "r2~report.txt.gz.~en", "r3~report.txt.gz", "r3~report.txt.gz.~en"}));
+    EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{});
+}
+
+TEST_F(OverlappedCreation, AStoppedCompressionLeavesNothingOfEitherStep) {
+    const std::string source = root + "big.txt";
+    WriteFile(source, TextOf(15 * 1024 * 1024, 7));
+    CEngineBindings creator = Bindings();
+    SetTestSessionKey(creator);
+    creator.SetWorkFolder(creationWork);
+    ASSERT_TRUE(plat::CreateFolderTree(creationWork));
+    std::atomic<int> flag{1};  // raised before the call: the component stops at its first buffer
+    creator.StopCallsOn(&flag);
+    std::vector<std::string> paths = {source};
+    const ScopedWorkingFolder row(creator, ROW_WORKING_TAG, 0);
+    bindings::EncryptWhileCompressing(creator, kFlags);
+    EXPECT_NE(creator.CompressEntryFile(paths[0], paths, 0), 0);
+    EXPECT_EQ(paths[0], source);
+    EXPECT_EQ(FilesBelow(creationWork), std::vector<std::string>{});
+    EXPECT_EQ(ui.MessageTexts(), std::vector<std::string>{});
 }
 
 }  // namespace
