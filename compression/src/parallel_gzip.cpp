@@ -40,29 +40,6 @@ struct Task {
     Result result = kOk;
 };
 
-// A sample of each block is deflated quickly first; a block whose sample does not shrink
-// (random or already compressed data) is stored: level 6 would spend most of the time
-// there only to choose stored blocks anyway.
-constexpr size_t kSampleSize = 4 * 1024;
-constexpr int kSampleLevel = 1;
-constexpr int kStoredLevel = 0;
-
-bool Incompressible(const unsigned char* data, size_t length) {
-    if (length < kSampleSize) return false;
-    z_stream zs{};
-    if (deflateInit2(&zs, kSampleLevel, Z_DEFLATED, kRawWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    unsigned char out[kSampleSize];
-    zs.next_in = const_cast<unsigned char*>(data);
-    zs.avail_in = static_cast<uInt>(kSampleSize);
-    zs.next_out = out;
-    zs.avail_out = sizeof out;
-    const int ret = deflate(&zs, Z_FINISH);
-    deflateEnd(&zs);
-    // No room left, or less than 2% saved: not worth deflating.
-    return ret != Z_STREAM_END || zs.total_out > kSampleSize - kSampleSize / 50;
-}
-
 // Deflates one block as raw deflate ending on a byte boundary (sync flush), or ending the
 // stream when it is the last block.
 void RunTask(Task& task) {
