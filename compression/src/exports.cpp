@@ -9,6 +9,7 @@
 
 #include "cancel_flag.h"
 #include "file_io.h"
+#include "followed_input.h"
 #include "gzip_stream.h"
 #include "parallel_gzip.h"
 #include "platform/paths.h"
@@ -38,24 +39,29 @@ bool IsUsableFileName(const std::string& name) {
     return !name.empty() && name != "." && name != "..";
 }
 
-using Codec = Result (*)(int inFd, StagedOutput& out);
+using Codec = Result (*)(int inFd, long long size, StagedOutput& out);
 
-// Large files are deflated on several threads; small ones, or one processor, keep the
-// single-threaded stream.
-Result CompressAnySize(int inFd, StagedOutput& out) {
-    const long long size = FileSizeOf(inFd);
-    if (size < kParallelThreshold) return GzipCompress(inFd, out);
+// Set for a thread by SetOutputInPlace.
+thread_local bool g_outputInPlace = false;
+
+// Large files are deflated on several threads; small ones, one processor, or an input still
+// being written, keep the single-threaded stream.
+Result CompressAnySize(int inFd, long long size, StagedOutput& out) {
+    if (size < kParallelThreshold || FollowingInput()) return GzipCompress(inFd, out);
     const unsigned threads = CompressionThreadCount();
     return threads > 1 ? GzipCompressParallel(inFd, out, threads) : GzipCompress(inFd, out);
 }
 
 // mode 0: the mode a new file gets in the target's folder.
 Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode) {
-    const ScopedFd source(OpenRegularFileForReading(sourcePath));
+    long long size = 0;
+    const ScopedFd source(OpenRegularFileForReading(sourcePath, &size));
     if (!source.valid()) return kCannotOpen;
-    StagedOutput target = mode ? StagedOutput(targetPath) : StagedOutput(targetPath, StagedOutput::NewFileMode{});
+    StagedOutput target = g_outputInPlace ? StagedOutput(targetPath, StagedOutput::InPlace{})
+                          : mode      ? StagedOutput(targetPath)
+                                      : StagedOutput(targetPath, StagedOutput::NewFileMode{});
     if (!target.Opened()) return kCannotOpen;
-    const Result result = codec(source.get(), target);
+    const Result result = codec(source.get(), size, target);
     if (result != kOk) return result;
     return (mode ? target.Commit(mode) : target.CommitAsCreated()) ? kOk : kIoFailure;
 }
@@ -76,7 +82,7 @@ Result Uncompress(const char* gzPath, const char* destFolder) {
     if (!IsUsableFileName(name)) return kCannotOpen;
     const std::string target = plat::WithTrailingSeparator(destFolder) + name;
     // The result is the user's own file again: it gets the mode a new file would get.
-    return Transform(gzPath, target, GzipUncompress, 0);
+    return Transform(gzPath, target, [](int inFd, long long, StagedOutput& out) { return GzipUncompress(inFd, out); }, 0);
 }
 
 }  // namespace
@@ -108,5 +114,25 @@ COMPRESSION_EXPORT int DllCallUnCompress(const char* gzPath, const char* destFol
 // it is nonzero the running call stops and returns -6. nullptr clears it. Returns 0.
 COMPRESSION_EXPORT int SetCancelFlag(const int* flag) {
     compression::SetThreadCancelFlag(flag);
+    return compression::kOk;
+}
+
+// Registers, for the calling thread, the final length of the input the two calls read, for
+// an input another thread is still writing. While *finalLength (read atomically) is
+// negative, or larger than the file, the end of the input file means more is coming and the
+// call waits for it; the input ends after *finalLength bytes. A writer that stops short is
+// ended by the cancel flag, which stops the waiting call. nullptr clears it. Returns 0.
+COMPRESSION_EXPORT int SetInputFollow(const long long* finalLength) {
+    compression::SetThreadInputFollow(finalLength);
+    return compression::kOk;
+}
+
+// Nonzero: the calling thread's next calls write straight into the regular file the caller
+// made at the output's name (from its start, never through a link), so that another thread
+// may follow it as it grows; the file is given its mode at the end and left to the caller
+// on a failure. 0 (as before): a temporary file renamed over that name when complete.
+// Returns 0.
+COMPRESSION_EXPORT int SetOutputInPlace(int inPlace) {
+    compression::g_outputInPlace = inPlace != 0;
     return compression::kOk;
 }

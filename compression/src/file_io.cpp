@@ -3,12 +3,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace compression {
 
-int OpenRegularFileForReading(const char* path) {
-    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
+int OpenRegularFileForReading(const char* path, long long* size) {
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below. On a
+    // regular file it changes nothing, so it stays.
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st;
@@ -16,14 +18,8 @@ int OpenRegularFileForReading(const char* path) {
         close(fd);
         return -1;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (size) *size = static_cast<long long>(st.st_size);
     return fd;
-}
-
-long long FileSizeOf(int fd) {
-    struct stat st;
-    return fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 ssize_t ReadSome(int fd, unsigned char* buffer, size_t size) {
@@ -31,6 +27,11 @@ ssize_t ReadSome(int fd, unsigned char* buffer, size_t size) {
         const ssize_t n = read(fd, buffer, size);
         if (n >= 0 || errno != EINTR) return n;
     }
+}
+
+void PauseForWriter() {
+    const timespec pause{0, 1000 * 1000};
+    nanosleep(&pause, nullptr);
 }
 
 bool WriteAll(int fd, const unsigned char* data, size_t size) {

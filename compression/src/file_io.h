@@ -9,13 +9,14 @@
 namespace compression {
 
 // Opens an existing regular file for reading; -1 when it is missing or not a regular file.
-int OpenRegularFileForReading(const char* path);
-
-// The file's size in bytes, or -1 when it cannot be known.
-long long FileSizeOf(int fd);
+// *size, when given, is its size then.
+int OpenRegularFileForReading(const char* path, long long* size = nullptr);
 
 // Reads up to size bytes. Returns the count (0 at end of file) or -1 on error.
 ssize_t ReadSome(int fd, unsigned char* buffer, size_t size);
+
+// A short pause while another thread writes more of a file being read.
+void PauseForWriter();
 
 // Writes all size bytes; false on any error.
 bool WriteAll(int fd, const unsigned char* data, size_t size);

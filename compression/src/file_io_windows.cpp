@@ -13,7 +13,7 @@
 
 namespace compression {
 
-int OpenRegularFileForReading(const char* path) {
+int OpenRegularFileForReading(const char* path, long long* size) {
     const std::wstring wide = path ? plat::WideOf(path) : std::wstring();
     if (wide.empty()) return -1;
     // A folder cannot be opened this way; devices and pipes are refused below.
@@ -26,15 +26,16 @@ int OpenRegularFileForReading(const char* path) {
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
     if (fd < 0) CloseHandle(file);
+    if (fd >= 0 && size) *size = _filelengthi64(fd);
     return fd;
 }
-
-long long FileSizeOf(int fd) { return _filelengthi64(fd); }
 
 ssize_t ReadSome(int fd, unsigned char* buffer, size_t size) {
     const unsigned count = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
     return _read(fd, buffer, count);
 }
+
+void PauseForWriter() { Sleep(1); }
 
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
     while (size > 0) {

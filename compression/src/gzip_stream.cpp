@@ -6,6 +6,7 @@
 
 #include "cancel_flag.h"
 #include "file_io.h"
+#include "followed_input.h"
 #include "staged_output.h"
 
 namespace compression {
@@ -15,6 +16,11 @@ constexpr size_t kBufferSize = 64 * 1024;
 constexpr int kGzipWindowBits = 15 + 16;  // 32 KiB window, gzip wrapper
 constexpr int kCompressionLevel = 6;
 constexpr int kMemLevel = 8;
+
+constexpr int kRawWindowBits = -15;
+constexpr size_t kSamples = 3;
+constexpr size_t kSampleSize = 2 * 1024;
+constexpr int kSampleLevel = 1;
 
 struct Buffers {
     unsigned char in[kBufferSize];
@@ -51,31 +57,74 @@ private:
     bool ok_ = false;
 };
 
+// Sets the stream's level before the next input, writing out what the change flushes.
+bool SetLevel(z_stream& zs, int level, unsigned char* buffer, StagedOutput& out) {
+    for (;;) {
+        const int ret = deflateParams(&zs, level, Z_DEFAULT_STRATEGY);
+        if (ret == Z_OK) return true;
+        if (ret != Z_BUF_ERROR || zs.avail_out != 0) return false;
+        if (!out.Write(buffer, kBufferSize)) return false;
+        zs.next_out = buffer;
+        zs.avail_out = kBufferSize;
+    }
+}
+
 }  // namespace
+
+bool Incompressible(const unsigned char* data, size_t length) {
+    // Samples at the start, the middle and the end: a piece that is partly text deflates.
+    if (length < kSamples * kSampleSize) return false;
+    const size_t starts[kSamples] = {0, (length - kSampleSize) / 2, length - kSampleSize};
+    for (const size_t start : starts) {
+        z_stream zs{};
+        if (deflateInit2(&zs, kSampleLevel, Z_DEFLATED, kRawWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        unsigned char sample[kSampleSize];
+        zs.next_in = const_cast<unsigned char*>(data + start);
+        zs.avail_in = static_cast<uInt>(kSampleSize);
+        zs.next_out = sample;
+        zs.avail_out = sizeof sample;
+        const int ret = deflate(&zs, Z_FINISH);
+        deflateEnd(&zs);
+        // Room left and at least 2% saved: worth deflating.
+        if (ret == Z_STREAM_END && zs.total_out <= kSampleSize - kSampleSize / 50) return false;
+    }
+    return true;
+}
 
 Result GzipCompress(int inFd, StagedOutput& out) {
     std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
     Deflater deflater;
     if (!buffers || !deflater.ok()) return kOutOfMemory;
     z_stream& zs = deflater.stream;
+    InputReader input(inFd);
 
+    // The output buffer is written when full and at the end: a small file is one write.
+    zs.next_out = buffers->out;
+    zs.avail_out = kBufferSize;
     int flush = Z_NO_FLUSH;
+    int level = kCompressionLevel;
     while (flush != Z_FINISH) {
         if (CancelRequested()) return kStopped;
-        const ssize_t got = ReadSome(inFd, buffers->in, kBufferSize);
-        if (got < 0) return kIoFailure;
+        const ssize_t got = input.Read(buffers->in, kBufferSize);
+        if (got < 0) return CancelRequested() ? kStopped : kIoFailure;
         flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
+        const int wanted = Incompressible(buffers->in, static_cast<size_t>(got)) ? kStoredLevel : kCompressionLevel;
+        if (wanted != level) {
+            if (!SetLevel(zs, wanted, buffers->out, out)) return kIoFailure;
+            level = wanted;
+        }
         zs.next_in = buffers->in;
         zs.avail_in = static_cast<uInt>(got);
-        do {
+        for (;;) {
+            if (deflate(&zs, flush) == Z_STREAM_ERROR) return kInternalError;
+            if (zs.avail_out > 0) break;  // the input taken, or the stream ended
+            if (!out.Write(buffers->out, kBufferSize)) return kIoFailure;
             zs.next_out = buffers->out;
             zs.avail_out = kBufferSize;
-            const int ret = deflate(&zs, flush);
-            if (ret == Z_STREAM_ERROR) return kInternalError;
-            if (!out.Write(buffers->out, kBufferSize - zs.avail_out)) return kIoFailure;
-        } while (zs.avail_out == 0);
+        }
     }
-    return kOk;
+    return out.Write(buffers->out, kBufferSize - zs.avail_out) ? kOk : kIoFailure;
 }
 
 Result GzipUncompress(int inFd, StagedOutput& out) {
@@ -83,6 +132,7 @@ Result GzipUncompress(int inFd, StagedOutput& out) {
     Inflater inflater;
     if (!buffers || !inflater.ok()) return kOutOfMemory;
     z_stream& zs = inflater.stream;
+    InputReader input(inFd);
 
     bool endOfInput = false;
     bool insideMember = false;  // part of a member has been read but not its trailer
@@ -91,8 +141,8 @@ Result GzipUncompress(int inFd, StagedOutput& out) {
     for (;;) {
         if (CancelRequested()) return kStopped;
         if (zs.avail_in == 0 && !endOfInput) {
-            const ssize_t got = ReadSome(inFd, buffers->in, kBufferSize);
-            if (got < 0) return kIoFailure;
+            const ssize_t got = input.Read(buffers->in, kBufferSize);
+            if (got < 0) return CancelRequested() ? kStopped : kIoFailure;
             endOfInput = got == 0;
             zs.next_in = buffers->in;
             zs.avail_in = static_cast<uInt>(got);

@@ -44,8 +44,9 @@ struct Task {
 // stream when it is the last block.
 void RunTask(Task& task) {
     task.crc = crc32(crc32(0L, Z_NULL, 0), task.input, static_cast<uInt>(task.length));
+    const int level = Incompressible(task.input, task.length) ? kStoredLevel : kCompressionLevel;
     z_stream zs{};
-    if (deflateInit2(&zs, kCompressionLevel, Z_DEFLATED, kRawWindowBits, kMemLevel,
+    if (deflateInit2(&zs, level, Z_DEFLATED, kRawWindowBits, kMemLevel,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
         task.result = kOutOfMemory;
         return;

@@ -42,6 +42,17 @@ StagedOutput::StagedOutput(std::string finalPath, NewFileMode) : finalPath_(std:
     }
 }
 
+StagedOutput::StagedOutput(std::string finalPath, InPlace) : finalPath_(std::move(finalPath)) {
+    const int fd = open(finalPath_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_size > 0 && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
 StagedOutput::~StagedOutput() { Discard(); }
 
 bool StagedOutput::Write(const unsigned char* data, size_t size) {
@@ -58,6 +69,7 @@ bool StagedOutput::CommitAsCreated() {
     if (fd_ < 0) return false;
     const int fd = std::exchange(fd_, -1);
     if (close(fd) != 0) return false;
+    if (tempPath_.empty()) return true;  // written in place
     if (rename(tempPath_.c_str(), finalPath_.c_str()) != 0) return false;
     tempPath_.clear();
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // An output file written under a unique temporary name beside its final name and renamed
-// into place only when complete. Until Commit succeeds the final name is never touched;
+// into place only when complete (or, where the caller asks, into its final name directly). Until Commit succeeds the final name is never touched;
 // the temporary file is removed on every other path. POSIX in staged_output.cpp, Windows in
 // staged_output_windows.cpp (there a file's access comes from its folder: modes are not
 // applied).
@@ -19,6 +19,11 @@ public:
     // folder's default permissions); CommitAsCreated keeps it.
     struct NewFileMode {};
     StagedOutput(std::string finalPath, NewFileMode);
+    // Written straight into the regular file the caller made at the final name (never
+    // through a link), from its start, so that another thread may read it as it grows.
+    // Commit only gives it its mode; on every other path the file is left to the caller.
+    struct InPlace {};
+    StagedOutput(std::string finalPath, InPlace);
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
@@ -35,7 +40,7 @@ private:
     void Discard();
 
     std::string finalPath_;
-    std::string tempPath_;
+    std::string tempPath_;  // empty when written in place
     int fd_ = -1;
 };
 

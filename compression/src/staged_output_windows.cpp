@@ -56,6 +56,20 @@ StagedOutput::StagedOutput(std::string finalPath, NewFileMode) : finalPath_(std:
     fd_ = CreateTemporaryBeside(finalPath_, tempPath_);
 }
 
+StagedOutput::StagedOutput(std::string finalPath, InPlace) : finalPath_(std::move(finalPath)) {
+    const HANDLE file = CreateFileW(plat::WideOf(finalPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        CloseHandle(file);
+        return;
+    }
+    fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+    if (fd_ < 0) CloseHandle(file);
+}
+
 StagedOutput::~StagedOutput() { Discard(); }
 
 bool StagedOutput::Write(const unsigned char* data, size_t size) { return fd_ >= 0 && WriteAll(fd_, data, size); }
@@ -66,6 +80,7 @@ bool StagedOutput::CommitAsCreated() {
     if (fd_ < 0) return false;
     const int fd = std::exchange(fd_, -1);
     if (_close(fd) != 0) return false;
+    if (tempPath_.empty()) return true;  // written in place
     if (!MoveFileExW(plat::WideOf(tempPath_).c_str(), plat::WideOf(finalPath_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return false;

@@ -10,6 +10,7 @@
 #include "cancel_flag.h"
 #include "crypto_backend.h"
 #include "des_cbc_chain.h"
+#include "followed_input.h"
 #include "parallel_cbc.h"
 #include "platform/openfile.h"
 #include "vaskorn10/engine_api.h"
@@ -50,15 +51,17 @@ size_t RoundUpToBlock(size_t count) {
 int StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
     uint8_t in[kChunkSize];
     uint8_t out[kChunkSize];
+    vaskorn::InputReader reader(input);
     int result = kDone;
     for (;;) {
         if (vaskorn::CancelRequested()) {
             result = kStopped;
             break;
         }
-        const size_t got = std::fread(in, 1, sizeof in, input);
-        if (got < sizeof in && std::ferror(input)) {
-            result = kCannotReadInput;
+        size_t got = 0;
+        const vaskorn::ReadEnd end = reader.Fill(in, sizeof in, &got);
+        if (end == vaskorn::ReadEnd::Failed || end == vaskorn::ReadEnd::Stopped) {
+            result = end == vaskorn::ReadEnd::Failed ? kCannotReadInput : kStopped;
             break;
         }
         if (got == 0) break;
@@ -82,6 +85,7 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
     uint8_t iv[vaskorn::kDesBlockSize];
     std::memcpy(iv, recordIv, sizeof iv);
     unsigned threads = 0;  // asked of the system only for an input large enough to split
+    vaskorn::InputReader reader(input);
     int result = kDone;
     size_t used = 0;  // bytes of the batch that held plaintext
     for (;;) {
@@ -89,9 +93,10 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
             result = kStopped;
             break;
         }
-        const size_t got = std::fread(batch, 1, vaskorn::kDecryptBatchSize, input);
-        if (got < vaskorn::kDecryptBatchSize && std::ferror(input)) {
-            result = kCannotReadInput;
+        size_t got = 0;
+        const vaskorn::ReadEnd end = reader.Fill(batch, vaskorn::kDecryptBatchSize, &got);
+        if (end == vaskorn::ReadEnd::Failed || end == vaskorn::ReadEnd::Stopped) {
+            result = end == vaskorn::ReadEnd::Failed ? kCannotReadInput : kStopped;
             break;
         }
         if (got == 0) break;
@@ -130,6 +135,11 @@ extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
         std::fclose(output);
         return kBadCode;
     }
+    // Buffers of our own: the C library would ask the system for each file's block size.
+    char inputBuffer[BUFSIZ];
+    char outputBuffer[BUFSIZ];
+    std::setvbuf(input, inputBuffer, _IOFBF, sizeof inputBuffer);
+    std::setvbuf(output, outputBuffer, _IOFBF, sizeof outputBuffer);
 
     const DesAlgorithm algorithm = AlgorithmOf(code);
     uint8_t key[24];
@@ -163,5 +173,10 @@ extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
 
 extern "C" int SetCancelFlag(const int* flag) {
     vaskorn::SetThreadCancelFlag(flag);
+    return kDone;
+}
+
+extern "C" int SetInputFollow(const long long* finalLength) {
+    vaskorn::SetThreadInputFollow(finalLength);
     return kDone;
 }

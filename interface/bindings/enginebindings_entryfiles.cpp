@@ -2,7 +2,12 @@
 // the work folder.
 #include <errno.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
+#include <utility>
 
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
@@ -83,7 +88,141 @@ void EnsureFolder(const std::string& folder) {
     if (!IsFolderMadeByScope(folder)) plat::CreateFolderTree(folder);
 }
 
+// The working file a row's file is encrypted into: the row's prefix and the file's name.
+std::string EncryptedOutputFor(const CEngineBindings& engine, const std::string& folder, const std::string& path) {
+    // A row's compressed working file already carries the row's prefix.
+    const std::string prefix = WorkingNamePrefix(engine);
+    std::string name = plat::FileNameOf(path);
+    if (!prefix.empty() && path == folder + name && name.compare(0, prefix.size(), prefix) == 0)
+        name.erase(0, prefix.size());
+    return folder + (prefix.empty() ? WorkingFileName(name + ENCRYPTED_SUFFIX)
+                                    : RowWorkingName(prefix, name + ENCRYPTED_SUFFIX));
+}
+
+// ---- a row's file encrypted while it is compressed ----
+// Told the row's encryption beforehand (bindings::EncryptWhileCompressing), CompressEntryFile
+// has the component write its output in place while the engine follows it on a second
+// thread; the engine's outcome waits for EncryptEntryFile on this thread. Windows keeps
+// the two steps one after the other.
+#ifdef _WIN32
+constexpr bool kStagesOverlap = false;
+#else
+constexpr bool kStagesOverlap = true;
+#endif
+// Below this the second thread costs more than it saves.
+constexpr int64_t kOverlapFromBytes = 1024 * 1024;
+
+using SetInputFollowFn = int(const long long* finalLength);
+using SetOutputInPlaceFn = int(int inPlace);
+
+struct NextEncryption {
+    const CEngineBindings* owner = nullptr;
+    uint32_t flags = 0;
+};
+thread_local NextEncryption g_next;
+
+// The outcome of an encryption that ran beside the compression of its input.
+struct EarlyEncryption {
+    const CEngineBindings* owner = nullptr;
+    std::string input;   // the compressed working file
+    std::string output;  // the encrypted working file
+    int code = 0;
+    Outcome outcome = Outcome::Done;
+    bindings::LastCall call;
+};
+thread_local EarlyEncryption g_early;
+
+// Drops this thread's early outcome, and the file it made when nothing took it.
+void DropEarlyEncryption(const CEngineBindings& owner) {
+    if (g_early.owner != &owner) return;
+    if (g_early.outcome == Outcome::Done) plat::RemoveFile(g_early.output.c_str());
+    g_early = EarlyEncryption{};
+}
+
+// Runs DesCrypto on input (into output) on its own thread, following input while the
+// component writes it on the calling thread.
+class OverlappedEncryption {
+public:
+    OverlappedEncryption(std::string libraryPath, std::string input, std::string output, const uint8_t* key,
+                         int code)
+        : libraryPath_(std::move(libraryPath)), input_(std::move(input)), output_(std::move(output)), key_(key),
+          code_(code), thread_([this] { Run(); }) {}
+    ~OverlappedEncryption() { Stop(); }
+    OverlappedEncryption(const OverlappedEncryption&) = delete;
+    OverlappedEncryption& operator=(const OverlappedEncryption&) = delete;
+
+    // The compression failed or was stopped: the encryption stops too (removing its output).
+    void Stop() {
+        abort_.store(1);
+        if (thread_.joinable()) thread_.join();
+    }
+    // The compression is done and its output length bytes long: waits for the encryption
+    // (a raised runCancel stops it) and keeps its outcome for EncryptEntryFile.
+    void Finish(const CEngineBindings& owner, long long length, const std::atomic<int>* runCancel) {
+        __atomic_store_n(&finalLength_, length, __ATOMIC_RELEASE);
+        while (!done_.load()) {
+            if (runCancel && runCancel->load() != 0) abort_.store(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        thread_.join();
+        if (followed_) g_early = EarlyEncryption{&owner, input_, output_, code_, outcome_, call_};
+    }
+
+private:
+    void Run() {
+        const bindings::LibraryForCall library(libraryPath_);
+        SetInputFollowFn* follow = library.Export<SetInputFollowFn*>("SetInputFollow");
+        if (follow) {
+            followed_ = true;
+            follow(&finalLength_);
+            outcome_ = bindings::CallExportStoppable<bindings::DesCryptoFn>(
+                &abort_, libraryPath_, "DesCrypto", true, input_.c_str(), output_.c_str(), key_, code_);
+            call_ = bindings::LastCallOnThisThread();
+            follow(nullptr);
+        }
+        done_.store(true);
+    }
+
+    const std::string libraryPath_;
+    const std::string input_;
+    const std::string output_;
+    const uint8_t* const key_;
+    const int code_;
+    long long finalLength_ = -1;  // written atomically: unknown until the compression ends
+    std::atomic<int> abort_{0};
+    std::atomic<bool> done_{false};
+    bool followed_ = false;
+    Outcome outcome_ = Outcome::Done;
+    bindings::LastCall call_;
+    std::thread thread_;  // last: starts once the fields above are set
+};
+
+// The component's SetOutputInPlace for the calling thread, while it lives.
+class ScopedOutputInPlace {
+public:
+    explicit ScopedOutputInPlace(const std::string& libraryPath) : library_(libraryPath) {
+        set_ = library_.Export<SetOutputInPlaceFn*>("SetOutputInPlace");
+        if (set_) set_(1);
+    }
+    ~ScopedOutputInPlace() {
+        if (set_) set_(0);
+    }
+    bool Set() const { return set_ != nullptr; }
+
+private:
+    const bindings::LibraryForCall library_;
+    SetOutputInPlaceFn* set_ = nullptr;
+};
+
 }  // namespace
+
+namespace bindings {
+
+void EncryptWhileCompressing(const CEngineBindings& engine, uint32_t flags) {
+    g_next = EncryptionCode(flags) != 0 ? NextEncryption{&engine, flags} : NextEncryption{};
+}
+
+}  // namespace bindings
 
 int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
                                       std::vector<std::string>& sourcePaths, int row) {
@@ -102,20 +241,23 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     EnsureFolder(folder);
-    // A row's compressed working file already carries the row's prefix.
-    const std::string prefix = WorkingNamePrefix(*this);
-    std::string name = plat::FileNameOf(path);
-    if (!prefix.empty() && path == folder + name && name.compare(0, prefix.size(), prefix) == 0)
-        name.erase(0, prefix.size());
-    const std::string output = folder + (prefix.empty() ? WorkingFileName(name + ENCRYPTED_SUFFIX)
-                                                        : RowWorkingName(prefix, name + ENCRYPTED_SUFFIX));
+    const std::string output = EncryptedOutputFor(*this, folder, path);
 
-    const Outcome outcome = CallExport<bindings::DesCryptoFn>(
-        LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, path.c_str(), output.c_str(),
-        static_cast<const uint8_t*>(sessionKey), code);
+    // Encrypted already while it was compressed, or now.
+    Outcome outcome = Outcome::Done;
+    bindings::LastCall call;
+    if (g_early.owner == this && g_early.input == path && g_early.output == output && g_early.code == code) {
+        outcome = g_early.outcome;
+        call = g_early.call;
+        g_early = EarlyEncryption{};
+    } else {
+        DropEarlyEncryption(*this);
+        outcome = CallExport<bindings::DesCryptoFn>(LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, path.c_str(),
+                                                    output.c_str(), static_cast<const uint8_t*>(sessionKey), code);
+        call = bindings::LastCallOnThisThread();
+    }
     if (outcome != Outcome::Done) {
         // -3: the file could not be read; -4: the working file could not be written.
-        const bindings::LastCall call = bindings::LastCallOnThisThread();
         std::string detail;
         if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -3 || call.returned == -4)) {
             lastFileError_ = call.error;
@@ -166,9 +308,40 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
                                            RowDetail(folder, folder, lastFileError_));
         }
     }
+    // Told the row's encryption, a large file is encrypted as it is compressed: the
+    // component writes into a file made here, which the engine follows.
+    const NextEncryption next = std::exchange(g_next, NextEncryption{});
+    DropEarlyEncryption(*this);
+    const std::string compressed = folder + plat::FileNameOf(input) + COMPRESSED_SUFFIX;
+    std::unique_ptr<ScopedOutputInPlace> inPlace;
+    std::unique_ptr<OverlappedEncryption> beside;
+    if (kStagesOverlap && next.owner == this && plat::FileSize(path) >= kOverlapFromBytes &&
+        std::thread::hardware_concurrency() > 1) {
+        std::FILE* made = nullptr;
+        if (plat::RemoveFile(compressed.c_str()) || errno == ENOENT) made = plat::OpenFile(compressed.c_str(), "wbx");
+        if (made && std::fclose(made) == 0) {
+            inPlace = std::make_unique<ScopedOutputInPlace>(LibraryPath(COMPRESSION_LIBRARY));
+            if (inPlace->Set())
+                beside = std::make_unique<OverlappedEncryption>(
+                    LibraryPath(ENGINE_LIBRARY), compressed, EncryptedOutputFor(*this, folder, compressed),
+                    static_cast<const uint8_t*>(sessionKey), EncryptionCode(next.flags));
+            else
+                inPlace.reset();
+        }
+        if (!inPlace) plat::RemoveFile(compressed.c_str());
+    }
     const Outcome outcome = CallExport<bindings::CompressFn>(
         LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, input.c_str(), folder.c_str(), 0);
+    inPlace.reset();
     if (input != path) plat::RemoveFile(input.c_str());
+    if (beside) {
+        if (outcome == Outcome::Done) {
+            beside->Finish(*this, plat::FileSize(compressed), CallCancelFlag());
+        } else {
+            beside->Stop();
+            plat::RemoveFile(compressed.c_str());  // made here, written in place
+        }
+    }
     if (outcome != Outcome::Done) {
         // -1: cannot open (the file, or the working file); -3: a read or write failed.
         const bindings::LastCall call = bindings::LastCallOnThisThread();

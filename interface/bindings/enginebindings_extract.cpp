@@ -3,7 +3,10 @@
 // moved below the destination, through descriptors that never follow a link.
 #include <errno.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "archive/destinationfolder.h"
 #include "archive/entryname.h"
@@ -171,6 +174,107 @@ CompressedEntry CheckCompressedEntry(UiHost& ui, const std::string& entryName, u
     return entry;
 }
 
+// ---- a compressed entry uncompressed while it is decrypted ----
+// The component follows the decrypted file as the engine writes it, up to the stored
+// length, on a second thread; its outcome waits for UncompressInWorkFolder on this thread.
+// Windows keeps the two steps one after the other.
+#ifdef _WIN32
+constexpr bool kStagesOverlap = false;
+#else
+constexpr bool kStagesOverlap = true;
+#endif
+// Below this the second thread costs more than it saves.
+constexpr uint32_t kOverlapFromBytes = 1024 * 1024;
+
+using SetInputFollowFn = int(const long long* finalLength);
+
+// The outcome of an uncompression that ran beside the decryption of its input.
+struct EarlyUncompress {
+    const CEngineBindings* owner = nullptr;
+    std::string compressed;  // the working file it read
+    Outcome outcome = Outcome::Done;
+    bindings::LastCall call;
+};
+thread_local EarlyUncompress g_early;
+
+// Drops this thread's early outcome, and the file it made when nothing took it.
+void DropEarlyUncompress(const CEngineBindings& owner) {
+    if (g_early.owner != &owner) return;
+    if (g_early.outcome == Outcome::Done)
+        plat::RemoveFile(WithoutSuffix(g_early.compressed, COMPRESSED_SUFFIX).c_str());
+    g_early = EarlyUncompress{};
+}
+
+// True, with its outcome, when compressed was uncompressed early on this thread.
+bool TakeEarlyUncompress(const CEngineBindings& owner, const std::string& compressed, Outcome* outcome,
+                         bindings::LastCall* call) {
+    if (g_early.owner != &owner || g_early.compressed != compressed) return false;
+    *outcome = g_early.outcome;
+    *call = g_early.call;
+    g_early = EarlyUncompress{};
+    return true;
+}
+
+// Runs DllCallUnCompress on compressed (into work) on its own thread, following the file
+// while the engine writes it on the calling thread.
+class OverlappedUncompress {
+public:
+    OverlappedUncompress(std::string libraryPath, std::string compressed, std::string work, uint32_t length)
+        : libraryPath_(std::move(libraryPath)), compressed_(std::move(compressed)), work_(std::move(work)),
+          finalLength_(length), thread_([this] { Run(); }) {}
+    ~OverlappedUncompress() { Stop(); }
+    OverlappedUncompress(const OverlappedUncompress&) = delete;
+    OverlappedUncompress& operator=(const OverlappedUncompress&) = delete;
+
+    // The decryption failed or was stopped: the uncompression stops too.
+    void Stop() {
+        abort_.store(1);
+        if (thread_.joinable()) thread_.join();
+    }
+    // The decryption is done: waits for the uncompression (a raised runCancel stops it)
+    // and keeps its outcome for UncompressInWorkFolder. False when the component could not
+    // follow its input: the caller uncompresses as before.
+    bool Finish(const CEngineBindings& owner, const std::atomic<int>* runCancel) {
+        while (!done_.load()) {
+            if (runCancel && runCancel->load() != 0) abort_.store(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        thread_.join();
+        if (!followed_) return false;
+        g_early = EarlyUncompress{&owner, compressed_, outcome_, call_};
+        return true;
+    }
+
+private:
+    void Run() {
+        // The engine makes the file when it starts.
+        while (!plat::FileExists(compressed_) && abort_.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bindings::LibraryForCall library(libraryPath_);
+        SetInputFollowFn* follow = library.Export<SetInputFollowFn*>("SetInputFollow");
+        if (follow && abort_.load() == 0) {
+            followed_ = true;
+            follow(&finalLength_);
+            outcome_ = bindings::CallExportStoppable<bindings::CompressFn>(
+                &abort_, libraryPath_, "DllCallUnCompress", true, compressed_.c_str(), work_.c_str(), 0);
+            call_ = bindings::LastCallOnThisThread();
+            follow(nullptr);
+        }
+        done_.store(true);
+    }
+
+    const std::string libraryPath_;
+    const std::string compressed_;
+    const std::string work_;
+    const long long finalLength_;
+    std::atomic<int> abort_{0};
+    std::atomic<bool> done_{false};
+    bool followed_ = false;
+    Outcome outcome_ = Outcome::Done;
+    bindings::LastCall call_;
+    std::thread thread_;  // last: starts once the fields above are set
+};
+
 }  // namespace
 
 void CEngineBindings::ResetEntryFileReport() {
@@ -182,6 +286,7 @@ void CEngineBindings::ResetEntryFileReport() {
 int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                                       bool askBeforeOverwrite) {
     ResetEntryFileReport();
+    DropEarlyUncompress(*this);
     const EntryNameParts parts = SplitEntryName(entryName);
     if (!IsSafeEntryName(entryName) || !plat::EndsWith(parts.fileName, ENCRYPTED_SUFFIX))
         return RefuseUnsafeName(ui_, entryName);
@@ -223,9 +328,16 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     // follow) and the decrypted file stops at the stored length.
     const std::string decrypted = work + ScopedWorkingName(*this, plainName);
     if (!plat::RemoveFile(decrypted.c_str()) && errno != ENOENT) return failed(decrypted, errno);
+    // A file that is to be uncompressed in the work folder next is uncompressed as it is
+    // decrypted, where both steps are worth a thread each.
+    std::unique_ptr<OverlappedUncompress> beside;
+    if (kStagesOverlap && intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX) &&
+        plainLength >= kOverlapFromBytes && std::thread::hardware_concurrency() > 1)
+        beside = std::make_unique<OverlappedUncompress>(LibraryPath(COMPRESSION_LIBRARY), decrypted, work, plainLength);
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), decrypted.c_str(),
         static_cast<const uint8_t*>(sessionKey), code);
+    if (beside && outcome != Outcome::Done) beside->Stop();
     if (outcome != Outcome::Done) {
         const bindings::LastCall call = bindings::LastCallOnThisThread();
         plat::RemoveFile(decrypted.c_str());
@@ -235,9 +347,12 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     }
     if (!SetLength(decrypted, plainLength) || !MakeWorkingFilePrivate(decrypted)) {
         const int error = errno;
+        if (beside) beside->Stop();
         plat::RemoveFile(decrypted.c_str());
+        plat::RemoveFile(WithoutSuffix(decrypted, COMPRESSED_SUFFIX).c_str());
         return failed(decrypted, error);
     }
+    if (beside) beside->Finish(*this, CallCancelFlag());
 
     if (intoWorkFolder) return 0;
     return PlaceInDestination(destination, static_cast<int>(Operation::DecryptEntryFile), decrypted, plainName);
@@ -250,10 +365,14 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
 int CEngineBindings::UncompressBeside(const std::string& compressedName, std::string* finished) {
     const std::string work = plat::WithTrailingSeparator(workFolder);
     const std::string compressed = work + ScopedWorkingName(*this, compressedName);
-    const Outcome outcome = CallExport<bindings::CompressFn>(
-        LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true, compressed.c_str(), work.c_str(), 0);
+    Outcome outcome = Outcome::Done;
+    bindings::LastCall call;
+    if (!TakeEarlyUncompress(*this, compressed, &outcome, &call)) {
+        outcome = CallExport<bindings::CompressFn>(LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true,
+                                                   compressed.c_str(), work.c_str(), 0);
+        call = bindings::LastCallOnThisThread();
+    }
     if (outcome != Outcome::Done) {
-        const bindings::LastCall call = bindings::LastCallOnThisThread();
         const bool ioFailure = outcome == Outcome::CallFailed && call.error != 0 &&
                                (call.returned == kCompressionCannotOpen || call.returned == kCompressionIo);
         if (ioFailure) {
@@ -318,6 +437,7 @@ int CEngineBindings::UncompressInWorkFolder(const std::string& entryName, uint32
 
 int CEngineBindings::PlaceFinishedEntry(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite) {
     ResetEntryFileReport();
+    DropEarlyUncompress(*this);  // an entry named ".gz" that was not compressed
     const Operation operation =
         (flags & FLAG_COMPRESSED) ? Operation::UncompressEntryFile : Operation::DecryptEntryFile;
     const EntryNameParts parts = SplitEntryName(entryName);

@@ -23,8 +23,9 @@ struct LoadedLibrary {
         engine.GenerateRandom = library.Export<GenerateRandomFn>("GenerateRandom");
         engine.EncryptKey = library.Export<EncryptKeyFn>("EncryptKey");
         engine.SetCancelFlag = library.Export<SetCancelFlagFn>("SetCancelFlag");
-        complete = engine.DesCrypto && engine.digestFile && engine.digestFileWithLen &&
-                   engine.digestPWD && engine.GenerateRandom && engine.EncryptKey && engine.SetCancelFlag;
+        engine.SetInputFollow = library.Export<SetInputFollowFn>("SetInputFollow");
+        complete = engine.DesCrypto && engine.digestFile && engine.digestFileWithLen && engine.digestPWD &&
+                   engine.GenerateRandom && engine.EncryptKey && engine.SetCancelFlag && engine.SetInputFollow;
     }
 };
 

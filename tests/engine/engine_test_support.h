@@ -26,6 +26,7 @@ struct Engine {
     GenerateRandomFn GenerateRandom = nullptr;
     EncryptKeyFn EncryptKey = nullptr;
     SetCancelFlagFn SetCancelFlag = nullptr;
+    SetInputFollowFn SetInputFollow = nullptr;
 };
 // nullptr when the library or one of its exports cannot be loaded.
 const Engine* LoadedEngine();

@@ -47,6 +47,14 @@ VASKORN10_EXPORT int EncryptKey(const unsigned char* keyMaterial32, const unsign
 // end, as before. Always returns 0.
 VASKORN10_EXPORT int SetCancelFlag(const int* flag);
 
+// Registers, for the calling thread, the final length of the input DesCrypto reads, for an
+// input that another thread is still writing. While *finalLength (read atomically) is
+// negative, or larger than the file, the end of the input file means more is coming and the
+// call waits for it; the input ends after *finalLength bytes. A writer that stops short is
+// ended by the cancel flag, which stops the waiting call. nullptr clears it. Without a
+// registration the input ends at the file's end, as before. Always returns 0.
+VASKORN10_EXPORT int SetInputFollow(const long long* finalLength);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
@@ -59,4 +67,5 @@ using DigestPWDFn = int (*)(const char*, unsigned char*, unsigned char*);
 using GenerateRandomFn = int (*)(unsigned char*);
 using EncryptKeyFn = int (*)(const unsigned char*, const unsigned char*, unsigned char*, int);
 using SetCancelFlagFn = int (*)(const int*);
+using SetInputFollowFn = int (*)(const long long*);
 #endif
