@@ -199,3 +199,10 @@ private:
     CEngineBindings& engine_;
     const std::atomic<int>* previous_;
 };
+
+namespace bindings {
+// Tells the next CompressEntryFile on this thread that the row is encrypted with flags
+// right after: the engine then encrypts the component's output while it is written, and
+// EncryptEntryFile takes that result. flags without an algorithm bit tell nothing.
+void EncryptWhileCompressing(const CEngineBindings& engine, uint32_t flags);
+}  // namespace bindings

@@ -32,18 +32,8 @@ namespace {
 // The short name a long-named file is compressed under.
 constexpr char LONG_NAME_INPUT[] = "~long-input";
 
-bool IsAbsolutePath(const std::string& path) {
-#ifdef _WIN32
-    // "C:\..." or "\\server\...".
-    return (path.size() > 2 && path[1] == ':' && plat::IsFolderSeparator(path[2])) ||
-           (path.size() > 1 && plat::IsFolderSeparator(path[0]) && plat::IsFolderSeparator(path[1]));
-#else
-    return !path.empty() && path[0] == plat::kFolderSeparator;
-#endif
-}
-
 std::string AbsolutePath(const std::string& path) {
-    if (IsAbsolutePath(path)) return path;
+    if (plat::IsAbsolutePath(path)) return path;
     const std::string here = plat::CurrentFolder();
     return here.empty() ? path : plat::WithTrailingSeparator(here) + path;
 }

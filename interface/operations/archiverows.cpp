@@ -66,6 +66,8 @@ PreparedRow PrepareRow(const ArchiveRow& row, int index, int entryIndex, CWorker
             callback.RowStage(index, RowStage::Compressing);
             prepared.flags |= FLAG_COMPRESSED;
             OptionalFileBar bar(callback.FileBar(), workingPaths[index]);
+            if (row.encrypt && row.algorithm != 0)
+                bindings::EncryptWhileCompressing(engine, prepared.flags | row.algorithm);
             if (engine.CompressEntryFile(workingPaths[index], workingPaths, index) != 0)
                 fail(RowFailure::Compress);
             else

@@ -16,11 +16,6 @@
 #include "bindings/scopedworkingfolder.h"
 #include "platform/files.h"
 
-namespace bindings {
-// Defined with the entry files; the creation pipeline names a row's encryption with it.
-void EncryptWhileCompressing(const CEngineBindings& engine, uint32_t flags);
-}  // namespace bindings
-
 namespace bindings_test {
 namespace {
 
