@@ -62,7 +62,9 @@ TEST_P(ArchiveAmongItsFiles, EveryFileIsKeptSomewhere) {
     ASSERT_TRUE(Exists("D/data.enc"));
     const ProcessResult verify = Run({"verify", "D/data.enc"});
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
-    if (c.exitCode != 0) EXPECT_EQ(Read("D/data.enc"), archiveBefore) << "a refused run changed the archive";
+    if (c.exitCode != 0) {
+        EXPECT_EQ(Read("D/data.enc"), archiveBefore) << "a refused run changed the archive";
+    }
 
     const ProcessResult extract = Run({"extract", "--passphrase-file", PassFile(), "-o", "out", "D/data.enc"});
     EXPECT_EQ(extract.exitCode, 0) << extract.err;

@@ -31,7 +31,9 @@ TEST_P(DestroyIdentity, OnlyTheArchivedFileIsDestroyed) {
 
     // The file now at the original's name is another one: kept, and said so.
     EXPECT_EQ(ReadFile(original), "saved again");
-    if (!movedTo.empty()) EXPECT_EQ(ReadFile(movedTo), archived);
+    if (!movedTo.empty()) {
+        EXPECT_EQ(ReadFile(movedTo), archived);
+    }
     const auto messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(original), std::string::npos) << messages[0];

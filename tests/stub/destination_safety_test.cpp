@@ -47,7 +47,9 @@ TEST_P(DefaultDestinationTest, BesideTheProgramOnlyWhereNobodyElseCanWrite) {
     const std::string parent = scratch / "downloads";
     const std::string home = scratch / "home/";
     ASSERT_TRUE(MakeFolder(home, 0700));
-    if (c.besideExistsForAnother) ASSERT_TRUE(MakeFolder(parent + "/Report 2026", 0755, true));
+    if (c.besideExistsForAnother) {
+        ASSERT_TRUE(MakeFolder(parent + "/Report 2026", 0755, true));
+    }
     ASSERT_TRUE(MakeFolder(parent, c.parentMode, c.parentOtherOwner));
     const std::string proposed = DefaultDestination(parent + "/Report 2026.EXE", home);
     EXPECT_EQ(proposed, c.expectBeside ? parent + "/Report 2026/" : home + "Report 2026/");
