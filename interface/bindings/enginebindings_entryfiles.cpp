@@ -94,14 +94,7 @@ std::string EncryptedOutputFor(const CEngineBindings& engine, const std::string&
 // Told the row's encryption beforehand (bindings::EncryptWhileCompressing), CompressEntryFile
 // has the component write its output in place while the engine follows it on a second
 // thread; the engine's outcome waits for EncryptEntryFile on this thread. Windows keeps
-// the two steps one after the other.
-#ifdef _WIN32
-constexpr bool kStagesOverlap = false;
-#else
-constexpr bool kStagesOverlap = true;
-#endif
-// Below this the second thread costs more than it saves.
-constexpr int64_t kOverlapFromBytes = 1024 * 1024;
+// the two steps one after the other (bindings::kStagesOverlap).
 
 using SetOutputInPlaceFn = int(int inPlace);
 
@@ -260,7 +253,7 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     const std::string encrypted = EncryptedOutputFor(*this, folder, compressed);
     std::unique_ptr<ScopedOutputInPlace> inPlace;
     std::unique_ptr<bindings::CFollowingStage> beside;
-    if (kStagesOverlap && next.owner == this && plat::FileSize(path) >= kOverlapFromBytes &&
+    if (bindings::kStagesOverlap && next.owner == this && plat::FileSize(path) >= bindings::kOverlapFromBytes &&
         std::thread::hardware_concurrency() > 1) {
         std::FILE* made = nullptr;
         if (plat::RemoveFile(compressed.c_str()) || errno == ENOENT) made = plat::OpenFile(compressed.c_str(), "wbx");

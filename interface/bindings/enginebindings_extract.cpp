@@ -179,14 +179,7 @@ CompressedEntry CheckCompressedEntry(UiHost& ui, const std::string& entryName, u
 // ---- a compressed entry uncompressed while it is decrypted ----
 // The component follows the decrypted file as the engine writes it, up to the stored
 // length, on a second thread; its outcome waits for UncompressInWorkFolder on this thread.
-// Windows keeps the two steps one after the other.
-#ifdef _WIN32
-constexpr bool kStagesOverlap = false;
-#else
-constexpr bool kStagesOverlap = true;
-#endif
-// Below this the second thread costs more than it saves.
-constexpr uint32_t kOverlapFromBytes = 1024 * 1024;
+// Windows keeps the two steps one after the other (bindings::kStagesOverlap).
 
 // The outcome of an uncompression that ran beside the decryption of its input.
 struct EarlyUncompress {
@@ -283,8 +276,8 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     // A file that is to be uncompressed in the work folder next is uncompressed as it is
     // decrypted, where both steps are worth a thread each.
     std::unique_ptr<bindings::CFollowingStage> beside;
-    if (kStagesOverlap && intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX) &&
-        plainLength >= kOverlapFromBytes && std::thread::hardware_concurrency() > 1)
+    if (bindings::kStagesOverlap && intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX) &&
+        plainLength >= bindings::kOverlapFromBytes && std::thread::hardware_concurrency() > 1)
         beside = StartUncompressBeside(LibraryPath(COMPRESSION_LIBRARY), decrypted, work, plainLength);
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), decrypted.c_str(),

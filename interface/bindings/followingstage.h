@@ -4,6 +4,7 @@
 // its input (SetInputFollow) up to a final length, known from the start or given when the
 // first stage is done.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +12,15 @@
 #include "bindings/enginebindings_calls.h"
 
 namespace bindings {
+
+// Windows keeps the two stages one after the other.
+#ifdef _WIN32
+constexpr bool kStagesOverlap = false;
+#else
+constexpr bool kStagesOverlap = true;
+#endif
+// Below this many bytes the second thread costs more than it saves.
+constexpr int64_t kOverlapFromBytes = 1024 * 1024;
 
 class CFollowingStage {
 public:
