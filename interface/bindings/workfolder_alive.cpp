@@ -1,4 +1,5 @@
-// Work folders that say they are alive, and the sweep of the ones whose process died.
+// A work folder's marker, locked by its living process, and the sweep of the folders whose
+// process died.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>

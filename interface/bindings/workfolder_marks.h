@@ -7,7 +7,7 @@ namespace workfolder_marks {
 
 // The folder as the markers are kept: ending in the separator.
 std::string Normalised(const std::string& folder);
-// A name CreateWorkFolder gives: the prefix and the unique part.
+// A name MakeWorkFolder gives: the prefix and the unique part.
 bool LooksLikeWorkFolderName(const std::string& name);
 
 void Forget(const std::string& folder);
