@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "archive/archivefolder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -35,31 +36,13 @@ std::string ResolveArchiveTarget(const std::string& archivePath) {
     return path;
 }
 
-int CreateTemporaryArchiveAt(int folderFd, const std::string& targetPath, std::string* temporaryPath) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = NewTemporaryArchiveName(targetPath);
-        const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                S_IRUSR | S_IWUSR);
-        if (fd >= 0) {
-            *temporaryPath = plat::FolderOf(targetPath) + name;
-            RunTemporaryArchiveHook(TemporaryArchiveStep::Created, *temporaryPath);
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    errno = EEXIST;
-    return -1;
+int OpenFolderOf(const std::string& targetPath) {
+    const std::string folder = plat::FolderOf(targetPath).empty() ? "." : plat::FolderOf(targetPath);
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath) {
-    const std::string folder = plat::FolderOf(targetPath).empty() ? "." : plat::FolderOf(targetPath);
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return -1;
-    const int fd = CreateTemporaryArchiveAt(folderFd, targetPath, temporaryPath);
-    const int error = errno;
-    ::close(folderFd);
-    errno = error;
-    return fd;
+int CreateOwnerOnlyFileIn(int folderFd, const std::string& name) {
+    return ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
 }
 
 CArchiveChangeLock::~CArchiveChangeLock() { Release(); }

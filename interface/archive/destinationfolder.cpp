@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "archive/archivefolder.h"
 #include "platform/filedescriptor.h"
 #include "platform/paths.h"
 
@@ -91,51 +92,24 @@ int CopyDescriptorContents(int from, int to) {
     }
 }
 
-CDestinationFolder::~CDestinationFolder() {
-    if (fd_ >= 0) ::close(fd_);
-}
+const char kRelativeFolderSeparators[] = "/";
 
-PlaceResult CDestinationFolder::Open(const std::string& destination, const std::string& relativeFolder,
-                                     bool create) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    path_ = plat::WithTrailingSeparator(destination);
-    // The destination itself may be reached through a link: the person chose it.
-    int current = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (current < 0) return PlaceResultOf(PlaceOutcome::Failed, path_, errno);
+int OpenChosenFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-    size_t start = 0;
-    while (start < relativeFolder.size()) {
-        size_t end = relativeFolder.find('/', start);
-        if (end == std::string::npos) end = relativeFolder.size();
-        const std::string component = relativeFolder.substr(start, end - start);
-        start = end + 1;
-        if (component.empty()) continue;
-        const std::string here = path_ + component;
-        int next = openat(current, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && create) {
-            if (mkdirat(current, component.c_str(), 0777) != 0 && errno != EEXIST) {
-                const int error = errno;
-                ::close(current);
-                return PlaceResultOf(PlaceOutcome::Failed, here, error);
-            }
-            next = openat(current, component.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (next < 0) {
-            const int error = errno;
-            struct stat st;
-            const bool link = fstatat(current, component.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-            ::close(current);
-            return link ? PlaceResultOf(PlaceOutcome::LinkInPath, here) : PlaceResultOf(PlaceOutcome::Failed, here, error);
-        }
-        ::close(current);
-        current = next;
-        path_ = here + "/";
+int OpenFolderBelow(int parent, const std::string& name, bool create, bool* link) {
+    *link = false;
+    int next = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && create) {
+        if (mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+        next = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
-    fd_ = current;
-    // What a killed extraction left here goes before anything new is placed.
-    if (create) SweepPartialCopies(fd_);
-    return PlaceResultOf(PlaceOutcome::Placed);
+    if (next < 0) {
+        const int error = errno;
+        struct stat st;
+        *link = fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        errno = error;
+    }
+    return next;
 }
 
 NameState CDestinationFolder::StateOf(const std::string& fileName) const {

@@ -11,6 +11,7 @@
 
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
+#include "bindings/followingstage.h"
 #include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
@@ -93,16 +94,8 @@ std::string EncryptedOutputFor(const CEngineBindings& engine, const std::string&
 // Told the row's encryption beforehand (bindings::EncryptWhileCompressing), CompressEntryFile
 // has the component write its output in place while the engine follows it on a second
 // thread; the engine's outcome waits for EncryptEntryFile on this thread. Windows keeps
-// the two steps one after the other.
-#ifdef _WIN32
-constexpr bool kStagesOverlap = false;
-#else
-constexpr bool kStagesOverlap = true;
-#endif
-// Below this the second thread costs more than it saves.
-constexpr int64_t kOverlapFromBytes = 1024 * 1024;
+// the two steps one after the other (bindings::kStagesOverlap).
 
-using SetInputFollowFn = int(const long long* finalLength);
 using SetOutputInPlaceFn = int(int inPlace);
 
 struct NextEncryption {
@@ -131,61 +124,15 @@ void DropEarlyEncryption(const CEngineBindings& owner) {
 
 // Runs DesCrypto on input (into output) on its own thread, following input while the
 // component writes it on the calling thread.
-class OverlappedEncryption {
-public:
-    OverlappedEncryption(std::string libraryPath, std::string input, std::string output, const uint8_t* key,
-                         int code)
-        : libraryPath_(std::move(libraryPath)), input_(std::move(input)), output_(std::move(output)), key_(key),
-          code_(code), thread_([this] { Run(); }) {}
-    ~OverlappedEncryption() { Stop(); }
-    OverlappedEncryption(const OverlappedEncryption&) = delete;
-    OverlappedEncryption& operator=(const OverlappedEncryption&) = delete;
-
-    // The compression failed or was stopped: the encryption stops too (removing its output).
-    void Stop() {
-        abort_.store(1);
-        if (thread_.joinable()) thread_.join();
-    }
-    // The compression is done and its output length bytes long: waits for the encryption
-    // (a raised runCancel stops it) and keeps its outcome for EncryptEntryFile.
-    void Finish(const CEngineBindings& owner, long long length, const std::atomic<int>* runCancel) {
-        __atomic_store_n(&finalLength_, length, __ATOMIC_RELEASE);
-        while (!done_.load()) {
-            if (runCancel && runCancel->load() != 0) abort_.store(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        thread_.join();
-        if (followed_) g_early = EarlyEncryption{&owner, input_, output_, code_, outcome_, call_};
-    }
-
-private:
-    void Run() {
-        const bindings::LibraryForCall library(libraryPath_);
-        SetInputFollowFn* follow = library.Export<SetInputFollowFn*>("SetInputFollow");
-        if (follow) {
-            followed_ = true;
-            follow(&finalLength_);
-            outcome_ = bindings::CallExportStoppable<bindings::DesCryptoFn>(
-                &abort_, libraryPath_, "DesCrypto", true, input_.c_str(), output_.c_str(), key_, code_);
-            call_ = bindings::LastCallOnThisThread();
-            follow(nullptr);
-        }
-        done_.store(true);
-    }
-
-    const std::string libraryPath_;
-    const std::string input_;
-    const std::string output_;
-    const uint8_t* const key_;
-    const int code_;
-    long long finalLength_ = -1;  // written atomically: unknown until the compression ends
-    std::atomic<int> abort_{0};
-    std::atomic<bool> done_{false};
-    bool followed_ = false;
-    Outcome outcome_ = Outcome::Done;
-    bindings::LastCall call_;
-    std::thread thread_;  // last: starts once the fields above are set
-};
+std::unique_ptr<bindings::CFollowingStage> StartEncryptionBeside(const std::string& libraryPath,
+                                                                 const std::string& input, const std::string& output,
+                                                                 const uint8_t* key, int code) {
+    auto encrypt = [libraryPath, input, output, key, code](const std::atomic<int>* abort) {
+        return bindings::CallExportStoppable<bindings::DesCryptoFn>(abort, libraryPath, "DesCrypto", true,
+                                                                    input.c_str(), output.c_str(), key, code);
+    };
+    return std::make_unique<bindings::CFollowingStage>(libraryPath, encrypt, -1, std::string());
+}
 
 // The component's SetOutputInPlace for the calling thread, while it lives.
 class ScopedOutputInPlace {
@@ -303,18 +250,18 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     const NextEncryption next = std::exchange(g_next, NextEncryption{});
     DropEarlyEncryption(*this);
     const std::string compressed = folder + plat::FileNameOf(input) + COMPRESSED_SUFFIX;
+    const std::string encrypted = EncryptedOutputFor(*this, folder, compressed);
     std::unique_ptr<ScopedOutputInPlace> inPlace;
-    std::unique_ptr<OverlappedEncryption> beside;
-    if (kStagesOverlap && next.owner == this && plat::FileSize(path) >= kOverlapFromBytes &&
+    std::unique_ptr<bindings::CFollowingStage> beside;
+    if (bindings::kStagesOverlap && next.owner == this && plat::FileSize(path) >= bindings::kOverlapFromBytes &&
         std::thread::hardware_concurrency() > 1) {
         std::FILE* made = nullptr;
         if (plat::RemoveFile(compressed.c_str()) || errno == ENOENT) made = plat::OpenFile(compressed.c_str(), "wbx");
         if (made && std::fclose(made) == 0) {
             inPlace = std::make_unique<ScopedOutputInPlace>(LibraryPath(COMPRESSION_LIBRARY));
             if (inPlace->Set())
-                beside = std::make_unique<OverlappedEncryption>(
-                    LibraryPath(ENGINE_LIBRARY), compressed, EncryptedOutputFor(*this, folder, compressed),
-                    static_cast<const uint8_t*>(sessionKey), EncryptionCode(next.flags));
+                beside = StartEncryptionBeside(LibraryPath(ENGINE_LIBRARY), compressed, encrypted,
+                                               static_cast<const uint8_t*>(sessionKey), EncryptionCode(next.flags));
             else
                 inPlace.reset();
         }
@@ -326,7 +273,9 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     if (input != path) plat::RemoveFile(input.c_str());
     if (beside) {
         if (outcome == Outcome::Done) {
-            beside->Finish(*this, plat::FileSize(compressed), CallCancelFlag());
+            if (beside->Finish(plat::FileSize(compressed), CallCancelFlag()))
+                g_early = EarlyEncryption{this, compressed, encrypted, EncryptionCode(next.flags),
+                                          beside->StageOutcome(), beside->StageLastCall()};
         } else {
             beside->Stop();
             plat::RemoveFile(compressed.c_str());  // made here, written in place

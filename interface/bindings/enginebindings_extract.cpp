@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "archive/destinationfolder.h"
@@ -13,6 +14,7 @@
 #include "archive/sefileinfo.h"
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
+#include "bindings/followingstage.h"
 #include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
 #include "bindings/workfolder.h"
@@ -177,16 +179,7 @@ CompressedEntry CheckCompressedEntry(UiHost& ui, const std::string& entryName, u
 // ---- a compressed entry uncompressed while it is decrypted ----
 // The component follows the decrypted file as the engine writes it, up to the stored
 // length, on a second thread; its outcome waits for UncompressInWorkFolder on this thread.
-// Windows keeps the two steps one after the other.
-#ifdef _WIN32
-constexpr bool kStagesOverlap = false;
-#else
-constexpr bool kStagesOverlap = true;
-#endif
-// Below this the second thread costs more than it saves.
-constexpr uint32_t kOverlapFromBytes = 1024 * 1024;
-
-using SetInputFollowFn = int(const long long* finalLength);
+// Windows keeps the two steps one after the other (bindings::kStagesOverlap).
 
 // The outcome of an uncompression that ran beside the decryption of its input.
 struct EarlyUncompress {
@@ -217,63 +210,15 @@ bool TakeEarlyUncompress(const CEngineBindings& owner, const std::string& compre
 
 // Runs DllCallUnCompress on compressed (into work) on its own thread, following the file
 // while the engine writes it on the calling thread.
-class OverlappedUncompress {
-public:
-    OverlappedUncompress(std::string libraryPath, std::string compressed, std::string work, uint32_t length)
-        : libraryPath_(std::move(libraryPath)), compressed_(std::move(compressed)), work_(std::move(work)),
-          finalLength_(length), thread_([this] { Run(); }) {}
-    ~OverlappedUncompress() { Stop(); }
-    OverlappedUncompress(const OverlappedUncompress&) = delete;
-    OverlappedUncompress& operator=(const OverlappedUncompress&) = delete;
-
-    // The decryption failed or was stopped: the uncompression stops too.
-    void Stop() {
-        abort_.store(1);
-        if (thread_.joinable()) thread_.join();
-    }
-    // The decryption is done: waits for the uncompression (a raised runCancel stops it)
-    // and keeps its outcome for UncompressInWorkFolder. False when the component could not
-    // follow its input: the caller uncompresses as before.
-    bool Finish(const CEngineBindings& owner, const std::atomic<int>* runCancel) {
-        while (!done_.load()) {
-            if (runCancel && runCancel->load() != 0) abort_.store(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        thread_.join();
-        if (!followed_) return false;
-        g_early = EarlyUncompress{&owner, compressed_, outcome_, call_};
-        return true;
-    }
-
-private:
-    void Run() {
-        // The engine makes the file when it starts.
-        while (!plat::FileExists(compressed_) && abort_.load() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const bindings::LibraryForCall library(libraryPath_);
-        SetInputFollowFn* follow = library.Export<SetInputFollowFn*>("SetInputFollow");
-        if (follow && abort_.load() == 0) {
-            followed_ = true;
-            follow(&finalLength_);
-            outcome_ = bindings::CallExportStoppable<bindings::CompressFn>(
-                &abort_, libraryPath_, "DllCallUnCompress", true, compressed_.c_str(), work_.c_str(), 0);
-            call_ = bindings::LastCallOnThisThread();
-            follow(nullptr);
-        }
-        done_.store(true);
-    }
-
-    const std::string libraryPath_;
-    const std::string compressed_;
-    const std::string work_;
-    const long long finalLength_;
-    std::atomic<int> abort_{0};
-    std::atomic<bool> done_{false};
-    bool followed_ = false;
-    Outcome outcome_ = Outcome::Done;
-    bindings::LastCall call_;
-    std::thread thread_;  // last: starts once the fields above are set
-};
+std::unique_ptr<bindings::CFollowingStage> StartUncompressBeside(const std::string& libraryPath,
+                                                                 const std::string& compressed,
+                                                                 const std::string& work, uint32_t length) {
+    auto uncompress = [libraryPath, compressed, work](const std::atomic<int>* abort) {
+        return bindings::CallExportStoppable<bindings::CompressFn>(abort, libraryPath, "DllCallUnCompress", true,
+                                                                   compressed.c_str(), work.c_str(), 0);
+    };
+    return std::make_unique<bindings::CFollowingStage>(libraryPath, uncompress, length, compressed);
+}
 
 }  // namespace
 
@@ -330,10 +275,10 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     if (!plat::RemoveFile(decrypted.c_str()) && errno != ENOENT) return failed(decrypted, errno);
     // A file that is to be uncompressed in the work folder next is uncompressed as it is
     // decrypted, where both steps are worth a thread each.
-    std::unique_ptr<OverlappedUncompress> beside;
-    if (kStagesOverlap && intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX) &&
-        plainLength >= kOverlapFromBytes && std::thread::hardware_concurrency() > 1)
-        beside = std::make_unique<OverlappedUncompress>(LibraryPath(COMPRESSION_LIBRARY), decrypted, work, plainLength);
+    std::unique_ptr<bindings::CFollowingStage> beside;
+    if (bindings::kStagesOverlap && intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX) &&
+        plainLength >= bindings::kOverlapFromBytes && std::thread::hardware_concurrency() > 1)
+        beside = StartUncompressBeside(LibraryPath(COMPRESSION_LIBRARY), decrypted, work, plainLength);
     const Outcome outcome = CallExport<bindings::DesCryptoFn>(
         LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), decrypted.c_str(),
         static_cast<const uint8_t*>(sessionKey), code);
@@ -352,7 +297,9 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         plat::RemoveFile(WithoutSuffix(decrypted, COMPRESSED_SUFFIX).c_str());
         return failed(decrypted, error);
     }
-    if (beside) beside->Finish(*this, CallCancelFlag());
+    // When the component could not follow its input, the uncompression runs as before.
+    if (beside && beside->Finish(plainLength, CallCancelFlag()))
+        g_early = EarlyUncompress{this, decrypted, beside->StageOutcome(), beside->StageLastCall()};
 
     if (intoWorkFolder) return 0;
     return PlaceInDestination(destination, static_cast<int>(Operation::DecryptEntryFile), decrypted, plainName);

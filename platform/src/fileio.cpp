@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "writeinfull.h"
+
 namespace plat {
 
 namespace {
@@ -48,34 +50,21 @@ int64_t ReadAt(int fd, void* buffer, size_t size, int64_t offset) {
 }
 
 bool WriteAt(int fd, const void* buffer, size_t size, int64_t offset) {
-    const char* bytes = static_cast<const char*>(buffer);
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-        offset += written;
-    }
-    return true;
+    return WriteInFull(buffer, size, [fd, offset](const char* bytes, size_t left, int64_t done) -> int64_t {
+        ssize_t written;
+        do written = ::pwrite(fd, bytes, left, static_cast<off_t>(offset + done));
+        while (written < 0 && errno == EINTR);
+        return written;
+    });
 }
 
 bool WriteAll(int fd, const void* buffer, size_t size) {
-    const char* bytes = static_cast<const char*>(buffer);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
+    return WriteInFull(buffer, size, [fd](const char* bytes, size_t left, int64_t) -> int64_t {
+        ssize_t written;
+        do written = ::write(fd, bytes, left);
+        while (written < 0 && errno == EINTR);
+        return written;
+    });
 }
 
 int64_t LengthOf(int fd) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "archive/archivefolder.h"
 #include "platform/fileio.h"
 #include "platform/filelock.h"
 #include "platform/files.h"
@@ -23,43 +24,22 @@ namespace {
 
 constexpr int POLL_MILLISECONDS = 50;
 
-bool SameFile(const plat::FileIdentity& a, const plat::FileIdentity& b) {
-    return a.Known() && b.Known() && a.device == b.device && a.inode == b.inode;
-}
-
 }  // namespace
 
 std::string ResolveArchiveTarget(const std::string& archivePath) { return plat::FinalPathOf(archivePath); }
 
-int CreateTemporaryArchiveAt(int folderFd, const std::string& targetPath, std::string* temporaryPath) {
+int OpenFolderOf(const std::string& targetPath) {
+    const std::string parent = plat::FolderOf(targetPath);
+    return plat::HoldFolder(parent.empty() ? "." : parent, true);
+}
+
+int CreateOwnerOnlyFileIn(int folderFd, const std::string& name) {
     const std::string folder = plat::PathOfHeldFolder(folderFd);
     if (folder.empty()) {
         errno = EBADF;
         return -1;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = NewTemporaryArchiveName(targetPath);
-        const int fd = plat::CreateNewFile(folder + name, 0600, plat::FileAccess::ReadWrite);
-        if (fd >= 0) {
-            *temporaryPath = plat::FolderOf(targetPath) + name;
-            RunTemporaryArchiveHook(TemporaryArchiveStep::Created, *temporaryPath);
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-int CreateTemporaryArchive(const std::string& targetPath, std::string* temporaryPath) {
-    const std::string parent = plat::FolderOf(targetPath);
-    const int folder = plat::HoldFolder(parent.empty() ? "." : parent, true);
-    if (folder < 0) return -1;
-    const int fd = CreateTemporaryArchiveAt(folder, targetPath, temporaryPath);
-    const int error = errno;
-    _close(folder);
-    errno = error;
-    return fd;
+    return plat::CreateNewFile(folder + name, 0600, plat::FileAccess::ReadWrite);
 }
 
 CArchiveChangeLock::~CArchiveChangeLock() { Release(); }
@@ -111,7 +91,7 @@ CArchiveChangeLock::Result CArchiveChangeLock::Acquire(const std::string& archiv
         if (plat::LockWholeFile(fd, false)) {
             // The holder before us may have removed the file it locked: the lock counts only
             // on the file that still has the name.
-            if (SameFile(plat::IdentityOfDescriptor(fd), plat::IdentityOfPath(lockPath_))) {
+            if (plat::IdentityOfDescriptor(fd).SameFileAs(plat::IdentityOfPath(lockPath_))) {
                 fd_ = fd;
                 return Result::Locked;
             }
@@ -150,21 +130,7 @@ int CArchiveChangeLock::SweepTemporaryArchives() const {
     for (const plat::FolderEntry& entry : plat::FolderEntries(folder)) {
         const std::string& name = entry.name;
         if (!IsTemporaryArchiveOf(name, target_)) continue;
-        // No sharing: a live writer's handle refuses the open. Removed when closed.
-        const HANDLE file = CreateFileW(plat::WideOf(folder + name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (file == INVALID_HANDLE_VALUE) continue;
-        BY_HANDLE_FILE_INFORMATION info;
-        const bool plainFile = GetFileInformationByHandle(file, &info) &&
-                               !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-        if (!plainFile) {
-            // Keeps what is not a plain file: the deletion is called off before the close.
-            FILE_DISPOSITION_INFO keep{FALSE};
-            SetFileInformationByHandle(file, FileDispositionInfo, &keep, sizeof keep);
-        } else {
-            ++removed;
-        }
-        CloseHandle(file);
+        if (plat::RemoveUnlessHeld(folder + name, false)) ++removed;
     }
     return removed;
 }

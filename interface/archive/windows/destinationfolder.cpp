@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 
+#include "archive/archivefolder.h"
 #include "platform/fileio.h"
 #include "platform/files.h"
 #include "platform/heldfolder.h"
@@ -52,20 +53,7 @@ int SweepPartialCopies(int folder) {
     for (const plat::FolderEntry& entry : plat::FolderEntries(path)) {
         const std::string& name = entry.name;
         if (!IsPartialCopyName(name)) continue;
-        // No sharing: a live writer's handle refuses the open. Removed when closed.
-        const HANDLE file = CreateFileW(plat::WideOf(path + name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (file == INVALID_HANDLE_VALUE) continue;
-        BY_HANDLE_FILE_INFORMATION info;
-        const bool plainFile = GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
-                               !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
-        if (!plainFile) {
-            FILE_DISPOSITION_INFO keep{FALSE};
-            SetFileInformationByHandle(file, FileDispositionInfo, &keep, sizeof keep);
-        } else {
-            ++removed;
-        }
-        CloseHandle(file);
+        if (plat::RemoveUnlessHeld(path + name, true)) ++removed;
     }
     return removed;
 }
@@ -80,52 +68,24 @@ int CopyDescriptorContents(int from, int to) {
     }
 }
 
-CDestinationFolder::~CDestinationFolder() {
-    if (fd_ >= 0) _close(fd_);
-}
+const char kRelativeFolderSeparators[] = "/\\";
 
-PlaceResult CDestinationFolder::Open(const std::string& destination, const std::string& relativeFolder,
-                                     bool create) {
-    if (fd_ >= 0) _close(fd_);
-    fd_ = -1;
-    path_ = plat::WithTrailingSeparator(destination);
-    // The destination itself may be reached through a link: the person chose it.
-    int current = plat::HoldFolder(path_, true);
-    if (current < 0) return PlaceResultOf(PlaceOutcome::Failed, path_, errno);
+int OpenChosenFolder(const std::string& path) { return plat::HoldFolder(path, true); }
 
-    size_t start = 0;
-    while (start < relativeFolder.size()) {
-        size_t end = relativeFolder.find_first_of("/\\", start);
-        if (end == std::string::npos) end = relativeFolder.size();
-        const std::string component = relativeFolder.substr(start, end - start);
-        start = end + 1;
-        if (component.empty()) continue;
-        const std::string here = path_ + component;
-        const std::string inside = plat::PathOfHeldFolder(current) + component;
-        int next = plat::HoldFolder(inside, false);
-        if (next < 0 && errno == ENOENT && create) {
-            const std::wstring wide = plat::WideOf(inside);
-            if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-                const int error = plat::ErrnoOfLastError();
-                _close(current);
-                return PlaceResultOf(PlaceOutcome::Failed, here, error);
-            }
-            next = plat::HoldFolder(inside, false);
+int OpenFolderBelow(int parent, const std::string& name, bool create, bool* link) {
+    *link = false;
+    const std::string inside = plat::PathOfHeldFolder(parent) + name;
+    int next = plat::HoldFolder(inside, false);
+    if (next < 0 && errno == ENOENT && create) {
+        const std::wstring wide = plat::WideOf(inside);
+        if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            errno = plat::ErrnoOfLastError();
+            return -1;
         }
-        if (next < 0) {
-            const int error = errno;
-            _close(current);
-            return error == ELOOP ? PlaceResultOf(PlaceOutcome::LinkInPath, here)
-                                  : PlaceResultOf(PlaceOutcome::Failed, here, error);
-        }
-        _close(current);
-        current = next;
-        path_ = here + plat::kFolderSeparator;
+        next = plat::HoldFolder(inside, false);
     }
-    fd_ = current;
-    // What a killed extraction left here goes before anything new is placed.
-    if (create) SweepPartialCopies(fd_);
-    return PlaceResultOf(PlaceOutcome::Placed);
+    if (next < 0) *link = errno == ELOOP;
+    return next;
 }
 
 NameState CDestinationFolder::StateOf(const std::string& fileName) const {

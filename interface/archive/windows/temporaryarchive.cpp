@@ -19,36 +19,6 @@
 #include "platform/paths.h"
 #include "platform/widetext.h"
 
-namespace {
-
-bool SameFile(const plat::FileIdentity& a, const plat::FileIdentity& b) {
-    return a.Known() && b.Known() && a.device == b.device && a.inode == b.inode;
-}
-
-}  // namespace
-
-CTemporaryArchive::~CTemporaryArchive() { Discard(); }
-
-bool CTemporaryArchive::Create(const std::string& targetPath) {
-    Discard();
-    placed_ = false;
-    swapped_ = false;
-    const std::string parent = plat::FolderOf(targetPath);
-    folder_ = plat::HoldFolder(parent.empty() ? "." : parent, true);
-    if (folder_ < 0) return false;
-    fd_ = CreateTemporaryArchiveAt(folder_, targetPath, &path_);
-    if (fd_ < 0) {
-        const int error = errno;
-        CloseAll();
-        errno = error;
-        return false;
-    }
-    name_ = plat::FileNameOf(path_);
-    targetPath_ = targetPath;
-    targetName_ = plat::FileNameOf(targetPath);
-    return true;
-}
-
 std::string CTemporaryArchive::ReadPath() const {
     if (fd_ < 0) return std::string();
     return placed_ ? targetPath_ : path_;
@@ -56,7 +26,7 @@ std::string CTemporaryArchive::ReadPath() const {
 
 bool CTemporaryArchive::NameIsThisFile(const std::string& name) const {
     const std::string folder = plat::PathOfHeldFolder(folder_);
-    return !folder.empty() && SameFile(plat::IdentityOfPath(folder + name), plat::IdentityOfDescriptor(fd_));
+    return !folder.empty() && plat::IdentityOfPath(folder + name).SameFileAs(plat::IdentityOfDescriptor(fd_));
 }
 
 bool CTemporaryArchive::PutInPlace() {
@@ -85,18 +55,12 @@ bool CTemporaryArchive::PutInPlace() {
         return false;
     }
     placed_ = true;
-    if (fd_ < 0 || !SameFile(plat::IdentityOfDescriptor(fd_), written)) {
+    if (fd_ < 0 || !plat::IdentityOfDescriptor(fd_).SameFileAs(written)) {
         swapped_ = true;
         errno = 0;
         return false;
     }
     return true;
-}
-
-std::string CTemporaryArchive::Keep() {
-    const std::string path = path_;
-    CloseAll();
-    return path;
 }
 
 void CTemporaryArchive::Discard() {
@@ -107,11 +71,4 @@ void CTemporaryArchive::Discard() {
         plat::RemoveFile((folder + name_).c_str());
     }
     CloseAll();
-}
-
-void CTemporaryArchive::CloseAll() {
-    if (fd_ >= 0) _close(fd_);
-    if (folder_ >= 0) _close(folder_);
-    fd_ = -1;
-    folder_ = -1;
 }

@@ -20,6 +20,10 @@ struct FileIdentity {
                size == other.size && modifiedNs == other.modifiedNs;
     }
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+    // The same file (device and inode), whatever became of its contents since.
+    bool SameFileAs(const FileIdentity& other) const {
+        return Known() && other.Known() && device == other.device && inode == other.inode;
+    }
 };
 
 // The identity of what path names, following links (what a reader of the path gets).

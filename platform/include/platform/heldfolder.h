@@ -16,5 +16,9 @@ std::string PathOfHeldFolder(int folder);
 // Where path leads when its reparse points are followed; path itself when it is none or
 // leads nowhere.
 std::string FinalPathOf(const std::string& path);
+// Removes the plain file at path when no one holds it open: it is opened for deletion
+// without sharing, which a live holder's handle refuses. A folder, a reparse point and,
+// with singleLink, a file with other names too are kept. True when removed.
+bool RemoveUnlessHeld(const std::string& path, bool singleLink);
 
 }  // namespace plat

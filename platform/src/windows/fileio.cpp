@@ -9,6 +9,7 @@
 
 #include "platform/widetext.h"
 #include "systemerror.h"
+#include "../writeinfull.h"
 
 namespace plat {
 
@@ -139,38 +140,26 @@ int64_t ReadAt(int fd, void* buffer, size_t size, int64_t offset) {
 bool WriteAt(int fd, const void* buffer, size_t size, int64_t offset) {
     const HANDLE file = HandleOf(fd);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const char* bytes = static_cast<const char*>(buffer);
-    while (size > 0) {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
-        at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
-        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    return WriteInFull(buffer, size, [file, offset](const char* bytes, size_t left, int64_t done) -> int64_t {
+        const uint64_t at = static_cast<uint64_t>(offset + done);
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
         DWORD written = 0;
-        if (!WriteFile(file, bytes, chunk, &written, &at)) return FailedWithLastError();
-        if (written == 0) {
-            errno = EIO;
-            return false;
+        if (!WriteFile(file, bytes, chunk, &written, &where)) {
+            FailedWithLastError();
+            return -1;
         }
-        bytes += written;
-        size -= written;
-        offset += written;
-    }
-    return true;
+        return written;
+    });
 }
 
 bool WriteAll(int fd, const void* buffer, size_t size) {
-    const char* bytes = static_cast<const char*>(buffer);
-    while (size > 0) {
-        const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
-        const int written = _write(fd, bytes, chunk);
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
+    return WriteInFull(buffer, size, [fd](const char* bytes, size_t left, int64_t) -> int64_t {
+        const unsigned chunk = left > 0x40000000u ? 0x40000000u : static_cast<unsigned>(left);
+        return _write(fd, bytes, chunk);
+    });
 }
 
 int64_t LengthOf(int fd) {

@@ -86,4 +86,21 @@ std::string FinalPathOf(const std::string& path) {
     return final.empty() ? path : final;
 }
 
+bool RemoveUnlessHeld(const std::string& path, bool singleLink) {
+    // Removed when closed.
+    const HANDLE file = CreateFileW(WideOf(path).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool plainFile = GetFileInformationByHandle(file, &info) && (!singleLink || info.nNumberOfLinks == 1) &&
+                           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    if (!plainFile) {
+        // Keeps what is not a plain file: the deletion is called off before the close.
+        FILE_DISPOSITION_INFO keep{FALSE};
+        SetFileInformationByHandle(file, FileDispositionInfo, &keep, sizeof keep);
+    }
+    CloseHandle(file);
+    return plainFile;
+}
+
 }  // namespace plat
