@@ -6,6 +6,30 @@ bench_scratch() {
   trap 'rm -rf "$work"' EXIT
 }
 
+# bench_programs <build folder>: program[ours] (and program[base] with BASE_BUILD_DIR), each
+# checked to be built, and has_7z / has_pigz for the peers' rows.
+bench_programs() {
+  declare -gA program=([ours]="$1/bin/sealvane")
+  [ -n "${BASE_BUILD_DIR:-}" ] && program[base]="$BASE_BUILD_DIR/bin/sealvane"
+  local side
+  for side in "${!program[@]}"; do
+    [ -x "${program[$side]}" ] || { echo "no ${program[$side]}: build first" >&2; exit 1; }
+  done
+  has_7z=0; command -v 7z >/dev/null && has_7z=1
+  has_pigz=0; command -v pigz >/dev/null && has_pigz=1
+  return 0
+}
+
+# note_peak <label>: the peak memory in $work/mem (the last line /usr/bin/time -f %M wrote)
+# kept in peak[label] when it is the largest yet.
+declare -A peak
+note_peak() {
+  local kb
+  kb=$(tail -n 1 "$work/mem")
+  (( kb > ${peak[$1]:-0} )) && peak[$1]=$kb
+  return 0
+}
+
 # time_run <command...>: runs it, its output dropped (its errors still shown); prints
 # "<elapsed ms> <cpu ms>" (cpu = user + system).
 time_run() {

@@ -85,13 +85,6 @@ big_create_ref() {
 big_extract() { rm -rf "$work/out"; ours extract --output "$work/out" "$work/big.enc"; }
 big_extract_ref() { enc -d -in "$work/big.ref" | gunzip -c > "$work/big.ref.out"; }
 
-declare -A peak
-note_peak() {
-  local kb
-  kb=$(tail -n 1 "$work/mem")
-  (( kb > ${peak[$1]:-0} )) && peak[$1]=$kb
-  return 0
-}
 # pair <run> <first> <second>: both functions measured, the order swapped on odd runs;
 # a function named like ours (no _ref) has its peak memory noted.
 pair() {

@@ -26,13 +26,7 @@ for tool in gzip gunzip openssl taskset awk cmp diff; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "missing /usr/bin/time (scripts/deps.sh installs it)" >&2; exit 1; }
-declare -A program=([ours]="$build/bin/sealvane")
-[ -n "${BASE_BUILD_DIR:-}" ] && program[base]="$BASE_BUILD_DIR/bin/sealvane"
-for side in "${!program[@]}"; do
-  [ -x "${program[$side]}" ] || { echo "no ${program[$side]}: build first" >&2; exit 1; }
-done
-has_7z=0; command -v 7z >/dev/null && has_7z=1
-has_pigz=0; command -v pigz >/dev/null && has_pigz=1
+bench_programs "$build"
 
 bench_scratch
 mkdir "$work/tmp" "$work/folder"
@@ -73,13 +67,6 @@ sevenz_random_create() { rm -f "$work/random.7z"; 7z a -bd -p"$(head -n 1 "$pw")
 sevenz_text_extract() { rm -rf "$work/out.7z"; 7z x -bd -p"$(head -n 1 "$pw")" -o"$work/out.7z" "$work/text.7z" >/dev/null; }
 (( has_7z )) && 7z a -bd -p"$(head -n 1 "$pw")" -mhe=on "$work/text.7z" "$work/text.txt" >/dev/null
 
-declare -A peak
-note_peak() {
-  local kb
-  kb=$(tail -n 1 "$work/mem")
-  (( kb > ${peak[$1]:-0} )) && peak[$1]=$kb
-  return 0
-}
 sealvanes=(ours)
 [ -n "${program[base]:-}" ] && sealvanes+=(base)
 peers=(ref)

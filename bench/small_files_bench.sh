@@ -24,13 +24,7 @@ fi
 for tool in gzip gunzip openssl tar awk diff; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 1; }
 done
-declare -A program=([ours]="$build/bin/sealvane")
-[ -n "${BASE_BUILD_DIR:-}" ] && program[base]="$BASE_BUILD_DIR/bin/sealvane"
-for side in "${!program[@]}"; do
-  [ -x "${program[$side]}" ] || { echo "no ${program[$side]}: build first" >&2; exit 1; }
-done
-has_7z=0; command -v 7z >/dev/null && has_7z=1
-has_pigz=0; command -v pigz >/dev/null && has_pigz=1
+bench_programs "$build"
 
 bench_scratch
 mkdir "$work/tmp" "$work/small" "$work/many"

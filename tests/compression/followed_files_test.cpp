@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "compression_fixture.h"
+#include "test_files.h"
 
 namespace compression_test {
 namespace {
@@ -20,19 +21,6 @@ using SetOutputInPlaceCall = int (*)(int inPlace);
 using SetCancelFlagCall = int (*)(const int* flag);
 constexpr int kStopped = -6;
 constexpr int kCannotOpen = -1;
-
-// Appends bytes to path in pieces with short pauses, as a slower stage writes its output.
-void WriteInPieces(const std::string& path, const std::string& bytes, size_t piece) {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    ASSERT_NE(file, nullptr);
-    for (size_t done = 0; done < bytes.size(); done += piece) {
-        const size_t n = std::min(piece, bytes.size() - done);
-        ASSERT_EQ(std::fwrite(bytes.data() + done, 1, n, file), n);
-        std::fflush(file);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    std::fclose(file);
-}
 
 class FollowedFiles : public CompressionTest {
 protected:
@@ -87,7 +75,8 @@ TEST_P(FollowedUncompress, GivesTheBytesOfTheFinishedFile) {
     ASSERT_TRUE(WriteFile(growing, std::string()));
     std::atomic<long long> finalLength{c.lengthFromTheStart ? static_cast<long long>(gz.size()) : -1};
     std::thread writer([&] {
-        WriteInPieces(growing, gz + std::string(c.trailingBytes, '\0'), c.piece);
+        const std::string written = gz + std::string(c.trailingBytes, '\0');
+        AppendInPieces(growing, written.data(), written.size(), c.piece);
         finalLength.store(static_cast<long long>(gz.size()));
     });
     follow_(reinterpret_cast<const long long*>(&finalLength));

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine_test_support.h"
+#include "test_files.h"
 
 namespace enginetest {
 namespace {
@@ -20,19 +21,6 @@ constexpr int kStopped = -6;
 bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
-}
-
-// Appends bytes to path in pieces with short pauses, as a slower stage writes its output.
-void WriteInPieces(const std::string& path, const Bytes& bytes, size_t piece) {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    ASSERT_NE(file, nullptr);
-    for (size_t done = 0; done < bytes.size(); done += piece) {
-        const size_t n = std::min(piece, bytes.size() - done);
-        ASSERT_EQ(std::fwrite(bytes.data() + done, 1, n, file), n);
-        std::fflush(file);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    std::fclose(file);
 }
 
 struct FollowCase {
@@ -74,7 +62,7 @@ TEST_P(FollowedInput, ReadsTheInputAsItGrows) {
     std::atomic<long long> finalLength{c.announced};
     static_assert(sizeof(std::atomic<long long>) == sizeof(long long));
     std::thread writer([&] {
-        WriteInPieces(input, bytes, c.piece);
+        AppendInPieces(input, bytes.data(), bytes.size(), c.piece);
         if (c.announced < 0) finalLength.store(static_cast<long long>(bytes.size()));
     });
     engine_->SetInputFollow(reinterpret_cast<const long long*>(&finalLength));

@@ -20,40 +20,15 @@
 #ifdef _WIN32
 #include "platform/widetext.h"
 #endif
+#include "platform_scratch.h"
 
 namespace {
 
 // A non-ASCII file name: "Dätei-€-日".
 const std::string kName = "D\xc3\xa4tei-\xe2\x82\xac-\xe6\x97\xa5";
 
-class FileIo : public ::testing::Test {
+class FileIo : public PlatformScratchTest {
 protected:
-    void SetUp() override {
-        root_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "fio");
-        ASSERT_FALSE(root_.empty());
-    }
-    void TearDown() override { EXPECT_TRUE(plat::RemoveFolderTree(root_)); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = root_ + name;
-        std::FILE* file = plat::OpenFile(path.c_str(), "wb");
-        EXPECT_NE(file, nullptr) << path;
-        if (file) {
-            EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-            std::fclose(file);
-        }
-        return path;
-    }
-    static std::string Read(const std::string& path) {
-        std::FILE* file = plat::OpenFile(path.c_str(), "rb");
-        if (!file) return "<missing>";
-        std::string text;
-        char buffer[256];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-        std::fclose(file);
-        return text;
-    }
     // A symbolic link at link to target; false where the system lets no link be made.
     static bool MakeLink(const std::string& target, const std::string& link) {
 #ifdef _WIN32
@@ -66,8 +41,6 @@ protected:
         return symlink(target.c_str(), link.c_str()) == 0;
 #endif
     }
-
-    std::string root_;
 };
 
 TEST_F(FileIo, ReadsAtOffsetsCutsExtendsAndAppends) {

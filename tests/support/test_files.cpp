@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -68,4 +71,17 @@ std::vector<std::string> SnapshotTree(const std::string& root) {
     }
     std::sort(snapshot.begin(), snapshot.end());
     return snapshot;
+}
+
+void AppendInPieces(const std::string& path, const void* data, size_t size, size_t piece) {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    ASSERT_NE(file, nullptr) << path;
+    const char* bytes = static_cast<const char*>(data);
+    for (size_t done = 0; done < size; done += piece) {
+        const size_t n = std::min(piece, size - done);
+        EXPECT_EQ(std::fwrite(bytes + done, 1, n, file), n) << path;
+        std::fflush(file);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::fclose(file);
 }

@@ -13,6 +13,10 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& content);
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& content);
 
+// Appends size bytes to path in pieces with short pauses, as a slower stage writes the
+// output another one follows. Records a test failure when a piece is not written.
+void AppendInPieces(const std::string& path, const void* data, size_t size, size_t piece);
+
 // Something (a file, folder or link, even a dangling one) is at path.
 bool PathExists(const std::string& path);
 

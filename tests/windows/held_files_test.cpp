@@ -23,6 +23,7 @@
 #include "platform/processors.h"
 #include "platform/text.h"
 #include "platform/widetext.h"
+#include "../platform/platform_scratch.h"
 
 namespace {
 
@@ -34,29 +35,11 @@ bool RunningUnderWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-class HeldFiles : public ::testing::Test {
+class HeldFiles : public PlatformScratchTest {
 protected:
-    void SetUp() override {
-        root_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "hft");
-        ASSERT_FALSE(root_.empty());
-    }
-    void TearDown() override { EXPECT_TRUE(plat::RemoveFolderTree(root_)); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = root_ + name;
-        std::FILE* file = plat::OpenFile(path.c_str(), "wb");
-        EXPECT_NE(file, nullptr) << path;
-        if (file) {
-            std::fwrite(text.data(), 1, text.size(), file);
-            std::fclose(file);
-        }
-        return path;
-    }
     static bool Move(const std::string& from, const std::string& to) {
         return MoveFileExW(plat::WideOf(from).c_str(), plat::WideOf(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     }
-
-    std::string root_;
 };
 
 TEST_F(HeldFiles, AHeldFolderCannotBeRenamedAndKnowsItsPath) {

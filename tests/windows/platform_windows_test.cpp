@@ -28,6 +28,7 @@
 #include "platform/systemreason.h"
 #include "platform/text.h"
 #include "platform/widetext.h"
+#include "../platform/platform_scratch.h"
 #include "vaskorn10/engine_api.h"
 
 namespace {
@@ -42,42 +43,14 @@ const std::string kNonAscii =
     "\xc3\xa9"
     "-\xe2\x82\xac-\xe6\x97\xa5";
 
-class WindowsPlatform : public ::testing::Test {
+class WindowsPlatform : public PlatformScratchTest {
 protected:
-    void SetUp() override {
-        root_ = plat::CreateUniqueTempFolder(plat::TempFolder(), "wpt");
-        ASSERT_FALSE(root_.empty());
-    }
-    void TearDown() override { EXPECT_TRUE(plat::RemoveFolderTree(root_)); }
-
-    std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = root_ + name;
-        std::FILE* file = plat::OpenFile(path.c_str(), "wb");
-        EXPECT_NE(file, nullptr) << path;
-        if (file) {
-            std::fwrite(text.data(), 1, text.size(), file);
-            std::fclose(file);
-        }
-        return path;
-    }
-    std::string Read(const std::string& path) {
-        std::string text;
-        std::FILE* file = plat::OpenFile(path.c_str(), "rb");
-        if (!file) return "<missing>";
-        char buffer[256];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-        std::fclose(file);
-        return text;
-    }
     int OpenDescriptor(const std::string& path) {
         const HANDLE file = CreateFileW(plat::WideOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) return -1;
         return _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
     }
-
-    std::string root_;
 };
 
 TEST_F(WindowsPlatform, TextConvertsBothWaysAndRefusesBrokenUtf8) {
