@@ -57,9 +57,32 @@ bool HoldsMarkerOf(int held, const std::string& folder) {
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-int HoldNewMarker(const std::string& folder) {
-    // Made and locked under a private name first, then renamed: a sweep never meets a
-    // marker that is not yet locked.
+namespace {
+
+// Made, locked and then named in one step: a run killed at any moment leaves either no
+// marker or a locked one, never a file that a sweep cannot tell from a living one's.
+int HoldUnnamedMarker(const std::string& folder) {
+#ifdef O_TMPFILE
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return -1;
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, (folder + WORK_FOLDER_MARKER).c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+// Made and locked under a private name first, then renamed over the marker: a sweep never
+// meets a marker that is not yet locked. A kill between the two steps leaves the private
+// file, so this serves only where the one-step way cannot (a marker already there, no
+// unnamed files on the file system).
+int HoldRenamedMarker(const std::string& folder) {
     std::string pending = folder + ".sealvane-markXXXXXX";
     const int fd = mkostemp(pending.data(), O_CLOEXEC);
     if (fd < 0) return -1;
@@ -69,6 +92,13 @@ int HoldNewMarker(const std::string& folder) {
         return -1;
     }
     return fd;
+}
+
+}  // namespace
+
+int HoldNewMarker(const std::string& folder) {
+    const int fd = HoldUnnamedMarker(folder);
+    return fd >= 0 ? fd : HoldRenamedMarker(folder);
 }
 
 }  // namespace workfolder_marks

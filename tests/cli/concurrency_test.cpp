@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -175,6 +176,61 @@ protected:
         return RunProcess(spec);
     }
 };
+
+// Killed at the n-th call of each system call that makes, names or removes a file (strace
+// sends the signal in place of the call): a timer rarely lands between two such calls, this
+// lands on every one of them.
+TEST_F(KilledRun, AtAnyFileStepLeavesNothingTheNextRunCannotSweep) {
+    const std::string strace = "/usr/bin/strace";
+    if (std::system((strace + " -f -o /dev/null true >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    Write("keep.txt", TextBytes(100000));
+    CreateArchive("base.enc", {"keep.txt"});
+    const std::string base = Read("base.enc");
+    Write("new.bin", PatternBytes(200000, 5));
+    const std::vector<std::string> runs[] = {
+        {"add", "--threads", "1", "--passphrase-file", PassFile(), "a.enc", "new.bin"},
+        {"extract", "--threads", "1", "--passphrase-file", PassFile(), "--overwrite", "-o", "out", "a.enc"},
+    };
+    for (const std::vector<std::string>& run : runs) {
+        for (const char* call : {"mkdir", "openat", "flock", "rename", "linkat", "unlink", "unlinkat", "rmdir"}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(run[0] + " killed at " + call + " number " + std::to_string(nth));
+                ASSERT_LT(nth, 200) << "the run never ends";
+                Write("a.enc", base);
+                ProcessSpec spec;
+                spec.program = strace;
+                spec.args = {"-f", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
+                             std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(nth), Program()};
+                spec.args.insert(spec.args.end(), run.begin(), run.end());
+                spec.workingFolder = Root();
+                spec.environment.emplace("TMPDIR", TempFolder());
+                const ProcessResult killed = RunProcess(spec);
+                const bool reachedTheEnd = killed.signal == 0;
+                if (reachedTheEnd) EXPECT_EQ(killed.exitCode, 0) << killed.err;
+
+                // The archive is the old one or the new one, whole; the next run of the same
+                // kind works and sweeps what the killed one left: its work folder, a
+                // temporary archive, a partly copied file.
+                const ProcessResult verify = Run({"verify", "a.enc"});
+                EXPECT_EQ(verify.exitCode, 0) << verify.err;
+                Write("a.enc", base);
+                const ProcessResult next = Run(run);
+                EXPECT_EQ(next.exitCode, 0) << next.err;
+                for (const std::string& folder : NamesIn(TempFolder())) {
+                    for (const std::string& inside : NamesIn(TempFolder() + folder))
+                        ADD_FAILURE() << "left by the killed run: " << folder << "/" << inside;
+                    rmdir((TempFolder() + folder).c_str());
+                }
+                for (const std::string& name : NamesIn(Root()))
+                    EXPECT_EQ(name.find(".arctmp"), std::string::npos) << name;
+                if (run[0] == "extract") EXPECT_EQ(NamesIn(Path("out")), std::vector<std::string>{"keep.txt"});
+                if (HasFailure() || reachedTheEnd) break;
+            }
+            if (HasFailure()) return;
+        }
+    }
+}
 
 TEST_F(KilledRun, LeavesTheOldOrTheNewArchiveAndNothingElse) {
     Write("keep.txt", TextBytes(400000));
