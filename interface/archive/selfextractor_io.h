@@ -56,6 +56,10 @@ bool WriteDirectoryAndTrailer(FILE* out, const PayloadEntry* entries, int count,
 // that ends early is a failure, never a wait.
 // Stops with errno ECANCELED between buffers once *stop is raised (when given).
 bool CopyBytes(FILE* from, FILE* to, uint64_t length, const std::atomic<int>* stop = nullptr);
+// The same into a descriptor, in pieces of up to 128 KiB (one write for a small entry);
+// lastBytes (when given) gets the last 4 bytes copied, zeros first when fewer were.
+bool CopyBytesToDescriptor(FILE* from, int to, uint64_t length, const std::atomic<int>* stop = nullptr,
+                           uint8_t lastBytes[4] = nullptr);
 
 // Creates a new file with a unique name in the folder of `targetPath` (the name starts
 // with '.' and the target's file name), exclusively, with `mode` less the umask.
