@@ -99,39 +99,62 @@ int OpenDestinationFor(CDestinationFolder& destination, UiHost& ui, Operation op
     return kGoOn;
 }
 
-// Reads the 4-byte plaintext length at the end of an encrypted entry file. The field stays
-// where it is when the ciphertext before it is whole blocks: a CBC block decrypts from
-// itself and the block before it, so the block decrypted from the field is cut off with the
-// padding. A last partial block would be zero-filled by the engine, so then the field is
-// cut off first. False with errno set when the file cannot be opened, read or cut; damaged
-// set when it is too short or the length is larger than the ciphertext before it.
+// The plaintext length in the 4-byte field at the end of an encrypted entry of `size`
+// bytes; false, with damaged set, when the entry is too short or the length is larger than
+// the ciphertext before it.
+bool PlaintextLengthFrom(int64_t size, const unsigned char field[4], uint32_t* plainLength, bool* damaged) {
+    *damaged = size < 4;
+    if (*damaged) return false;
+    *plainLength = static_cast<uint32_t>(field[0]) | static_cast<uint32_t>(field[1]) << 8 |
+                   static_cast<uint32_t>(field[2]) << 16 | static_cast<uint32_t>(field[3]) << 24;
+    *damaged = static_cast<int64_t>(*plainLength) > size - 4;
+    return !*damaged;
+}
+
+// The field stays where it is when the ciphertext before it is whole blocks: a CBC block
+// decrypts from itself and the block before it, so the block decrypted from the field is
+// cut off with the padding. A last partial block would be zero-filled by the engine, so
+// then the field has to be cut off first.
+constexpr int64_t kBlock = 8;
+bool FieldMustBeCut(int64_t size) { return (size - 4) % kBlock != 0; }
+
+// Reads the length field of an encrypted entry file (cutting it off where it must be).
+// False with errno set when the file cannot be opened, read or cut; damaged as above.
 bool ReadPlaintextLength(const std::string& path, uint32_t* plainLength, bool* damaged) {
-    constexpr int64_t kBlock = 8;
     *damaged = false;
     const int fd = plat::OpenExistingFile(path, plat::FileAccess::ReadWrite);
     if (fd < 0) return false;
     unsigned char bytes[4] = {};
     const int64_t size = plat::LengthOf(fd);
-    bool ok = size >= 0;
-    if (ok && size < 4) {
-        *damaged = true;
-        ok = false;
-    }
-    ok = ok && plat::ReadAt(fd, bytes, 4, size - 4) == 4;
-    if (ok) {
-        *plainLength = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                       static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-        if (static_cast<int64_t>(*plainLength) > size - 4) {
-            *damaged = true;
-            ok = false;
-        }
-    }
-    if (ok && (size - 4) % kBlock != 0) ok = plat::SetLength(fd, size - 4);
+    bool ok = size >= 0 && (size < 4 || plat::ReadAt(fd, bytes, 4, size - 4) == 4) &&
+              PlaintextLengthFrom(size, bytes, plainLength, damaged);
+    if (ok && FieldMustBeCut(size)) ok = plat::SetLength(fd, size - 4);
     const int error = errno;
     const bool closed = plat::CloseFile(fd);
     errno = ok && !closed ? errno : error;
     return ok && closed;
 }
+
+// Limits the engine's output on this thread while it lives (SetOutputLimit); Set() is
+// false when the engine has no such export.
+class ScopedOutputLimit {
+public:
+    ScopedOutputLimit(const std::string& libraryPath, long long length) : library_(libraryPath) {
+        set_ = library_.Export<SetOutputLimitFn*>("SetOutputLimit");
+        if (set_) set_(length);
+    }
+    ~ScopedOutputLimit() {
+        if (set_) set_(-1);
+    }
+    ScopedOutputLimit(const ScopedOutputLimit&) = delete;
+    ScopedOutputLimit& operator=(const ScopedOutputLimit&) = delete;
+    bool Set() const { return set_ != nullptr; }
+
+private:
+    using SetOutputLimitFn = int(long long length);
+    const bindings::LibraryForCall library_;
+    SetOutputLimitFn* set_ = nullptr;
+};
 
 // Sets the length of a finished file in the work folder (dropping the zero padding).
 bool SetLength(const std::string& path, uint32_t length) {
@@ -230,6 +253,12 @@ void CEngineBindings::ResetEntryFileReport() {
 
 int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                                       bool askBeforeOverwrite) {
+    return DecryptEntryFile(entryName, code, intoWorkFolder, askBeforeOverwrite, 0, nullptr);
+}
+
+// lastBytes null: the length field is read from the working file.
+int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
+                                      bool askBeforeOverwrite, uint32_t storedSize, const uint8_t lastBytes[4]) {
     ResetEntryFileReport();
     DropEarlyUncompress(*this);
     const EntryNameParts parts = SplitEntryName(entryName);
@@ -251,7 +280,9 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     const std::string input = work + ScopedWorkingName(*this, parts.fileName);
     uint32_t plainLength = 0;
     bool damaged = false;
-    if (!ReadPlaintextLength(input, &plainLength, &damaged)) {
+    const bool lengthKnown = lastBytes && !FieldMustBeCut(storedSize);
+    if (lengthKnown ? !PlaintextLengthFrom(storedSize, lastBytes, &plainLength, &damaged)
+                    : !ReadPlaintextLength(input, &plainLength, &damaged)) {
         // Named as the person's file: a compressed entry's ".gz" is the format's, not the file's.
         if (damaged)
             return RefuseDamagedEntry(ui_, intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX)
@@ -279,9 +310,15 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     if (bindings::kStagesOverlap && intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX) &&
         plainLength >= bindings::kOverlapFromBytes && std::thread::hardware_concurrency() > 1)
         beside = StartUncompressBeside(LibraryPath(COMPRESSION_LIBRARY), decrypted, work, plainLength);
-    const Outcome outcome = CallExport<bindings::DesCryptoFn>(
-        LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), decrypted.c_str(),
-        static_cast<const uint8_t*>(sessionKey), code);
+    // The engine ends the file at the stored length itself where it can; else it is cut.
+    Outcome outcome;
+    bool cutByEngine;
+    {
+        const ScopedOutputLimit limit(LibraryPath(ENGINE_LIBRARY), plainLength);
+        cutByEngine = limit.Set();
+        outcome = CallExport<bindings::DesCryptoFn>(LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(),
+                                                    decrypted.c_str(), static_cast<const uint8_t*>(sessionKey), code);
+    }
     if (beside && outcome != Outcome::Done) beside->Stop();
     if (outcome != Outcome::Done) {
         const bindings::LastCall call = bindings::LastCallOnThisThread();
@@ -290,7 +327,7 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
         if (outcome == Outcome::CallFailed && call.returned == kDesCryptoOutput && call.error) return failed(work, call.error);
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, outcome);
     }
-    if (!SetLength(decrypted, plainLength) || !MakeWorkingFilePrivate(decrypted)) {
+    if ((!cutByEngine && !SetLength(decrypted, plainLength)) || !MakeWorkingFilePrivate(decrypted)) {
         const int error = errno;
         if (beside) beside->Stop();
         plat::RemoveFile(decrypted.c_str());
