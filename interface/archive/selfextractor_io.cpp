@@ -169,6 +169,15 @@ int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* cr
     return -1;
 }
 
+int CreateFreshFile(const std::string& path) {
+    int fd = plat::CreateNewFile(path, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        if (!plat::RemoveFile(path.c_str()) && errno != ENOENT) return -1;
+        fd = plat::CreateNewFile(path, 0666);
+    }
+    return fd;
+}
+
 bool WriteDirectoryAndTrailer(FILE* out, const PayloadEntry* entries, int count,
                               const uint8_t* passPhraseFingerprint, const uint8_t* wrappedSessionKey) {
     for (int i = 0; i < count; ++i) {

@@ -66,6 +66,11 @@ bool CopyBytesToDescriptor(FILE* from, int to, uint64_t length, const std::atomi
 // Returns the descriptor (and the name in *createdPath), or -1.
 int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* createdPath);
 
+// Creates path anew in a folder that only this process writes (a private work folder):
+// exclusively, never through a link, after removing whatever a run left at that name.
+// Returns the descriptor (for writing), or -1 with errno set.
+int CreateFreshFile(const std::string& path);
+
 // length random letters and digits, for unique file names.
 std::string RandomName(size_t length);
 

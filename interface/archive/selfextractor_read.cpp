@@ -237,11 +237,7 @@ int CPayloadArchive::CopyEntryToWorkFolder(FILE* archive, int index, const std::
         errno = error;
         return ARCHIVE_FILE_ERROR;
     };
-    int fd = plat::CreateNewFile(target, 0666);
-    if (fd < 0 && errno == EEXIST) {  // left by an earlier copy of this entry
-        if (!plat::RemoveFile(target.c_str()) && errno != ENOENT) return ARCHIVE_FILE_ERROR;
-        fd = plat::CreateNewFile(target, 0666);
-    }
+    const int fd = CreateFreshFile(target);
     if (fd < 0) return ARCHIVE_FILE_ERROR;
     errno = 0;
     const bool copied = CopyBytesToDescriptor(archive, fd, entry.storedSize, stop, lastBytes);

@@ -7,16 +7,19 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "archive/destinationfolder.h"
 #include "archive/entryname.h"
 #include "archive/sefileinfo.h"
+#include "archive/selfextractor_io.h"
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
 #include "bindings/followingstage.h"
 #include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
+#include "bindings/threadsetting.h"
 #include "bindings/workfolder.h"
 #include "platform/fileio.h"
 #include "platform/files.h"
@@ -134,27 +137,6 @@ bool ReadPlaintextLength(const std::string& path, uint32_t* plainLength, bool* d
     errno = ok && !closed ? errno : error;
     return ok && closed;
 }
-
-// Limits the engine's output on this thread while it lives (SetOutputLimit); Set() is
-// false when the engine has no such export.
-class ScopedOutputLimit {
-public:
-    ScopedOutputLimit(const std::string& libraryPath, long long length) : library_(libraryPath) {
-        set_ = library_.Export<SetOutputLimitFn*>("SetOutputLimit");
-        if (set_) set_(length);
-    }
-    ~ScopedOutputLimit() {
-        if (set_) set_(-1);
-    }
-    ScopedOutputLimit(const ScopedOutputLimit&) = delete;
-    ScopedOutputLimit& operator=(const ScopedOutputLimit&) = delete;
-    bool Set() const { return set_ != nullptr; }
-
-private:
-    using SetOutputLimitFn = int(long long length);
-    const bindings::LibraryForCall library_;
-    SetOutputLimitFn* set_ = nullptr;
-};
 
 // Sets the length of a finished file in the work folder (dropping the zero padding).
 bool SetLength(const std::string& path, uint32_t length) {
@@ -314,7 +296,8 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     Outcome outcome;
     bool cutByEngine;
     {
-        const ScopedOutputLimit limit(LibraryPath(ENGINE_LIBRARY), plainLength);
+        const bindings::ScopedThreadSetting<long long> limit(LibraryPath(ENGINE_LIBRARY), "SetOutputLimit",
+                                                             plainLength, -1);
         cutByEngine = limit.Set();
         outcome = CallExport<bindings::DesCryptoFn>(LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(),
                                                     decrypted.c_str(), static_cast<const uint8_t*>(sessionKey), code);
@@ -351,10 +334,20 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
     const std::string compressed = work + ScopedWorkingName(*this, compressedName);
     Outcome outcome = Outcome::Done;
     bindings::LastCall call;
+    // The component names its output after its input, less ".gz".
+    const std::string output = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
     if (!TakeEarlyUncompress(*this, compressed, &outcome, &call)) {
-        outcome = CallExport<bindings::CompressFn>(LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true,
-                                                   compressed.c_str(), work.c_str(), 0);
+        // Written straight into a file made here in the work folder, where the component
+        // supports it: no temporary file renamed over the name. It is removed on failure.
+        // A component without the setting renames its own file over the one made here.
+        const std::string library = LibraryPath(COMPRESSION_LIBRARY);
+        const int made = archive_io::CreateFreshFile(output);
+        std::optional<bindings::ScopedThreadSetting<int>> inPlace;
+        if (made >= 0 && plat::CloseFile(made)) inPlace.emplace(library, "SetOutputInPlace", 1, 0);
+        outcome = CallExport<bindings::CompressFn>(library, "DllCallUnCompress", true, compressed.c_str(),
+                                                   work.c_str(), 0);
         call = bindings::LastCallOnThisThread();
+        if (made >= 0 && outcome != Outcome::Done) plat::RemoveFile(output.c_str());
     }
     if (outcome != Outcome::Done) {
         const bool ioFailure = outcome == Outcome::CallFailed && call.error != 0 &&
@@ -366,8 +359,7 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, outcome,
                                        ioFailure ? WorkingDetail(compressed, work, call.error) : std::string());
     }
-    // The component names its output after its input, less ".gz".
-    *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
+    *finished = output;
     if (!MakeWorkingFilePrivate(*finished)) {
         const int error = errno;
         plat::RemoveFile(finished->c_str());
