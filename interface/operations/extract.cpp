@@ -22,7 +22,6 @@
 #include "operations/pinnedarchive.h"
 #include "operations/workerbindings.h"
 #include "platform/files.h"
-#include "platform/openfile.h"
 #include "platform/paths.h"
 
 namespace {
@@ -101,7 +100,6 @@ public:
             Raised(callback_.StopFlag()))
             return;
         Decode(engine, entry, info, lastBytes, prepared);
-        RemoveIntermediates(scope, entry, prepared.finishedFile);
     }
 
 private:
@@ -130,20 +128,6 @@ private:
             prepared.runEnd = OperationFailure{FailureKind::ArchiveDamaged, request_.archivePath, 0};  // data cut short
         }
         return false;
-    }
-
-    // The entry's stored copy and its decrypted but compressed form go as soon as the entry
-    // is decoded: the work folder holds a few files at any time, not every entry's.
-    static void RemoveIntermediates(const ScopedWorkingFolder& scope, const PayloadEntry& entry,
-                                    const std::string& finishedFile) {
-        std::string stored = SplitEntryName(entry.name).fileName;
-        const auto remove = [&](const std::string& name) {
-            const std::string path = scope.Path() + scope.WorkingName(name);
-            if (path != finishedFile) plat::RemoveFile(path.c_str());
-        };
-        remove(stored);
-        if ((entry.flags & FLAG_ALGORITHMS) && (entry.flags & FLAG_COMPRESSED))
-            remove(stored.substr(0, stored.size() - (sizeof ENCRYPTED_SUFFIX - 1)));
     }
 
     // lastBytes: the last 4 bytes of the entry's stored data, just copied.
