@@ -2,7 +2,7 @@
 // zero-padded to whole blocks. Encryption runs 256 bytes at a time; decryption reads large
 // batches and decrypts each on several threads. A call whose thread's cancel flag is raised
 // stops between buffers and removes its output; one whose thread set an output limit
-// writes no byte past it.
+// reads only the blocks it needs and writes no byte past it.
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,25 +35,6 @@ constexpr size_t kChunkSize = 256;
 constexpr size_t kRecordIvOffset = 0;
 constexpr size_t kRecordKeyOffset = 8;
 
-// Set for a thread by SetOutputLimit; negative: no limit.
-thread_local long long g_outputLimit = -1;
-
-// The call's output file, cut off at the thread's limit.
-class LimitedOutput {
-public:
-    explicit LimitedOutput(FILE* file) : file_(file), left_(g_outputLimit) {}
-    // False when a write failed; bytes past the limit are dropped.
-    bool Write(const uint8_t* bytes, size_t count) {
-        if (left_ >= 0 && static_cast<unsigned long long>(left_) < count) count = static_cast<size_t>(left_);
-        if (left_ >= 0) left_ -= static_cast<long long>(count);
-        return count == 0 || std::fwrite(bytes, 1, count, file_) == count;
-    }
-
-private:
-    FILE* file_;
-    long long left_;
-};
-
 DesAlgorithm AlgorithmOf(int code) {
     if (code <= 2) return DesAlgorithm::Des;
     if (code <= 4) return DesAlgorithm::DesX;
@@ -65,6 +46,31 @@ bool IsTwoKey(int code) { return code >= 7; }
 size_t RoundUpToBlock(size_t count) {
     return (count + vaskorn::kDesBlockSize - 1) / vaskorn::kDesBlockSize * vaskorn::kDesBlockSize;
 }
+
+// Set for a thread by SetOutputLimit; negative: no limit.
+thread_local long long g_outputLimit = -1;
+
+// The call's output file, cut off at the thread's limit.
+class LimitedOutput {
+public:
+    explicit LimitedOutput(FILE* file) : file_(file), left_(g_outputLimit) {}
+    // How much of up to size input bytes is still worth reading: every block the
+    // output up to the limit is made of, and no more.
+    size_t Want(size_t size) const {
+        if (left_ < 0 || static_cast<unsigned long long>(left_) >= size) return size;
+        return RoundUpToBlock(static_cast<size_t>(left_));
+    }
+    // False when a write failed; bytes past the limit are dropped.
+    bool Write(const uint8_t* bytes, size_t count) {
+        if (left_ >= 0 && static_cast<unsigned long long>(left_) < count) count = static_cast<size_t>(left_);
+        if (left_ >= 0) left_ -= static_cast<long long>(count);
+        return count == 0 || std::fwrite(bytes, 1, count, file_) == count;
+    }
+
+private:
+    FILE* file_;
+    long long left_;
+};
 
 // kDone, or the failure result of the side whose read or write failed: a read error is
 // never taken for the end of the input, and a short write is never ignored.
@@ -78,8 +84,10 @@ int StreamThrough(DesCbcChain& chain, FILE* input, LimitedOutput& output) {
             result = kStopped;
             break;
         }
+        const size_t want = output.Want(sizeof in);
+        if (want == 0) break;
         size_t got = 0;
-        const vaskorn::ReadEnd end = reader.Fill(in, sizeof in, &got);
+        const vaskorn::ReadEnd end = reader.Fill(in, want, &got);
         if (end == vaskorn::ReadEnd::Failed || end == vaskorn::ReadEnd::Stopped) {
             result = end == vaskorn::ReadEnd::Failed ? kCannotReadInput : kStopped;
             break;
@@ -92,7 +100,7 @@ int StreamThrough(DesCbcChain& chain, FILE* input, LimitedOutput& output) {
             result = kCannotWriteOutput;
             break;
         }
-        if (got < sizeof in) break;  // end of file
+        if (got < want) break;  // end of file
     }
     vaskorn::WipeSecret(in, sizeof in);
     vaskorn::WipeSecret(out, sizeof out);
@@ -113,8 +121,10 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
             result = kStopped;
             break;
         }
+        const size_t want = output.Want(vaskorn::kDecryptBatchSize);
+        if (want == 0) break;
         size_t got = 0;
-        const vaskorn::ReadEnd end = reader.Fill(batch, vaskorn::kDecryptBatchSize, &got);
+        const vaskorn::ReadEnd end = reader.Fill(batch, want, &got);
         if (end == vaskorn::ReadEnd::Failed || end == vaskorn::ReadEnd::Stopped) {
             result = end == vaskorn::ReadEnd::Failed ? kCannotReadInput : kStopped;
             break;
@@ -132,7 +142,7 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
             result = kCannotWriteOutput;
             break;
         }
-        if (got < vaskorn::kDecryptBatchSize) break;  // end of file
+        if (got < want) break;  // end of file
     }
     vaskorn::WipeSecret(iv, sizeof iv);
     vaskorn::WipeSecret(batch, used);

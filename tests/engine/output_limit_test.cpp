@@ -1,6 +1,9 @@
 // DesCrypto with an output limit (SetOutputLimit): the output ends after the limit, on
 // either side of a block and of a decryption batch, the bytes before it are those of the
-// whole output (openssl as oracle), and the limit belongs to the thread that set it.
+// whole output (openssl as oracle), the limit belongs to the thread that set it, and no
+// input is read past what the limit needs.
+#include <atomic>
+#include <chrono>
 #include <ostream>
 #include <thread>
 
@@ -35,7 +38,7 @@ const LimitCase kCases[] = {
     {"EncryptStopsInsideABlock", 5, 1000, 999},
 };
 
-class OutputLimit : public EngineTest, public ::testing::WithParamInterface<LimitCase> {
+class OutputLimitTest : public EngineTest {
 protected:
     void TearDown() override {
         if (engine_) engine_->SetOutputLimit(-1);
@@ -55,6 +58,8 @@ protected:
         return ReadFileBytes(output);
     }
 };
+
+class OutputLimit : public OutputLimitTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(OutputLimit, OutputEndsAtTheLimit) {
     const LimitCase& c = GetParam();
@@ -76,6 +81,30 @@ TEST_P(OutputLimit, OutputEndsAtTheLimit) {
     EXPECT_EQ(other.size(), whole.size());
     ASSERT_EQ(engine_->SetOutputLimit(-1), 0);
     EXPECT_TRUE(Run(c.code, input, PathOf("cleared")) == whole);
+}
+
+// Once the limit is reached nothing more is read: a call following an input whose end is
+// not announced returns at the limit instead of waiting for more (a stop after seconds
+// would end a call that waits).
+TEST_F(OutputLimitTest, ReadsOnlyTheBlocksTheLimitNeeds) {
+    const Bytes plain = PatternBytes(4096, 5);
+    const std::string input = MakeFile("growing", Expected(5, plain));
+    std::atomic<int> stop{0};
+    const long long unknown = -1;
+    engine_->SetCancelFlag(reinterpret_cast<const int*>(&stop));
+    engine_->SetInputFollow(&unknown);
+    ASSERT_EQ(engine_->SetOutputLimit(1001), 0);
+    std::thread stopper([&] {
+        for (int i = 0; i < 500 && stop.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stop.store(2);
+    });
+    const int result = engine_->DesCrypto(input.c_str(), PathOf("limited").c_str(), kKeyRecord.data(), 6);
+    stop.store(1);
+    stopper.join();
+    engine_->SetInputFollow(nullptr);
+    engine_->SetCancelFlag(nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ReadFileBytes(PathOf("limited")) == Prefix(plain, 1001));
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, OutputLimit, ::testing::ValuesIn(kCases),
