@@ -341,7 +341,7 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
         // supports it: no temporary file renamed over the name. It is removed on failure.
         // A component without the setting renames its own file over the one made here.
         const std::string library = LibraryPath(COMPRESSION_LIBRARY);
-        const int made = archive_io::CreateFreshFile(output);
+        const int made = plat::EndsWith(compressed, COMPRESSED_SUFFIX) ? archive_io::CreateFreshFile(output) : -1;
         std::optional<bindings::ScopedThreadSetting<int>> inPlace;
         if (made >= 0 && plat::CloseFile(made)) inPlace.emplace(library, "SetOutputInPlace", 1, 0);
         outcome = CallExport<bindings::CompressFn>(library, "DllCallUnCompress", true, compressed.c_str(),
