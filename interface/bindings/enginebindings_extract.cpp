@@ -306,7 +306,17 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     if (outcome != Outcome::Done) {
         const bindings::LastCall call = bindings::LastCallOnThisThread();
         plat::RemoveFile(decrypted.c_str());
-        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoInput && call.error) return failed(input, call.error);
+        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoInput && call.error) {
+            // With the length taken from the copy, the engine is the first to read the
+            // working file: one it cannot read goes up to the pipeline, as when the length
+            // could not be read.
+            if (lengthKnown) {
+                lastFileError_ = call.error;
+                lastFilePath_ = input;
+                return kWorkingFileError;
+            }
+            return failed(input, call.error);
+        }
         if (outcome == Outcome::CallFailed && call.returned == kDesCryptoOutput && call.error) return failed(work, call.error);
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, outcome);
     }

@@ -1,6 +1,7 @@
 // DecryptEntryFile told the entry's stored size and last four bytes by the caller that
 // just wrote them: every entry file comes out as when the length is read from the file,
 // damaged ones are refused with the same message, and odd ciphertexts still decrypt.
+#include <cerrno>
 #include <cstdio>
 
 #include "archive/sefileinfo.h"
@@ -78,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // Not whole blocks before the field: it is cut off the file first.
                       EntryCase{"ThirteenByteCiphertext", "", std::string(13, 'c') + LittleEndian32(13), 0}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A working file the engine cannot read goes up to the pipeline unshown, with its reason
+// and path, as when its length cannot be read from it.
+TEST_F(BindingsTest, AnUnreadableWorkingFileGoesUpToThePipelineWithTheLengthGiven) {
+    const uint8_t last[4] = {3, 0, 0, 0};
+    CEngineBindings bindings = Bindings();
+    EXPECT_EQ(bindings.DecryptEntryFile("e.txt.~en", 6, true, false, 12, last), -3);
+    EXPECT_EQ(bindings.LastFileError(), ENOENT);
+    EXPECT_EQ(bindings.LastFilePath(), work + "e.txt.~en");
+    EXPECT_EQ(ui.MessageCount(), 0u);
+    EXPECT_TRUE(FilesBelow(work).empty());
+}
 
 }  // namespace
 }  // namespace bindings_test
