@@ -1,7 +1,8 @@
 // DesCrypto: one whole file through one CBC chain of the DES family, the last chunk
 // zero-padded to whole blocks. Encryption runs 256 bytes at a time; decryption reads large
 // batches and decrypts each on several threads. A call whose thread's cancel flag is raised
-// stops between buffers and removes its output.
+// stops between buffers and removes its output; one whose thread set an output limit
+// reads only the blocks it needs and writes no byte past it.
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +47,34 @@ size_t RoundUpToBlock(size_t count) {
     return (count + vaskorn::kDesBlockSize - 1) / vaskorn::kDesBlockSize * vaskorn::kDesBlockSize;
 }
 
+// Set for a thread by SetOutputLimit; negative: no limit.
+thread_local long long g_outputLimit = -1;
+
+// The call's output file, cut off at the thread's limit.
+class LimitedOutput {
+public:
+    explicit LimitedOutput(FILE* file) : file_(file), left_(g_outputLimit) {}
+    // How much of up to size input bytes is still worth reading: every block the
+    // output up to the limit is made of, and no more.
+    size_t Want(size_t size) const {
+        if (left_ < 0 || static_cast<unsigned long long>(left_) >= size) return size;
+        return RoundUpToBlock(static_cast<size_t>(left_));
+    }
+    // False when a write failed; bytes past the limit are dropped.
+    bool Write(const uint8_t* bytes, size_t count) {
+        if (left_ >= 0 && static_cast<unsigned long long>(left_) < count) count = static_cast<size_t>(left_);
+        if (left_ >= 0) left_ -= static_cast<long long>(count);
+        return count == 0 || std::fwrite(bytes, 1, count, file_) == count;
+    }
+
+private:
+    FILE* file_;
+    long long left_;
+};
+
 // kDone, or the failure result of the side whose read or write failed: a read error is
 // never taken for the end of the input, and a short write is never ignored.
-int StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
+int StreamThrough(DesCbcChain& chain, FILE* input, LimitedOutput& output) {
     uint8_t in[kChunkSize];
     uint8_t out[kChunkSize];
     vaskorn::InputReader reader(input);
@@ -58,8 +84,10 @@ int StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
             result = kStopped;
             break;
         }
+        const size_t want = output.Want(sizeof in);
+        if (want == 0) break;
         size_t got = 0;
-        const vaskorn::ReadEnd end = reader.Fill(in, sizeof in, &got);
+        const vaskorn::ReadEnd end = reader.Fill(in, want, &got);
         if (end == vaskorn::ReadEnd::Failed || end == vaskorn::ReadEnd::Stopped) {
             result = end == vaskorn::ReadEnd::Failed ? kCannotReadInput : kStopped;
             break;
@@ -68,11 +96,11 @@ int StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
         const size_t rounded = RoundUpToBlock(got);
         std::memset(in + got, 0, rounded - got);
         chain.Transform(in, out, rounded);
-        if (std::fwrite(out, 1, rounded, output) != rounded) {
+        if (!output.Write(out, rounded)) {
             result = kCannotWriteOutput;
             break;
         }
-        if (got < sizeof in) break;  // end of file
+        if (got < want) break;  // end of file
     }
     vaskorn::WipeSecret(in, sizeof in);
     vaskorn::WipeSecret(out, sizeof out);
@@ -81,7 +109,7 @@ int StreamThrough(DesCbcChain& chain, FILE* input, FILE* output) {
 
 // StreamThrough's contract for decryption, a batch at a time on several threads.
 int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* recordIv,
-                   uint8_t* batch, FILE* input, FILE* output) {
+                   uint8_t* batch, FILE* input, LimitedOutput& output) {
     uint8_t iv[vaskorn::kDesBlockSize];
     std::memcpy(iv, recordIv, sizeof iv);
     unsigned threads = 0;  // asked of the system only for an input large enough to split
@@ -93,8 +121,10 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
             result = kStopped;
             break;
         }
+        const size_t want = output.Want(vaskorn::kDecryptBatchSize);
+        if (want == 0) break;
         size_t got = 0;
-        const vaskorn::ReadEnd end = reader.Fill(batch, vaskorn::kDecryptBatchSize, &got);
+        const vaskorn::ReadEnd end = reader.Fill(batch, want, &got);
         if (end == vaskorn::ReadEnd::Failed || end == vaskorn::ReadEnd::Stopped) {
             result = end == vaskorn::ReadEnd::Failed ? kCannotReadInput : kStopped;
             break;
@@ -108,11 +138,11 @@ int DecryptThrough(DesAlgorithm algorithm, const uint8_t* key, const uint8_t* re
             result = kStopped;
             break;
         }
-        if (std::fwrite(batch, 1, rounded, output) != rounded) {
+        if (!output.Write(batch, rounded)) {
             result = kCannotWriteOutput;
             break;
         }
-        if (got < vaskorn::kDecryptBatchSize) break;  // end of file
+        if (got < want) break;  // end of file
     }
     vaskorn::WipeSecret(iv, sizeof iv);
     vaskorn::WipeSecret(batch, used);
@@ -147,18 +177,19 @@ extern "C" int DesCrypto(const char* inputPath, const char* outputPath,
     if (IsTwoKey(code)) std::memcpy(key, key + 16, 8);  // K1 = K3 = Z; block X unused
 
     int result = kDone;
+    LimitedOutput limited(output);
     const bool decrypt = (code & 1) == 0;
     // Without room for a batch, decryption keeps to the serial chain.
     uint8_t* batch = decrypt ? static_cast<uint8_t*>(std::malloc(vaskorn::kDecryptBatchSize)) : nullptr;
     if (batch) {
-        result = DecryptThrough(algorithm, key, keyRecord + kRecordIvOffset, batch, input, output);
+        result = DecryptThrough(algorithm, key, keyRecord + kRecordIvOffset, batch, input, limited);
         vaskorn::WipeSecret(key, sizeof key);
         std::free(batch);
     } else {
         DesCbcChain chain(algorithm, decrypt ? CipherDirection::Decrypt : CipherDirection::Encrypt,
                           keyRecord + kRecordIvOffset, key);
         vaskorn::WipeSecret(key, sizeof key);
-        result = StreamThrough(chain, input, output);
+        result = StreamThrough(chain, input, limited);
     }  // the chain wipes its expanded keys and chaining value here
 
     std::fclose(input);  // read-only: nothing it could still lose
@@ -178,5 +209,10 @@ extern "C" int SetCancelFlag(const int* flag) {
 
 extern "C" int SetInputFollow(const long long* finalLength) {
     vaskorn::SetThreadInputFollow(finalLength);
+    return kDone;
+}
+
+extern "C" int SetOutputLimit(long long length) {
+    g_outputLimit = length < 0 ? -1 : length;
     return kDone;
 }

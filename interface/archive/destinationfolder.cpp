@@ -162,8 +162,8 @@ PlaceResult CDestinationFolder::CopyIn(int from, const std::string& fileName, mo
 PlaceResult CDestinationFolder::Place(const std::string& finishedPath, const std::string& fileName, mode_t mode) const {
     const std::string target = PathOf(fileName);
     if (fd_ < 0) return PlaceResultOf(PlaceOutcome::Failed, target, EBADF);
-    if (StateOf(fileName) == NameState::Folder) return PlaceResultOf(PlaceOutcome::FolderInTheWay, target);
-    // The finished file lies in the private work folder: its name is safe to open.
+    // The finished file lies in the private work folder: its name is safe to open. A
+    // folder at fileName fails the rename (EISDIR) and is left as it was.
     plat::FileDescriptor finished(::open(finishedPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (finished.get() < 0) return PlaceResultOf(PlaceOutcome::Failed, finishedPath, errno);
     if (fchmod(finished.get(), mode) != 0) return PlaceResultOf(PlaceOutcome::Failed, finishedPath, errno);

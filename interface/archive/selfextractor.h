@@ -109,6 +109,12 @@ public:
     // The same, written to folder + workingName (a plain file name, no folder part).
     int CopyEntryData(FILE* archive, int index, const std::string& folder, const std::string& workingName,
                       const std::atomic<int>* stop = nullptr) const;
+    // The same into a work folder private to this process: written straight to folder +
+    // workingName, created anew without following a link (a file left there is removed
+    // first); a failed copy leaves nothing there. archive must be the file ReadDirectory
+    // read (its length is not asked again). lastBytes gets the entry's last 4 stored bytes.
+    int CopyEntryToWorkFolder(FILE* archive, int index, const std::string& folder, const std::string& workingName,
+                              uint8_t lastBytes[4], const std::atomic<int>* stop = nullptr) const;
     // ReadDirectory's result unless ARCHIVE_SUCCESS; ARCHIVE_SOURCE_OPEN_FAILED; else
     // CopyEntryData's result.
     int ExtractEntry(int index, const std::string& archivePath, const std::string& folder);

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "archive/selfextractor.h"
 #include "platform/fileio.h"
@@ -93,19 +95,46 @@ uint32_t Le32At(const uint8_t* bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-bool CopyBytes(FILE* from, FILE* to, uint64_t length, const std::atomic<int>* stop) {
-    char buffer[COPY_BUFFER_SIZE];
+namespace {
+
+// Copies exactly `length` bytes from `from` through `buffer`, handing each piece to `write`.
+template <typename Write>
+bool CopyThrough(FILE* from, uint64_t length, char* buffer, size_t bufferSize, const std::atomic<int>* stop,
+                 Write write) {
     while (length > 0) {
         if (stop && stop->load(std::memory_order_relaxed) != 0) {
             errno = ECANCELED;
             return false;
         }
-        const size_t want = length < sizeof buffer ? static_cast<size_t>(length) : sizeof buffer;
+        const size_t want = length < bufferSize ? static_cast<size_t>(length) : bufferSize;
         if (fread(buffer, 1, want, from) != want) return false;  // ended early or failed
-        if (!WriteAll(to, buffer, want)) return false;
+        if (!write(buffer, want)) return false;
         length -= want;
     }
     return true;
+}
+
+}  // namespace
+
+bool CopyBytes(FILE* from, FILE* to, uint64_t length, const std::atomic<int>* stop) {
+    char buffer[COPY_BUFFER_SIZE];
+    return CopyThrough(from, length, buffer, sizeof buffer, stop,
+                       [to](const char* bytes, size_t size) { return WriteAll(to, bytes, size); });
+}
+
+bool CopyBytesToDescriptor(FILE* from, int to, uint64_t length, const std::atomic<int>* stop, uint8_t lastBytes[4]) {
+    constexpr uint64_t kPiece = 128 * 1024;
+    std::vector<char> buffer(static_cast<size_t>(length < kPiece ? length : kPiece));
+    uint8_t last[4] = {};
+    const bool copied = CopyThrough(from, length, buffer.data(), buffer.size(), stop,
+                                    [to, &last](const char* bytes, size_t size) {
+                                        const size_t keep = size < sizeof last ? size : sizeof last;
+                                        std::memmove(last, last + keep, sizeof last - keep);
+                                        std::memcpy(last + sizeof last - keep, bytes + size - keep, keep);
+                                        return plat::WriteAll(to, bytes, size);
+                                    });
+    if (lastBytes) std::memcpy(lastBytes, last, sizeof last);
+    return copied;
 }
 
 std::string RandomName(size_t length) {
@@ -138,6 +167,15 @@ int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* cr
         if (errno != EEXIST) return -1;
     }
     return -1;
+}
+
+int CreateFreshFile(const std::string& path) {
+    int fd = plat::CreateNewFile(path, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        if (!plat::RemoveFile(path.c_str()) && errno != ENOENT) return -1;
+        fd = plat::CreateNewFile(path, 0666);
+    }
+    return fd;
 }
 
 bool WriteDirectoryAndTrailer(FILE* out, const PayloadEntry* entries, int count,

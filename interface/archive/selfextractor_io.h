@@ -56,11 +56,20 @@ bool WriteDirectoryAndTrailer(FILE* out, const PayloadEntry* entries, int count,
 // that ends early is a failure, never a wait.
 // Stops with errno ECANCELED between buffers once *stop is raised (when given).
 bool CopyBytes(FILE* from, FILE* to, uint64_t length, const std::atomic<int>* stop = nullptr);
+// The same into a descriptor, in pieces of up to 128 KiB (one write for a small entry);
+// lastBytes (when given) gets the last 4 bytes copied, zeros first when fewer were.
+bool CopyBytesToDescriptor(FILE* from, int to, uint64_t length, const std::atomic<int>* stop = nullptr,
+                           uint8_t lastBytes[4] = nullptr);
 
 // Creates a new file with a unique name in the folder of `targetPath` (the name starts
 // with '.' and the target's file name), exclusively, with `mode` less the umask.
 // Returns the descriptor (and the name in *createdPath), or -1.
 int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* createdPath);
+
+// Creates path anew in a folder that only this process writes (a private work folder):
+// exclusively, never through a link, after removing whatever a run left at that name.
+// Returns the descriptor (for writing), or -1 with errno set.
+int CreateFreshFile(const std::string& path);
 
 // length random letters and digits, for unique file names.
 std::string RandomName(size_t length);

@@ -14,6 +14,7 @@
 #include "archive/entryname.h"
 #include "archive/selfextractor.h"
 #include "archive/selfextractor_io.h"
+#include "platform/fileio.h"
 #include "platform/files.h"
 #include "platform/openfile.h"
 
@@ -173,15 +174,21 @@ int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& 
     return CopyEntryData(archive, index, folder, WorkingFileName(SplitEntryName(name).fileName), stop);
 }
 
+namespace {
+
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
+}  // namespace
+
 int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& folder,
                                    const std::string& workingName, const std::atomic<int>* stop) const {
     using namespace archive_io;
     if (!archive || index < 0 || index >= entryCount_) return ARCHIVE_FILE_ERROR;
     const PayloadEntry& entry = entries_[index];
     if (!IsSafeEntryName(entry.name)) return ARCHIVE_UNSAFE_NAME;
-    if (workingName.empty() || workingName == "." || workingName == ".." ||
-        workingName.find_first_of("/\\") != std::string::npos)
-        return ARCHIVE_FILE_ERROR;
+    if (!IsPlainFileName(workingName)) return ARCHIVE_FILE_ERROR;
 
     const int64_t archiveLength = StreamLength(archive);
     if (archiveLength < 0 ||
@@ -207,6 +214,37 @@ int CPayloadArchive::CopyEntryData(FILE* archive, int index, const std::string& 
         return fail(copyError);
     }
     if (!out.Close() || !plat::ReplaceFile(partial, target)) return fail(errno);
+    return ARCHIVE_SUCCESS;
+}
+
+int CPayloadArchive::CopyEntryToWorkFolder(FILE* archive, int index, const std::string& folder,
+                                           const std::string& workingName, uint8_t lastBytes[4],
+                                           const std::atomic<int>* stop) const {
+    using namespace archive_io;
+    if (!archive || index < 0 || index >= entryCount_) return ARCHIVE_FILE_ERROR;
+    const PayloadEntry& entry = entries_[index];
+    if (!IsSafeEntryName(entry.name)) return ARCHIVE_UNSAFE_NAME;
+    if (!IsPlainFileName(workingName)) return ARCHIVE_FILE_ERROR;
+    // ReadDirectory checked the entry against this file's length; a file cut since then
+    // ends the copy early. Entries are mostly read in order: no seek when already there.
+    if (CurrentPosition(archive) != static_cast<int64_t>(entry.dataOffset) && !SeekTo(archive, entry.dataOffset))
+        return ARCHIVE_FILE_ERROR;
+
+    const std::string target = AppendBackslash(folder) + workingName;
+    // On failure errno stays that of the failed call (0 when the stored data ended early).
+    auto fail = [&target](int error) {
+        plat::RemoveFile(target.c_str());
+        errno = error;
+        return ARCHIVE_FILE_ERROR;
+    };
+    const int fd = CreateFreshFile(target);
+    if (fd < 0) return ARCHIVE_FILE_ERROR;
+    errno = 0;
+    const bool copied = CopyBytesToDescriptor(archive, fd, entry.storedSize, stop, lastBytes);
+    const int copyError = errno;
+    const bool closed = plat::CloseFile(fd);
+    if (!copied) return fail(copyError);
+    if (!closed) return fail(errno);
     return ARCHIVE_SUCCESS;
 }
 

@@ -101,6 +101,10 @@ public:
     // not shown, the pipeline reports it (LastFileError(), LastFilePath()).
     int DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                          bool askBeforeOverwrite);
+    // The same for a working file the caller has just written, storedSize bytes ending in
+    // lastBytes: its length field is taken from them, not read from the file again.
+    int DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder, bool askBeforeOverwrite,
+                         uint32_t storedSize, const uint8_t lastBytes[4]);
     int UncompressEntryFile(const std::string& entryName, uint32_t flags, bool askBeforeOverwrite);
     // The two halves of an entry's extraction when its file is decoded apart from being
     // placed: the compressed working file uncompressed into the work folder (as

@@ -7,16 +7,19 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "archive/destinationfolder.h"
 #include "archive/entryname.h"
 #include "archive/sefileinfo.h"
+#include "archive/selfextractor_io.h"
 #include "bindings/enginebindings.h"
 #include "bindings/enginebindings_calls.h"
 #include "bindings/followingstage.h"
 #include "bindings/privatefiles.h"
 #include "bindings/scopedworkingfolder.h"
+#include "bindings/threadsetting.h"
 #include "bindings/workfolder.h"
 #include "platform/fileio.h"
 #include "platform/files.h"
@@ -99,34 +102,36 @@ int OpenDestinationFor(CDestinationFolder& destination, UiHost& ui, Operation op
     return kGoOn;
 }
 
-// Reads the 4-byte plaintext length at the end of an encrypted entry file. The field stays
-// where it is when the ciphertext before it is whole blocks: a CBC block decrypts from
-// itself and the block before it, so the block decrypted from the field is cut off with the
-// padding. A last partial block would be zero-filled by the engine, so then the field is
-// cut off first. False with errno set when the file cannot be opened, read or cut; damaged
-// set when it is too short or the length is larger than the ciphertext before it.
+// The plaintext length in the 4-byte field at the end of an encrypted entry of `size`
+// bytes; false, with damaged set, when the entry is too short or the length is larger than
+// the ciphertext before it.
+bool PlaintextLengthFrom(int64_t size, const unsigned char field[4], uint32_t* plainLength, bool* damaged) {
+    *damaged = size < 4;
+    if (*damaged) return false;
+    *plainLength = static_cast<uint32_t>(field[0]) | static_cast<uint32_t>(field[1]) << 8 |
+                   static_cast<uint32_t>(field[2]) << 16 | static_cast<uint32_t>(field[3]) << 24;
+    *damaged = static_cast<int64_t>(*plainLength) > size - 4;
+    return !*damaged;
+}
+
+// The field stays where it is when the ciphertext before it is whole blocks: a CBC block
+// decrypts from itself and the block before it, so the block decrypted from the field is
+// cut off with the padding. A last partial block would be zero-filled by the engine, so
+// then the field has to be cut off first.
+constexpr int64_t kBlock = 8;
+bool FieldMustBeCut(int64_t size) { return (size - 4) % kBlock != 0; }
+
+// Reads the length field of an encrypted entry file (cutting it off where it must be).
+// False with errno set when the file cannot be opened, read or cut; damaged as above.
 bool ReadPlaintextLength(const std::string& path, uint32_t* plainLength, bool* damaged) {
-    constexpr int64_t kBlock = 8;
     *damaged = false;
     const int fd = plat::OpenExistingFile(path, plat::FileAccess::ReadWrite);
     if (fd < 0) return false;
     unsigned char bytes[4] = {};
     const int64_t size = plat::LengthOf(fd);
-    bool ok = size >= 0;
-    if (ok && size < 4) {
-        *damaged = true;
-        ok = false;
-    }
-    ok = ok && plat::ReadAt(fd, bytes, 4, size - 4) == 4;
-    if (ok) {
-        *plainLength = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                       static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-        if (static_cast<int64_t>(*plainLength) > size - 4) {
-            *damaged = true;
-            ok = false;
-        }
-    }
-    if (ok && (size - 4) % kBlock != 0) ok = plat::SetLength(fd, size - 4);
+    bool ok = size >= 0 && (size < 4 || plat::ReadAt(fd, bytes, 4, size - 4) == 4) &&
+              PlaintextLengthFrom(size, bytes, plainLength, damaged);
+    if (ok && FieldMustBeCut(size)) ok = plat::SetLength(fd, size - 4);
     const int error = errno;
     const bool closed = plat::CloseFile(fd);
     errno = ok && !closed ? errno : error;
@@ -230,6 +235,12 @@ void CEngineBindings::ResetEntryFileReport() {
 
 int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
                                       bool askBeforeOverwrite) {
+    return DecryptEntryFile(entryName, code, intoWorkFolder, askBeforeOverwrite, 0, nullptr);
+}
+
+// lastBytes null: the length field is read from the working file.
+int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,
+                                      bool askBeforeOverwrite, uint32_t storedSize, const uint8_t lastBytes[4]) {
     ResetEntryFileReport();
     DropEarlyUncompress(*this);
     const EntryNameParts parts = SplitEntryName(entryName);
@@ -251,7 +262,9 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     const std::string input = work + ScopedWorkingName(*this, parts.fileName);
     uint32_t plainLength = 0;
     bool damaged = false;
-    if (!ReadPlaintextLength(input, &plainLength, &damaged)) {
+    const bool lengthKnown = lastBytes && !FieldMustBeCut(storedSize);
+    if (lengthKnown ? !PlaintextLengthFrom(storedSize, lastBytes, &plainLength, &damaged)
+                    : !ReadPlaintextLength(input, &plainLength, &damaged)) {
         // Named as the person's file: a compressed entry's ".gz" is the format's, not the file's.
         if (damaged)
             return RefuseDamagedEntry(ui_, intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX)
@@ -279,18 +292,35 @@ int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bo
     if (bindings::kStagesOverlap && intoWorkFolder && plat::EndsWith(plainName, COMPRESSED_SUFFIX) &&
         plainLength >= bindings::kOverlapFromBytes && std::thread::hardware_concurrency() > 1)
         beside = StartUncompressBeside(LibraryPath(COMPRESSION_LIBRARY), decrypted, work, plainLength);
-    const Outcome outcome = CallExport<bindings::DesCryptoFn>(
-        LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(), decrypted.c_str(),
-        static_cast<const uint8_t*>(sessionKey), code);
+    // The engine ends the file at the stored length itself where it can; else it is cut.
+    Outcome outcome;
+    bool cutByEngine;
+    {
+        const bindings::ScopedThreadSetting<long long> limit(LibraryPath(ENGINE_LIBRARY), "SetOutputLimit",
+                                                             plainLength, -1);
+        cutByEngine = limit.Set();
+        outcome = CallExport<bindings::DesCryptoFn>(LibraryPath(ENGINE_LIBRARY), "DesCrypto", true, input.c_str(),
+                                                    decrypted.c_str(), static_cast<const uint8_t*>(sessionKey), code);
+    }
     if (beside && outcome != Outcome::Done) beside->Stop();
     if (outcome != Outcome::Done) {
         const bindings::LastCall call = bindings::LastCallOnThisThread();
         plat::RemoveFile(decrypted.c_str());
-        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoInput && call.error) return failed(input, call.error);
+        if (outcome == Outcome::CallFailed && call.returned == kDesCryptoInput && call.error) {
+            // With the length taken from the copy, the engine is the first to read the
+            // working file: one it cannot read goes up to the pipeline, as when the length
+            // could not be read.
+            if (lengthKnown) {
+                lastFileError_ = call.error;
+                lastFilePath_ = input;
+                return kWorkingFileError;
+            }
+            return failed(input, call.error);
+        }
         if (outcome == Outcome::CallFailed && call.returned == kDesCryptoOutput && call.error) return failed(work, call.error);
         return bindings::ReportFailure(ui_, Operation::DecryptEntryFile, flavour_, outcome);
     }
-    if (!SetLength(decrypted, plainLength) || !MakeWorkingFilePrivate(decrypted)) {
+    if ((!cutByEngine && !SetLength(decrypted, plainLength)) || !MakeWorkingFilePrivate(decrypted)) {
         const int error = errno;
         if (beside) beside->Stop();
         plat::RemoveFile(decrypted.c_str());
@@ -314,10 +344,20 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
     const std::string compressed = work + ScopedWorkingName(*this, compressedName);
     Outcome outcome = Outcome::Done;
     bindings::LastCall call;
+    // The component names its output after its input, less ".gz".
+    const std::string output = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
     if (!TakeEarlyUncompress(*this, compressed, &outcome, &call)) {
-        outcome = CallExport<bindings::CompressFn>(LibraryPath(COMPRESSION_LIBRARY), "DllCallUnCompress", true,
-                                                   compressed.c_str(), work.c_str(), 0);
+        // Written straight into a file made here in the work folder, where the component
+        // supports it: no temporary file renamed over the name. It is removed on failure.
+        // A component without the setting renames its own file over the one made here.
+        const std::string library = LibraryPath(COMPRESSION_LIBRARY);
+        const int made = plat::EndsWith(compressed, COMPRESSED_SUFFIX) ? archive_io::CreateFreshFile(output) : -1;
+        std::optional<bindings::ScopedThreadSetting<int>> inPlace;
+        if (made >= 0 && plat::CloseFile(made)) inPlace.emplace(library, "SetOutputInPlace", 1, 0);
+        outcome = CallExport<bindings::CompressFn>(library, "DllCallUnCompress", true, compressed.c_str(),
+                                                   work.c_str(), 0);
         call = bindings::LastCallOnThisThread();
+        if (made >= 0 && outcome != Outcome::Done) plat::RemoveFile(output.c_str());
     }
     if (outcome != Outcome::Done) {
         const bool ioFailure = outcome == Outcome::CallFailed && call.error != 0 &&
@@ -329,8 +369,7 @@ int CEngineBindings::UncompressBeside(const std::string& compressedName, std::st
         return bindings::ReportFailure(ui_, Operation::UncompressEntryFile, flavour_, outcome,
                                        ioFailure ? WorkingDetail(compressed, work, call.error) : std::string());
     }
-    // The component names its output after its input, less ".gz".
-    *finished = work + WithoutSuffix(plat::FileNameOf(compressed), COMPRESSED_SUFFIX);
+    *finished = output;
     if (!MakeWorkingFilePrivate(*finished)) {
         const int error = errno;
         plat::RemoveFile(finished->c_str());

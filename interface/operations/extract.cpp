@@ -94,24 +94,26 @@ public:
         const ScopedWorkingFolder scope(engine, ENTRY_WORKING_TAG, index);
         prepared.finishedFile = scope.Path() + scope.WorkingName(DisplayName(entry.name, entry.flags));
         callback_.Stage(info, ExtractStage::Copying);
-        if (!Copy(engine, source, index, scope.WorkingName(SplitEntryName(entry.name).fileName), prepared) ||
+        uint8_t lastBytes[4] = {};
+        if (!Copy(engine, source, index, scope.WorkingName(SplitEntryName(entry.name).fileName), lastBytes,
+                  prepared) ||
             Raised(callback_.StopFlag()))
             return;
-        Decode(engine, entry, info, prepared);
+        Decode(engine, entry, info, lastBytes, prepared);
     }
 
 private:
     // Each thread reads through a file of its own: the threads never share a position.
     bool Copy(CEngineBindings& engine, archive_io::StdioFile& source, int index, const std::string& workingName,
-              PreparedEntry& prepared) const {
+              uint8_t lastBytes[4], PreparedEntry& prepared) const {
         if (!source.Get() && !source.Open(readPath_, "rb")) {
             prepared.runEnd = OperationFailure{FailureKind::ArchiveDamaged, request_.archivePath, errno};
             return false;
         }
         clearerr(source.Get());
         errno = 0;
-        const int copied = archive_.CopyEntryData(source.Get(), index, engine.WorkFolder(), workingName,
-                                                   engine.CallCancelFlag());
+        const int copied = archive_.CopyEntryToWorkFolder(source.Get(), index, engine.WorkFolder(), workingName,
+                                                          lastBytes, engine.CallCancelFlag());
         if (copied == ARCHIVE_SUCCESS) return true;
         const int error = errno;
         if (Raised(callback_.StopFlag())) {
@@ -128,14 +130,16 @@ private:
         return false;
     }
 
+    // lastBytes: the last 4 bytes of the entry's stored data, just copied.
     void Decode(CEngineBindings& engine, const PayloadEntry& entry, const ExtractEntryInfo& info,
-                PreparedEntry& prepared) const {
+                const uint8_t lastBytes[4], PreparedEntry& prepared) const {
         const std::string work = plat::WithTrailingSeparator(engine.WorkFolder());
         std::string stored = SplitEntryName(entry.name).fileName;
         if (entry.flags & FLAG_ALGORITHMS) {
             callback_.Stage(info, ExtractStage::Decrypting);
             const auto watch = callback_.WatchRead(work + ScopedWorkingName(engine, stored));
-            prepared.result = engine.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags), true, false);
+            prepared.result = engine.DecryptEntryFile(entry.name, DecryptionCodeOf(entry.flags), true, false,
+                                                      entry.storedSize, lastBytes);
             if (!Decoded(engine, prepared)) return;
             if (watch) watch->Finish();
             stored.resize(stored.size() - (sizeof ENCRYPTED_SUFFIX - 1));  // checked by LandsInsideTheDestination

@@ -24,8 +24,10 @@ struct LoadedLibrary {
         engine.EncryptKey = library.Export<EncryptKeyFn>("EncryptKey");
         engine.SetCancelFlag = library.Export<SetCancelFlagFn>("SetCancelFlag");
         engine.SetInputFollow = library.Export<SetInputFollowFn>("SetInputFollow");
+        engine.SetOutputLimit = library.Export<SetOutputLimitFn>("SetOutputLimit");
         complete = engine.DesCrypto && engine.digestFile && engine.digestFileWithLen && engine.digestPWD &&
-                   engine.GenerateRandom && engine.EncryptKey && engine.SetCancelFlag && engine.SetInputFollow;
+                   engine.GenerateRandom && engine.EncryptKey && engine.SetCancelFlag && engine.SetInputFollow &&
+                   engine.SetOutputLimit;
     }
 };
 

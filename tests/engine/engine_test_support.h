@@ -27,6 +27,7 @@ struct Engine {
     EncryptKeyFn EncryptKey = nullptr;
     SetCancelFlagFn SetCancelFlag = nullptr;
     SetInputFollowFn SetInputFollow = nullptr;
+    SetOutputLimitFn SetOutputLimit = nullptr;
 };
 // nullptr when the library or one of its exports cannot be loaded.
 const Engine* LoadedEngine();

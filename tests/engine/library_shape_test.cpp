@@ -22,7 +22,7 @@ TEST_F(LibraryShapeTest, ExportsItsEntryPointsAndNothingElse) {
     std::string address, type, name;
     while (lines >> address >> type >> name) exported.insert(name);
     EXPECT_EQ(exported, (std::set<std::string>{"DesCrypto", "EncryptKey", "GenerateRandom", "SetCancelFlag",
-                                               "SetInputFollow", "digestFile", "digestFileWithLen", "digestPWD"}));
+                                               "SetInputFollow", "SetOutputLimit", "digestFile", "digestFileWithLen", "digestPWD"}));
 }
 
 TEST_F(LibraryShapeTest, CarriesLibcryptoInsideItself) {

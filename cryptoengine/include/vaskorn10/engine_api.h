@@ -55,6 +55,12 @@ VASKORN10_EXPORT int SetCancelFlag(const int* flag);
 // registration the input ends at the file's end, as before. Always returns 0.
 VASKORN10_EXPORT int SetInputFollow(const long long* finalLength);
 
+// Registers, for the calling thread, the most bytes DesCrypto writes to its output: the
+// output ends after `length` bytes (the rest of the last blocks is not written), so that a
+// decrypted file ends at its stored length. A negative length clears it. Without a
+// registration the output holds every block, as before. Always returns 0.
+VASKORN10_EXPORT int SetOutputLimit(long long length);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
@@ -68,4 +74,5 @@ using GenerateRandomFn = int (*)(unsigned char*);
 using EncryptKeyFn = int (*)(const unsigned char*, const unsigned char*, unsigned char*, int);
 using SetCancelFlagFn = int (*)(const int*);
 using SetInputFollowFn = int (*)(const long long*);
+using SetOutputLimitFn = int (*)(long long);
 #endif
