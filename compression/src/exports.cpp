@@ -1,7 +1,7 @@
-// The component's two exports. Paths are the caller's; the destination folder may end in
-// the folder separator or not. Output goes to a temporary file beside its final name and is
-// renamed into place only when complete. A call stopped by its thread's cancel flag removes
-// that temporary file and leaves the final name untouched.
+// The component's exports. Paths are the caller's; the destination folder may end in the
+// folder separator or not. Output goes to a temporary file beside its final name and is
+// renamed into place only when complete, or into a file the caller made. A call stopped by
+// its thread's cancel flag removes that temporary file and leaves the final name untouched.
 #include <sys/stat.h>
 
 #include <new>
@@ -52,12 +52,13 @@ Result CompressAnySize(int inFd, long long size, StagedOutput& out) {
     return threads > 1 ? GzipCompressParallel(inFd, out, threads) : GzipCompress(inFd, out);
 }
 
-// mode 0: the mode a new file gets in the target's folder.
-Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode) {
+// mode 0: the mode a new file gets in the target's folder. inPlace: into the regular file
+// the caller made at targetPath.
+Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode, bool inPlace) {
     long long size = 0;
     const ScopedFd source(OpenRegularFileForReading(sourcePath, &size));
     if (!source.valid()) return kCannotOpen;
-    StagedOutput target = g_outputInPlace ? StagedOutput(targetPath, StagedOutput::InPlace{})
+    StagedOutput target = inPlace     ? StagedOutput(targetPath, StagedOutput::InPlace{})
                           : mode      ? StagedOutput(targetPath)
                                       : StagedOutput(targetPath, StagedOutput::NewFileMode{});
     if (!target.Opened()) return kCannotOpen;
@@ -71,7 +72,12 @@ Result Compress(const char* sourcePath, const char* destFolder) {
     const std::string name = plat::FileNameOf(sourcePath);
     if (!IsUsableFileName(name)) return kCannotOpen;
     const std::string target = plat::WithTrailingSeparator(destFolder) + name + kGzipSuffix;
-    return Transform(sourcePath, target, CompressAnySize, kCompressedFileMode);
+    return Transform(sourcePath, target, CompressAnySize, kCompressedFileMode, g_outputInPlace);
+}
+
+Result CompressInto(const char* sourcePath, const char* outputPath) {
+    if (!sourcePath || !outputPath || !*sourcePath || !*outputPath) return kCannotOpen;
+    return Transform(sourcePath, outputPath, CompressAnySize, kCompressedFileMode, true);
 }
 
 Result Uncompress(const char* gzPath, const char* destFolder) {
@@ -82,7 +88,8 @@ Result Uncompress(const char* gzPath, const char* destFolder) {
     if (!IsUsableFileName(name)) return kCannotOpen;
     const std::string target = plat::WithTrailingSeparator(destFolder) + name;
     // The result is the user's own file again: it gets the mode a new file would get.
-    return Transform(gzPath, target, [](int inFd, long long, StagedOutput& out) { return GzipUncompress(inFd, out); }, 0);
+    return Transform(gzPath, target, [](int inFd, long long, StagedOutput& out) { return GzipUncompress(inFd, out); }, 0,
+                     g_outputInPlace);
 }
 
 }  // namespace
@@ -92,6 +99,20 @@ Result Uncompress(const char* gzPath, const char* destFolder) {
 COMPRESSION_EXPORT int DllCallCompress(const char* path, const char* destFolder, int /*reserved*/) {
     try {
         return compression::Compress(path, destFolder);
+    } catch (const std::bad_alloc&) {
+        return compression::kOutOfMemory;
+    } catch (...) {
+        return compression::kInternalError;
+    }
+}
+
+// Writes the gzip form of path into outputPath: the regular file the caller made there
+// (opened without following a link, cut, written from its start and made owner-only), as
+// SetOutputInPlace does, whatever that is set to; the bytes are those DllCallCompress
+// writes. On a failure the file is left to the caller. Returns 0 on success.
+COMPRESSION_EXPORT int DllCallCompressInto(const char* path, const char* outputPath, int /*reserved*/) {
+    try {
+        return compression::CompressInto(path, outputPath);
     } catch (const std::bad_alloc&) {
         return compression::kOutOfMemory;
     } catch (...) {
