@@ -32,11 +32,23 @@ namespace {
 
 // The short name a long-named file is compressed under.
 constexpr char LONG_NAME_INPUT[] = "~long-input";
+constexpr unsigned kWorkingFileMode = 0600;
 
-std::string AbsolutePath(const std::string& path) {
-    if (plat::IsAbsolutePath(path)) return path;
-    const std::string here = plat::CurrentFolder();
-    return here.empty() ? path : plat::WithTrailingSeparator(here) + path;
+// The name of a file's compressed working file: its name and ".gz", after the row's prefix
+// when there is one; a short name where the whole does not fit a file name.
+std::string CompressedWorkingName(const std::string& prefix, const std::string& name) {
+    const std::string plain = name + COMPRESSED_SUFFIX;
+    if (prefix.empty() && WorkingFileName(plain) == plain) return plain;
+    const bool fits = prefix.size() + plain.size() <= MAX_FILE_NAME_BYTES;
+    return prefix + (fits ? name : std::string(LONG_NAME_INPUT)) + COMPRESSED_SUFFIX;
+}
+
+// Makes an empty working file at path (owner-only, never through a link), in place of one
+// an earlier attempt left there. False with errno set.
+bool MakeEmptyWorkingFile(const std::string& path) {
+    int fd = plat::CreateNewFile(path, kWorkingFileMode);
+    if (fd < 0 && errno == EEXIST && plat::RemoveFile(path.c_str())) fd = plat::CreateNewFile(path, kWorkingFileMode);
+    return fd >= 0 && plat::CloseFile(fd);
 }
 
 // Operation code for encryption; the bits are tested in this order. 0 when none is set.
@@ -96,8 +108,6 @@ std::string EncryptedOutputFor(const CEngineBindings& engine, const std::string&
 // thread; the engine's outcome waits for EncryptEntryFile on this thread. Windows keeps
 // the two steps one after the other (bindings::kStagesOverlap).
 
-using SetOutputInPlaceFn = int(int inPlace);
-
 struct NextEncryption {
     const CEngineBindings* owner = nullptr;
     uint32_t flags = 0;
@@ -133,23 +143,6 @@ std::unique_ptr<bindings::CFollowingStage> StartEncryptionBeside(const std::stri
     };
     return std::make_unique<bindings::CFollowingStage>(libraryPath, encrypt, -1, std::string());
 }
-
-// The component's SetOutputInPlace for the calling thread, while it lives.
-class ScopedOutputInPlace {
-public:
-    explicit ScopedOutputInPlace(const std::string& libraryPath) : library_(libraryPath) {
-        set_ = library_.Export<SetOutputInPlaceFn*>("SetOutputInPlace");
-        if (set_) set_(1);
-    }
-    ~ScopedOutputInPlace() {
-        if (set_) set_(0);
-    }
-    bool Set() const { return set_ != nullptr; }
-
-private:
-    const bindings::LibraryForCall library_;
-    SetOutputInPlaceFn* set_ = nullptr;
-};
 
 }  // namespace
 
@@ -228,49 +221,28 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     EnsureFolder(folder);
 
-    // The component names its output after its input: a row's file is read through a link
-    // named as its working file is to be (the row's prefix and the file's name, or a short
-    // name where that leaves no room for ".gz").
-    const std::string prefix = WorkingNamePrefix(*this);
-    const std::string name = plat::FileNameOf(path);
-    std::string input = path;
-    if (!prefix.empty() || WorkingFileName(name + COMPRESSED_SUFFIX) != name + COMPRESSED_SUFFIX) {
-        const bool fits = prefix.size() + name.size() + (sizeof COMPRESSED_SUFFIX - 1) <= MAX_FILE_NAME_BYTES;
-        input = folder + prefix + (fits ? name : std::string(LONG_NAME_INPUT));
-        const std::string target = AbsolutePath(path);
-        if (!plat::NameForReading(target, input)) {
-            lastFileError_ = errno;
-            lastFilePath_ = folder;
-            return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,
-                                           RowDetail(folder, folder, lastFileError_));
-        }
+    // The compressed working file: the row's prefix and the file's name, or a short name
+    // where that leaves no room for ".gz". Made here, then written by the component.
+    const std::string compressed = folder + CompressedWorkingName(WorkingNamePrefix(*this), plat::FileNameOf(path));
+    if (!MakeEmptyWorkingFile(compressed)) {
+        lastFileError_ = errno;
+        lastFilePath_ = folder;
+        return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,
+                                       RowDetail(folder, folder, lastFileError_));
     }
-    // Told the row's encryption, a large file is encrypted as it is compressed: the
-    // component writes into a file made here, which the engine follows.
+    // Told the row's encryption, a large file is encrypted as it is compressed: the engine
+    // follows the working file while the component writes it.
     const NextEncryption next = std::exchange(g_next, NextEncryption{});
     DropEarlyEncryption(*this);
-    const std::string compressed = folder + plat::FileNameOf(input) + COMPRESSED_SUFFIX;
     const std::string encrypted = EncryptedOutputFor(*this, folder, compressed);
-    std::unique_ptr<ScopedOutputInPlace> inPlace;
     std::unique_ptr<bindings::CFollowingStage> beside;
     if (bindings::kStagesOverlap && next.owner == this && plat::FileSize(path) >= bindings::kOverlapFromBytes &&
-        std::thread::hardware_concurrency() > 1) {
-        std::FILE* made = nullptr;
-        if (plat::RemoveFile(compressed.c_str()) || errno == ENOENT) made = plat::OpenFile(compressed.c_str(), "wbx");
-        if (made && std::fclose(made) == 0) {
-            inPlace = std::make_unique<ScopedOutputInPlace>(LibraryPath(COMPRESSION_LIBRARY));
-            if (inPlace->Set())
-                beside = StartEncryptionBeside(LibraryPath(ENGINE_LIBRARY), compressed, encrypted,
-                                               static_cast<const uint8_t*>(sessionKey), EncryptionCode(next.flags));
-            else
-                inPlace.reset();
-        }
-        if (!inPlace) plat::RemoveFile(compressed.c_str());
-    }
-    const Outcome outcome = CallExport<bindings::CompressFn>(
-        LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, input.c_str(), folder.c_str(), 0);
-    inPlace.reset();
-    if (input != path) plat::RemoveFile(input.c_str());
+        std::thread::hardware_concurrency() > 1)
+        beside = StartEncryptionBeside(LibraryPath(ENGINE_LIBRARY), compressed, encrypted,
+                                       static_cast<const uint8_t*>(sessionKey), EncryptionCode(next.flags));
+    const Outcome outcome = CallExport<bindings::CompressIntoFn>(LibraryPath(COMPRESSION_LIBRARY),
+                                                                 "DllCallCompressInto", true, path.c_str(),
+                                                                 compressed.c_str(), 0);
     if (beside) {
         if (outcome == Outcome::Done) {
             if (beside->Finish(plat::FileSize(compressed), CallCancelFlag()))
@@ -278,12 +250,12 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
                                           beside->StageOutcome(), beside->StageLastCall()};
         } else {
             beside->Stop();
-            plat::RemoveFile(compressed.c_str());  // made here, written in place
         }
     }
     if (outcome != Outcome::Done) {
         // -1: cannot open (the file, or the working file); -3: a read or write failed.
         const bindings::LastCall call = bindings::LastCallOnThisThread();
+        plat::RemoveFile(compressed.c_str());
         std::string detail;
         if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -1 || call.returned == -3)) {
             lastFileError_ = call.error;
@@ -292,6 +264,6 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
         }
         return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, outcome, detail);
     }
-    sourcePaths[static_cast<size_t>(row)] = folder + plat::FileNameOf(input) + COMPRESSED_SUFFIX;
+    sourcePaths[static_cast<size_t>(row)] = compressed;
     return 0;
 }
