@@ -53,8 +53,9 @@ Result CompressAnySize(int inFd, long long size, StagedOutput& out) {
 }
 
 // mode 0: the mode a new file gets in the target's folder. inPlace: into the regular file
-// the caller made at targetPath.
-Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode, bool inPlace) {
+// the caller made at targetPath. *written, when given, gets the output's length.
+Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode, bool inPlace,
+                 long long* written = nullptr) {
     long long size = 0;
     const ScopedFd source(OpenRegularFileForReading(sourcePath, &size));
     if (!source.valid()) return kCannotOpen;
@@ -64,7 +65,9 @@ Result Transform(const char* sourcePath, const std::string& targetPath, Codec co
     if (!target.Opened()) return kCannotOpen;
     const Result result = codec(source.get(), size, target);
     if (result != kOk) return result;
-    return (mode ? target.Commit(mode) : target.CommitAsCreated()) ? kOk : kIoFailure;
+    if (!(mode ? target.Commit(mode) : target.CommitAsCreated())) return kIoFailure;
+    if (written) *written = target.Written();
+    return kOk;
 }
 
 Result Compress(const char* sourcePath, const char* destFolder) {
@@ -75,9 +78,9 @@ Result Compress(const char* sourcePath, const char* destFolder) {
     return Transform(sourcePath, target, CompressAnySize, kCompressedFileMode, g_outputInPlace);
 }
 
-Result CompressInto(const char* sourcePath, const char* outputPath) {
+Result CompressInto(const char* sourcePath, const char* outputPath, long long* outputLength) {
     if (!sourcePath || !outputPath || !*sourcePath || !*outputPath) return kCannotOpen;
-    return Transform(sourcePath, outputPath, CompressAnySize, kCompressedFileMode, true);
+    return Transform(sourcePath, outputPath, CompressAnySize, kCompressedFileMode, true, outputLength);
 }
 
 Result Uncompress(const char* gzPath, const char* destFolder) {
@@ -109,10 +112,11 @@ COMPRESSION_EXPORT int DllCallCompress(const char* path, const char* destFolder,
 // Writes the gzip form of path into outputPath: the regular file the caller made there
 // (opened without following a link, cut, written from its start and made owner-only), as
 // SetOutputInPlace does, whatever that is set to; the bytes are those DllCallCompress
-// writes. On a failure the file is left to the caller. Returns 0 on success.
-COMPRESSION_EXPORT int DllCallCompressInto(const char* path, const char* outputPath, int /*reserved*/) {
+// writes. *outputLength, when given, gets their count. On a failure the file is left to the
+// caller. Returns 0 on success.
+COMPRESSION_EXPORT int DllCallCompressInto(const char* path, const char* outputPath, long long* outputLength) {
     try {
-        return compression::CompressInto(path, outputPath);
+        return compression::CompressInto(path, outputPath, outputLength);
     } catch (const std::bad_alloc&) {
         return compression::kOutOfMemory;
     } catch (...) {

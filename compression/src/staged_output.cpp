@@ -51,17 +51,20 @@ StagedOutput::StagedOutput(std::string finalPath, InPlace) : finalPath_(std::mov
         return;
     }
     fd_ = fd;
+    mode_ = static_cast<int>(st.st_mode & 07777);
 }
 
 StagedOutput::~StagedOutput() { Discard(); }
 
 bool StagedOutput::Write(const unsigned char* data, size_t size) {
-    return fd_ >= 0 && WriteAll(fd_, data, size);
+    if (fd_ < 0 || !WriteAll(fd_, data, size)) return false;
+    written_ += static_cast<long long>(size);
+    return true;
 }
 
 bool StagedOutput::Commit(mode_t mode) {
     if (fd_ < 0) return false;
-    if (fchmod(fd_, mode) != 0) return false;
+    if (mode_ != static_cast<int>(mode) && fchmod(fd_, mode) != 0) return false;
     return CommitAsCreated();
 }
 

@@ -31,6 +31,8 @@ public:
     // False when the temporary file could not be created.
     bool Opened() const { return fd_ >= 0; }
     bool Write(const unsigned char* data, size_t size);
+    // The bytes written so far.
+    long long Written() const { return written_; }
     // Gives the file its final mode, closes it and renames it over the final name.
     bool Commit(mode_t mode);
     // Closes it and renames it over the final name, its mode as created.
@@ -42,6 +44,8 @@ private:
     std::string finalPath_;
     std::string tempPath_;  // empty when written in place
     int fd_ = -1;
+    long long written_ = 0;
+    int mode_ = -1;  // the file's permission bits when known (a file written in place)
 };
 
 }  // namespace compression

@@ -72,7 +72,11 @@ StagedOutput::StagedOutput(std::string finalPath, InPlace) : finalPath_(std::mov
 
 StagedOutput::~StagedOutput() { Discard(); }
 
-bool StagedOutput::Write(const unsigned char* data, size_t size) { return fd_ >= 0 && WriteAll(fd_, data, size); }
+bool StagedOutput::Write(const unsigned char* data, size_t size) {
+    if (fd_ < 0 || !WriteAll(fd_, data, size)) return false;
+    written_ += static_cast<long long>(size);
+    return true;
+}
 
 bool StagedOutput::Commit(mode_t /*mode: the folder's access applies*/) { return CommitAsCreated(); }
 

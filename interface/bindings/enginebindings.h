@@ -115,6 +115,9 @@ public:
     Kept LastKept() const { return lastKept_; }
     int LastFileError() const { return lastFileError_; }
     const std::string& LastFilePath() const { return lastFilePath_; }
+    // The length of the entry file the last successful CompressEntryFile or EncryptEntryFile
+    // made (what the archive stores for the row); -1 when not known.
+    int64_t LastEntryFileLength() const { return lastEntryFileLength_; }
     // 0 done; -1 export missing or digest failed; -2 library not loaded.
     int ComputeArchiveFingerprint(int selector);
     // 0 passed; -1 too short or changed; -2 engine failure.
@@ -181,6 +184,7 @@ private:
     Kept lastKept_ = Kept::None;
     int lastFileError_ = 0;
     std::string lastFilePath_;
+    int64_t lastEntryFileLength_ = -1;
 };
 
 // For as long as it lives, the bindings' calls stop on cancelFlag (a run's progress window);

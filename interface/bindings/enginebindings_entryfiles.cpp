@@ -72,17 +72,19 @@ bool ValidRow(const std::vector<std::string>& sourcePaths, int row) {
     return row >= 0 && static_cast<size_t>(row) < sourcePaths.size();
 }
 
-bool AppendLittleEndian32(const std::string& path, uint32_t value) {
+// The file's length once value is appended; -1 with errno set on a failure.
+int64_t AppendLittleEndian32(const std::string& path, uint32_t value) {
     const int fd = plat::OpenExistingFile(path, plat::FileAccess::Append);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                     static_cast<unsigned char>(value >> 16),
                                     static_cast<unsigned char>(value >> 24)};
     const bool written = plat::WriteAll(fd, bytes, sizeof bytes);
+    const int64_t length = written ? plat::LengthOf(fd) : -1;
     const int error = errno;
     const bool closed = plat::CloseFile(fd);
-    if (!written) errno = error ? error : EIO;
-    return written && closed;
+    if (length < 0) errno = error ? error : EIO;
+    return closed ? length : -1;
 }
 
 // The folder a row's files go to exists: made here unless this thread's working-folder
@@ -101,6 +103,14 @@ std::string EncryptedOutputFor(const CEngineBindings& engine, const std::string&
     return folder + (prefix.empty() ? WorkingFileName(name + ENCRYPTED_SUFFIX)
                                     : RowWorkingName(prefix, name + ENCRYPTED_SUFFIX));
 }
+
+// The compressed working file the last CompressEntryFile on this thread made, and its length.
+struct MadeFile {
+    const CEngineBindings* owner = nullptr;
+    std::string path;
+    int64_t length = -1;
+};
+thread_local MadeFile g_made;
 
 // ---- a row's file encrypted while it is compressed ----
 // Told the row's encryption beforehand (bindings::EncryptWhileCompressing), CompressEntryFile
@@ -157,12 +167,15 @@ void EncryptWhileCompressing(const CEngineBindings& engine, uint32_t flags) {
 int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
                                       std::vector<std::string>& sourcePaths, int row) {
     ResetEntryFileReport();
+    lastEntryFileLength_ = -1;
+    const MadeFile made = std::exchange(g_made, MadeFile{});
     const int code = EncryptionCode(flags);
     if (code == 0 || !ValidRow(sourcePaths, row)) {
         ui_.MessageBox("Internal Error:Invalid Option", "", MsgButtons::Ok, MsgIcon::None);
         return -1;
     }
-    const int64_t length = plat::FileSize(path);
+    // A working file just compressed here is as long as the component said.
+    const int64_t length = made.owner == this && made.path == path ? made.length : plat::FileSize(path);
     if (length > static_cast<int64_t>(MAX_STORED_VALUE)) {
         ui_.MessageBox("File is too large for an archive:\n" + path, "", MsgButtons::Ok, MsgIcon::Stop);
         return -1;
@@ -199,19 +212,23 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
 
     // The entry file is the ciphertext followed by the plaintext length.
     errno = 0;
-    if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length)) || !MakeWorkingFilePrivate(output)) {
+    const int64_t entryLength = length < 0 ? -1 : AppendLittleEndian32(output, static_cast<uint32_t>(length));
+    if (entryLength < 0 || !MakeWorkingFilePrivate(output)) {
         lastFileError_ = errno;
         lastFilePath_ = folder;
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed,
                                        RowDetail(folder, folder, lastFileError_));
     }
     sourcePaths[static_cast<size_t>(row)] = output;
+    lastEntryFileLength_ = entryLength;
     return 0;
 }
 
 int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std::string>& sourcePaths,
                                        int row) {
     ResetEntryFileReport();
+    lastEntryFileLength_ = -1;
+    g_made = MadeFile{};
     if (!ValidRow(sourcePaths, row)) {
         ui_.MessageBox("Internal Error:Invalid Option", "", MsgButtons::Ok, MsgIcon::None);
         return -1;
@@ -240,12 +257,13 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
         std::thread::hardware_concurrency() > 1)
         beside = StartEncryptionBeside(LibraryPath(ENGINE_LIBRARY), compressed, encrypted,
                                        static_cast<const uint8_t*>(sessionKey), EncryptionCode(next.flags));
+    long long compressedLength = -1;
     const Outcome outcome = CallExport<bindings::CompressIntoFn>(LibraryPath(COMPRESSION_LIBRARY),
                                                                  "DllCallCompressInto", true, path.c_str(),
-                                                                 compressed.c_str(), 0);
+                                                                 compressed.c_str(), &compressedLength);
     if (beside) {
         if (outcome == Outcome::Done) {
-            if (beside->Finish(plat::FileSize(compressed), CallCancelFlag()))
+            if (beside->Finish(compressedLength, CallCancelFlag()))
                 g_early = EarlyEncryption{this, compressed, encrypted, EncryptionCode(next.flags),
                                           beside->StageOutcome(), beside->StageLastCall()};
         } else {
@@ -265,5 +283,7 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
         return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, outcome, detail);
     }
     sourcePaths[static_cast<size_t>(row)] = compressed;
+    lastEntryFileLength_ = compressedLength;
+    g_made = MadeFile{this, compressed, compressedLength};
     return 0;
 }

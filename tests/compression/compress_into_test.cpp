@@ -12,7 +12,7 @@
 namespace compression_test {
 namespace {
 
-using CompressIntoCall = int (*)(const char* path, const char* outputPath, int reserved);
+using CompressIntoCall = int (*)(const char* path, const char* outputPath, long long* outputLength);
 using SetCancelFlagCall = int (*)(const int* flag);
 constexpr int kCannotOpen = -1;
 constexpr int kStopped = -6;
@@ -29,8 +29,8 @@ protected:
         if (cancel_) cancel_(nullptr);
         CompressionTest::TearDown();
     }
-    int Into(const std::string& source, const std::string& output) const {
-        return into_(source.c_str(), output.c_str(), 0);
+    int Into(const std::string& source, const std::string& output, long long* length = nullptr) const {
+        return into_(source.c_str(), output.c_str(), length);
     }
     // What the gzip tool makes of a compressed file.
     std::string Gunzipped(const std::string& gz) const {
@@ -69,10 +69,12 @@ TEST_P(CompressIntoSizes, WritesTheCallersFileAsDllCallCompressWouldWithNoOtherF
     struct stat made;
     ASSERT_EQ(stat(output.c_str(), &made), 0);
 
-    ASSERT_EQ(Into(source, output), 0);
+    long long length = -1;
+    ASSERT_EQ(Into(source, output, &length), 0);
     struct stat after;
     ASSERT_EQ(stat(output.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, made.st_ino) << "not written into the caller's file";
+    EXPECT_EQ(length, static_cast<long long>(after.st_size));
     EXPECT_EQ(after.st_mode & 07777, 0600u);
     EXPECT_TRUE(Gunzipped(output) == content);
     // Byte for byte what the folder-named export writes.
@@ -104,8 +106,8 @@ TEST_F(CompressInto, RefusesWhatIsNotTheCallersRegularFileAndLeavesItAlone) {
     // A missing input leaves the caller's file as it was; so do empty arguments.
     ASSERT_TRUE(WriteFile(output, std::string("old")));
     EXPECT_EQ(Into(source_ + "missing", output), kCannotOpen);
-    EXPECT_EQ(into_(nullptr, output.c_str(), 0), kCannotOpen);
-    EXPECT_EQ(into_(source.c_str(), "", 0), kCannotOpen);
+    EXPECT_EQ(into_(nullptr, output.c_str(), nullptr), kCannotOpen);
+    EXPECT_EQ(into_(source.c_str(), "", nullptr), kCannotOpen);
     EXPECT_EQ(ReadFile(output), "old");
 }
 
