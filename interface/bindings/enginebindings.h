@@ -209,4 +209,8 @@ namespace bindings {
 // right after: the engine then encrypts the component's output while it is written, and
 // EncryptEntryFile takes that result. flags without an algorithm bit tell nothing.
 void EncryptWhileCompressing(const CEngineBindings& engine, uint32_t flags);
+// A row told so is compressed into a working file its thread keeps and rewrites row after
+// row; this ends the calling thread's use of it (a run's rows are done: the next run makes
+// its own). The work folder's clearing removes the file.
+void ForgetCompressedScratch();
 }  // namespace bindings

@@ -104,13 +104,37 @@ std::string EncryptedOutputFor(const CEngineBindings& engine, const std::string&
                                     : RowWorkingName(prefix, name + ENCRYPTED_SUFFIX));
 }
 
-// The compressed working file the last CompressEntryFile on this thread made, and its length.
+// The compressed working file the last CompressEntryFile on this thread made, its length and
+// the encrypted working file it becomes.
 struct MadeFile {
     const CEngineBindings* owner = nullptr;
     std::string path;
     int64_t length = -1;
+    std::string encrypted;
 };
 thread_local MadeFile g_made;
+
+// A row that is encrypted next is compressed into a working file its thread keeps for such
+// rows (in the work folder, beside the rows' files), rewritten row after row: no file is made
+// and removed for each row. The work folder's clearing removes it.
+struct CompressedScratch {
+    const CEngineBindings* owner = nullptr;
+    std::string folder;
+    std::string path;
+};
+thread_local CompressedScratch g_scratch;
+std::atomic<int> g_scratchCount{0};
+
+// This thread's compressed scratch file in folder: the one it kept, or a new one made empty
+// ("" with errno set when it cannot be made).
+std::string CompressedScratchIn(const CEngineBindings& owner, const std::string& folder) {
+    if (g_scratch.owner == &owner && g_scratch.folder == folder) return g_scratch.path;
+    g_scratch = CompressedScratch{};
+    const std::string path = folder + "c" + std::to_string(g_scratchCount++) + "~compressed.gz";
+    if (!MakeEmptyWorkingFile(path)) return std::string();
+    g_scratch = CompressedScratch{&owner, folder, path};
+    return path;
+}
 
 // ---- a row's file encrypted while it is compressed ----
 // Told the row's encryption beforehand (bindings::EncryptWhileCompressing), CompressEntryFile
@@ -162,6 +186,8 @@ void EncryptWhileCompressing(const CEngineBindings& engine, uint32_t flags) {
     g_next = EncryptionCode(flags) != 0 ? NextEncryption{&engine, flags} : NextEncryption{};
 }
 
+void ForgetCompressedScratch() { g_scratch = CompressedScratch{}; }
+
 }  // namespace bindings
 
 int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
@@ -175,7 +201,8 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
         return -1;
     }
     // A working file just compressed here is as long as the component said.
-    const int64_t length = made.owner == this && made.path == path ? made.length : plat::FileSize(path);
+    const bool justCompressed = made.owner == this && made.path == path;
+    const int64_t length = justCompressed ? made.length : plat::FileSize(path);
     if (length > static_cast<int64_t>(MAX_STORED_VALUE)) {
         ui_.MessageBox("File is too large for an archive:\n" + path, "", MsgButtons::Ok, MsgIcon::Stop);
         return -1;
@@ -184,7 +211,7 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     EnsureFolder(folder);
-    const std::string output = EncryptedOutputFor(*this, folder, path);
+    const std::string output = justCompressed ? made.encrypted : EncryptedOutputFor(*this, folder, path);
 
     // Encrypted already while it was compressed, or now.
     Outcome outcome = Outcome::Done;
@@ -238,23 +265,30 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     EnsureFolder(folder);
 
-    // The compressed working file: the row's prefix and the file's name, or a short name
-    // where that leaves no room for ".gz". Made here, then written by the component.
-    const std::string compressed = folder + CompressedWorkingName(WorkingNamePrefix(*this), plat::FileNameOf(path));
-    if (!MakeEmptyWorkingFile(compressed)) {
+    // Told that the row is encrypted next, a large file is encrypted as it is compressed: the
+    // engine follows the working file while the component writes it.
+    const NextEncryption next = std::exchange(g_next, NextEncryption{});
+    DropEarlyEncryption(*this);
+    const bool encryptedNext = next.owner == this;
+    const bool overlap = bindings::kStagesOverlap && encryptedNext &&
+                         plat::FileSize(path) >= bindings::kOverlapFromBytes && std::thread::hardware_concurrency() > 1;
+    // The row's compressed working file: the row's prefix and the file's name, or a short
+    // name where that leaves no room for ".gz". Made here (empty, for the engine to follow),
+    // then written by the component. Another row encrypted next is compressed into this
+    // thread's scratch file and only its encrypted file is named after the row.
+    const std::string rowCompressed =
+        folder + CompressedWorkingName(WorkingNamePrefix(*this), plat::FileNameOf(path));
+    const std::string encrypted = EncryptedOutputFor(*this, folder, rowCompressed);
+    const bool scratch = encryptedNext && !overlap;
+    const std::string compressed = scratch ? CompressedScratchIn(*this, folder) : rowCompressed;
+    if (compressed.empty() || (!scratch && !MakeEmptyWorkingFile(compressed))) {
         lastFileError_ = errno;
         lastFilePath_ = folder;
         return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,
                                        RowDetail(folder, folder, lastFileError_));
     }
-    // Told the row's encryption, a large file is encrypted as it is compressed: the engine
-    // follows the working file while the component writes it.
-    const NextEncryption next = std::exchange(g_next, NextEncryption{});
-    DropEarlyEncryption(*this);
-    const std::string encrypted = EncryptedOutputFor(*this, folder, compressed);
     std::unique_ptr<bindings::CFollowingStage> beside;
-    if (bindings::kStagesOverlap && next.owner == this && plat::FileSize(path) >= bindings::kOverlapFromBytes &&
-        std::thread::hardware_concurrency() > 1)
+    if (overlap)
         beside = StartEncryptionBeside(LibraryPath(ENGINE_LIBRARY), compressed, encrypted,
                                        static_cast<const uint8_t*>(sessionKey), EncryptionCode(next.flags));
     long long compressedLength = -1;
@@ -273,7 +307,7 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     if (outcome != Outcome::Done) {
         // -1: cannot open (the file, or the working file); -3: a read or write failed.
         const bindings::LastCall call = bindings::LastCallOnThisThread();
-        plat::RemoveFile(compressed.c_str());
+        if (!scratch) plat::RemoveFile(compressed.c_str());
         std::string detail;
         if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -1 || call.returned == -3)) {
             lastFileError_ = call.error;
@@ -284,6 +318,6 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     }
     sourcePaths[static_cast<size_t>(row)] = compressed;
     lastEntryFileLength_ = compressedLength;
-    g_made = MadeFile{this, compressed, compressedLength};
+    g_made = MadeFile{this, compressed, compressedLength, encrypted};
     return 0;
 }
