@@ -1,7 +1,7 @@
-// The component's two exports. Paths are the caller's; the destination folder may end in
-// the folder separator or not. Output goes to a temporary file beside its final name and is
-// renamed into place only when complete. A call stopped by its thread's cancel flag removes
-// that temporary file and leaves the final name untouched.
+// The component's exports. Paths are the caller's; the destination folder may end in the
+// folder separator or not. Output goes to a temporary file beside its final name and is
+// renamed into place only when complete, or into a file the caller made. A call stopped by
+// its thread's cancel flag removes that temporary file and leaves the final name untouched.
 #include <sys/stat.h>
 
 #include <new>
@@ -52,18 +52,30 @@ Result CompressAnySize(int inFd, long long size, StagedOutput& out) {
     return threads > 1 ? GzipCompressParallel(inFd, out, threads) : GzipCompress(inFd, out);
 }
 
-// mode 0: the mode a new file gets in the target's folder.
-Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode) {
+// Where a call's output goes: a file renamed over the target when complete, or the regular
+// file the caller made at the target (emptied first, or overwritten and cut at the end).
+enum class Target { Staged, CallersFile, CallersFileOverwritten };
+
+Target StagedOrInPlace() { return g_outputInPlace ? Target::CallersFile : Target::Staged; }
+
+// mode 0: the mode a new file gets in the target's folder. *written, when given, gets the
+// output's length.
+Result Transform(const char* sourcePath, const std::string& targetPath, Codec codec, mode_t mode, Target to,
+                 long long* written = nullptr) {
     long long size = 0;
     const ScopedFd source(OpenRegularFileForReading(sourcePath, &size));
     if (!source.valid()) return kCannotOpen;
-    StagedOutput target = g_outputInPlace ? StagedOutput(targetPath, StagedOutput::InPlace{})
-                          : mode      ? StagedOutput(targetPath)
-                                      : StagedOutput(targetPath, StagedOutput::NewFileMode{});
+    StagedOutput target = to == Target::CallersFile ? StagedOutput(targetPath, StagedOutput::InPlace{})
+                          : to == Target::CallersFileOverwritten
+                              ? StagedOutput(targetPath, StagedOutput::Overwrite{})
+                          : mode ? StagedOutput(targetPath)
+                                 : StagedOutput(targetPath, StagedOutput::NewFileMode{});
     if (!target.Opened()) return kCannotOpen;
     const Result result = codec(source.get(), size, target);
     if (result != kOk) return result;
-    return (mode ? target.Commit(mode) : target.CommitAsCreated()) ? kOk : kIoFailure;
+    if (!(mode ? target.Commit(mode) : target.CommitAsCreated())) return kIoFailure;
+    if (written) *written = target.Written();
+    return kOk;
 }
 
 Result Compress(const char* sourcePath, const char* destFolder) {
@@ -71,7 +83,13 @@ Result Compress(const char* sourcePath, const char* destFolder) {
     const std::string name = plat::FileNameOf(sourcePath);
     if (!IsUsableFileName(name)) return kCannotOpen;
     const std::string target = plat::WithTrailingSeparator(destFolder) + name + kGzipSuffix;
-    return Transform(sourcePath, target, CompressAnySize, kCompressedFileMode);
+    return Transform(sourcePath, target, CompressAnySize, kCompressedFileMode, StagedOrInPlace());
+}
+
+Result CompressInto(const char* sourcePath, const char* outputPath, long long* outputLength) {
+    if (!sourcePath || !outputPath || !*sourcePath || !*outputPath) return kCannotOpen;
+    return Transform(sourcePath, outputPath, CompressAnySize, kCompressedFileMode, Target::CallersFileOverwritten,
+                     outputLength);
 }
 
 Result Uncompress(const char* gzPath, const char* destFolder) {
@@ -82,7 +100,8 @@ Result Uncompress(const char* gzPath, const char* destFolder) {
     if (!IsUsableFileName(name)) return kCannotOpen;
     const std::string target = plat::WithTrailingSeparator(destFolder) + name;
     // The result is the user's own file again: it gets the mode a new file would get.
-    return Transform(gzPath, target, [](int inFd, long long, StagedOutput& out) { return GzipUncompress(inFd, out); }, 0);
+    return Transform(gzPath, target, [](int inFd, long long, StagedOutput& out) { return GzipUncompress(inFd, out); }, 0,
+                     StagedOrInPlace());
 }
 
 }  // namespace
@@ -92,6 +111,22 @@ Result Uncompress(const char* gzPath, const char* destFolder) {
 COMPRESSION_EXPORT int DllCallCompress(const char* path, const char* destFolder, int /*reserved*/) {
     try {
         return compression::Compress(path, destFolder);
+    } catch (const std::bad_alloc&) {
+        return compression::kOutOfMemory;
+    } catch (...) {
+        return compression::kInternalError;
+    }
+}
+
+// Writes the gzip form of path into outputPath: the regular file the caller made there
+// (opened without following a link, written from its start over what it holds, cut to the
+// new length at the end and made owner-only), whatever SetOutputInPlace is set to. Another
+// thread may follow it as it grows when the caller made it empty. The bytes are those
+// DllCallCompress writes; *outputLength, when given, gets their count. On a failure the
+// file is left to the caller. Returns 0 on success.
+COMPRESSION_EXPORT int DllCallCompressInto(const char* path, const char* outputPath, long long* outputLength) {
+    try {
+        return compression::CompressInto(path, outputPath, outputLength);
     } catch (const std::bad_alloc&) {
         return compression::kOutOfMemory;
     } catch (...) {

@@ -1,5 +1,5 @@
 #pragma once
-// Results of DllCallCompress and DllCallUnCompress: 0 on success, negative on failure.
+// Results of DllCallCompress, DllCallCompressInto and DllCallUnCompress: 0 on success, negative on failure.
 
 namespace compression {
 

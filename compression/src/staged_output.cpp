@@ -42,31 +42,42 @@ StagedOutput::StagedOutput(std::string finalPath, NewFileMode) : finalPath_(std:
     }
 }
 
-StagedOutput::StagedOutput(std::string finalPath, InPlace) : finalPath_(std::move(finalPath)) {
+StagedOutput::StagedOutput(std::string finalPath, InPlace) : finalPath_(std::move(finalPath)) { OpenExisting(true); }
+
+StagedOutput::StagedOutput(std::string finalPath, Overwrite) : finalPath_(std::move(finalPath)) {
+    OpenExisting(false);
+}
+
+void StagedOutput::OpenExisting(bool cut) {
     const int fd = open(finalPath_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_size > 0 && ftruncate(fd, 0) != 0)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (cut && st.st_size > 0 && ftruncate(fd, 0) != 0)) {
         close(fd);
         return;
     }
     fd_ = fd;
+    mode_ = static_cast<int>(st.st_mode & 07777);
+    oldLength_ = cut ? 0 : static_cast<long long>(st.st_size);
 }
 
 StagedOutput::~StagedOutput() { Discard(); }
 
 bool StagedOutput::Write(const unsigned char* data, size_t size) {
-    return fd_ >= 0 && WriteAll(fd_, data, size);
+    if (fd_ < 0 || !WriteAll(fd_, data, size)) return false;
+    written_ += static_cast<long long>(size);
+    return true;
 }
 
 bool StagedOutput::Commit(mode_t mode) {
     if (fd_ < 0) return false;
-    if (fchmod(fd_, mode) != 0) return false;
+    if (mode_ != static_cast<int>(mode) && fchmod(fd_, mode) != 0) return false;
     return CommitAsCreated();
 }
 
 bool StagedOutput::CommitAsCreated() {
     if (fd_ < 0) return false;
+    if (oldLength_ > written_ && ftruncate(fd_, static_cast<off_t>(written_)) != 0) return false;
     const int fd = std::exchange(fd_, -1);
     if (close(fd) != 0) return false;
     if (tempPath_.empty()) return true;  // written in place

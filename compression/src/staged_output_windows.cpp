@@ -56,9 +56,16 @@ StagedOutput::StagedOutput(std::string finalPath, NewFileMode) : finalPath_(std:
     fd_ = CreateTemporaryBeside(finalPath_, tempPath_);
 }
 
-StagedOutput::StagedOutput(std::string finalPath, InPlace) : finalPath_(std::move(finalPath)) {
+StagedOutput::StagedOutput(std::string finalPath, InPlace) : finalPath_(std::move(finalPath)) { OpenExisting(true); }
+
+StagedOutput::StagedOutput(std::string finalPath, Overwrite) : finalPath_(std::move(finalPath)) {
+    OpenExisting(false);
+}
+
+void StagedOutput::OpenExisting(bool cut) {
     const HANDLE file = CreateFileW(plat::WideOf(finalPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                                    cut ? TRUNCATE_EXISTING : OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
@@ -68,16 +75,22 @@ StagedOutput::StagedOutput(std::string finalPath, InPlace) : finalPath_(std::mov
     }
     fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
     if (fd_ < 0) CloseHandle(file);
+    else if (!cut) oldLength_ = static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
 }
 
 StagedOutput::~StagedOutput() { Discard(); }
 
-bool StagedOutput::Write(const unsigned char* data, size_t size) { return fd_ >= 0 && WriteAll(fd_, data, size); }
+bool StagedOutput::Write(const unsigned char* data, size_t size) {
+    if (fd_ < 0 || !WriteAll(fd_, data, size)) return false;
+    written_ += static_cast<long long>(size);
+    return true;
+}
 
 bool StagedOutput::Commit(mode_t /*mode: the folder's access applies*/) { return CommitAsCreated(); }
 
 bool StagedOutput::CommitAsCreated() {
     if (fd_ < 0) return false;
+    if (oldLength_ > written_ && _chsize_s(fd_, written_) != 0) return false;
     const int fd = std::exchange(fd_, -1);
     if (_close(fd) != 0) return false;
     if (tempPath_.empty()) return true;  // written in place

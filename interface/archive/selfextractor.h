@@ -60,6 +60,9 @@ public:
     // The same with the whole entry name given (the file at path may be a working file
     // whose name is a stand-in).
     bool AddEntryNamed(const std::string& path, const std::string& entryName, uint32_t flags);
+    // The same for a file whose length is known (a working file just made), without
+    // opening it; false also for a negative length.
+    bool AddEntryOfLength(const std::string& path, const std::string& entryName, uint32_t flags, int64_t length);
     int GetEntryCount() const;
     PayloadEntry GetEntry(int index) const;
 

@@ -25,6 +25,20 @@ bool OpenOnDescriptor(archive_io::StdioFile& file, int fd, const char* mode) {
 
 }  // namespace
 
+bool CPayloadArchive::AddEntryOfLength(const std::string& path, const std::string& entryName, uint32_t flags,
+                                       int64_t length) {
+    if (entryCount_ >= MOST_ENTRIES_IN_FILE || length < 0) return false;
+    PayloadEntry entry;
+    entry.flags = flags;
+    const uint64_t size = static_cast<uint64_t>(length);
+    entry.storedSize = size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    entry.sourcePath = path;
+    entry.name = entryName;
+    entries_.push_back(std::move(entry));
+    ++entryCount_;
+    return true;
+}
+
 void CPayloadArchive::StartWriting() {
     writeRefusal_ = WriteRefusal::None;
     refusedEntry_ = -1;

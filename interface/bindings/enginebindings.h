@@ -119,6 +119,9 @@ public:
     Kept LastKept() const { return lastKept_; }
     int LastFileError() const { return lastFileError_; }
     const std::string& LastFilePath() const { return lastFilePath_; }
+    // The length of the entry file the last successful CompressEntryFile or EncryptEntryFile
+    // made (what the archive stores for the row); -1 when not known.
+    int64_t LastEntryFileLength() const { return lastEntryFileLength_; }
     // 0 done; -1 export missing or digest failed; -2 library not loaded.
     int ComputeArchiveFingerprint(int selector);
     // 0 passed; -1 too short or changed; -2 engine failure.
@@ -185,6 +188,7 @@ private:
     Kept lastKept_ = Kept::None;
     int lastFileError_ = 0;
     std::string lastFilePath_;
+    int64_t lastEntryFileLength_ = -1;
 };
 
 // For as long as it lives, the bindings' calls stop on cancelFlag (a run's progress window);
@@ -209,4 +213,8 @@ namespace bindings {
 // right after: the engine then encrypts the component's output while it is written, and
 // EncryptEntryFile takes that result. flags without an algorithm bit tell nothing.
 void EncryptWhileCompressing(const CEngineBindings& engine, uint32_t flags);
+// A row told so is compressed into a working file its thread keeps and rewrites row after
+// row; this ends the calling thread's use of it (a run's rows are done: the next run makes
+// its own). The work folder's clearing removes the file.
+void ForgetCompressedScratch();
 }  // namespace bindings

@@ -113,6 +113,7 @@ using GenerateRandomFn = int(unsigned char* out32);
 using EncryptKeyFn = int(const unsigned char* keyMaterial32, const unsigned char* in32,
                          unsigned char* out32, int direction);
 using CompressFn = int(const char* path, const char* destinationFolder, int reserved);
+using CompressIntoFn = int(const char* path, const char* outputPath, long long* outputLength);
 
 }  // namespace bindings
 

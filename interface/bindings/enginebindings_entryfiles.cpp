@@ -32,11 +32,23 @@ namespace {
 
 // The short name a long-named file is compressed under.
 constexpr char LONG_NAME_INPUT[] = "~long-input";
+constexpr unsigned kWorkingFileMode = 0600;
 
-std::string AbsolutePath(const std::string& path) {
-    if (plat::IsAbsolutePath(path)) return path;
-    const std::string here = plat::CurrentFolder();
-    return here.empty() ? path : plat::WithTrailingSeparator(here) + path;
+// The name of a file's compressed working file: its name and ".gz", after the row's prefix
+// when there is one; a short name where the whole does not fit a file name.
+std::string CompressedWorkingName(const std::string& prefix, const std::string& name) {
+    const std::string plain = name + COMPRESSED_SUFFIX;
+    if (prefix.empty() && WorkingFileName(plain) == plain) return plain;
+    const bool fits = prefix.size() + plain.size() <= MAX_FILE_NAME_BYTES;
+    return prefix + (fits ? name : std::string(LONG_NAME_INPUT)) + COMPRESSED_SUFFIX;
+}
+
+// Makes an empty working file at path (owner-only, never through a link), in place of one
+// an earlier attempt left there. False with errno set.
+bool MakeEmptyWorkingFile(const std::string& path) {
+    int fd = plat::CreateNewFile(path, kWorkingFileMode);
+    if (fd < 0 && errno == EEXIST && plat::RemoveFile(path.c_str())) fd = plat::CreateNewFile(path, kWorkingFileMode);
+    return fd >= 0 && plat::CloseFile(fd);
 }
 
 // Operation code for encryption; the bits are tested in this order. 0 when none is set.
@@ -60,17 +72,19 @@ bool ValidRow(const std::vector<std::string>& sourcePaths, int row) {
     return row >= 0 && static_cast<size_t>(row) < sourcePaths.size();
 }
 
-bool AppendLittleEndian32(const std::string& path, uint32_t value) {
+// The file's length once value is appended; -1 with errno set on a failure.
+int64_t AppendLittleEndian32(const std::string& path, uint32_t value) {
     const int fd = plat::OpenExistingFile(path, plat::FileAccess::Append);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                     static_cast<unsigned char>(value >> 16),
                                     static_cast<unsigned char>(value >> 24)};
     const bool written = plat::WriteAll(fd, bytes, sizeof bytes);
+    const int64_t length = written ? plat::LengthOf(fd) : -1;
     const int error = errno;
     const bool closed = plat::CloseFile(fd);
-    if (!written) errno = error ? error : EIO;
-    return written && closed;
+    if (length < 0) errno = error ? error : EIO;
+    return closed ? length : -1;
 }
 
 // The folder a row's files go to exists: made here unless this thread's working-folder
@@ -90,13 +104,43 @@ std::string EncryptedOutputFor(const CEngineBindings& engine, const std::string&
                                     : RowWorkingName(prefix, name + ENCRYPTED_SUFFIX));
 }
 
+// The compressed working file the last CompressEntryFile on this thread made, its length and
+// the encrypted working file it becomes.
+struct MadeFile {
+    const CEngineBindings* owner = nullptr;
+    std::string path;
+    int64_t length = -1;
+    std::string encrypted;
+};
+thread_local MadeFile g_made;
+
+// A row that is encrypted next is compressed into a working file its thread keeps for such
+// rows (in the work folder, beside the rows' files), rewritten row after row: no file is made
+// and removed for each row. The work folder's clearing removes it.
+struct CompressedScratch {
+    const CEngineBindings* owner = nullptr;
+    std::string folder;
+    std::string path;
+};
+thread_local CompressedScratch g_scratch;
+std::atomic<int> g_scratchCount{0};
+
+// This thread's compressed scratch file in folder: the one it kept, or a new one made empty
+// ("" with errno set when it cannot be made).
+std::string CompressedScratchIn(const CEngineBindings& owner, const std::string& folder) {
+    if (g_scratch.owner == &owner && g_scratch.folder == folder) return g_scratch.path;
+    g_scratch = CompressedScratch{};
+    const std::string path = folder + "c" + std::to_string(g_scratchCount++) + "~compressed.gz";
+    if (!MakeEmptyWorkingFile(path)) return std::string();
+    g_scratch = CompressedScratch{&owner, folder, path};
+    return path;
+}
+
 // ---- a row's file encrypted while it is compressed ----
 // Told the row's encryption beforehand (bindings::EncryptWhileCompressing), CompressEntryFile
 // has the component write its output in place while the engine follows it on a second
 // thread; the engine's outcome waits for EncryptEntryFile on this thread. Windows keeps
 // the two steps one after the other (bindings::kStagesOverlap).
-
-using SetOutputInPlaceFn = int(int inPlace);
 
 struct NextEncryption {
     const CEngineBindings* owner = nullptr;
@@ -134,23 +178,6 @@ std::unique_ptr<bindings::CFollowingStage> StartEncryptionBeside(const std::stri
     return std::make_unique<bindings::CFollowingStage>(libraryPath, encrypt, -1, std::string());
 }
 
-// The component's SetOutputInPlace for the calling thread, while it lives.
-class ScopedOutputInPlace {
-public:
-    explicit ScopedOutputInPlace(const std::string& libraryPath) : library_(libraryPath) {
-        set_ = library_.Export<SetOutputInPlaceFn*>("SetOutputInPlace");
-        if (set_) set_(1);
-    }
-    ~ScopedOutputInPlace() {
-        if (set_) set_(0);
-    }
-    bool Set() const { return set_ != nullptr; }
-
-private:
-    const bindings::LibraryForCall library_;
-    SetOutputInPlaceFn* set_ = nullptr;
-};
-
 }  // namespace
 
 namespace bindings {
@@ -159,17 +186,23 @@ void EncryptWhileCompressing(const CEngineBindings& engine, uint32_t flags) {
     g_next = EncryptionCode(flags) != 0 ? NextEncryption{&engine, flags} : NextEncryption{};
 }
 
+void ForgetCompressedScratch() { g_scratch = CompressedScratch{}; }
+
 }  // namespace bindings
 
 int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
                                       std::vector<std::string>& sourcePaths, int row) {
     ResetEntryFileReport();
+    lastEntryFileLength_ = -1;
+    const MadeFile made = std::exchange(g_made, MadeFile{});
     const int code = EncryptionCode(flags);
     if (code == 0 || !ValidRow(sourcePaths, row)) {
         ui_.MessageBox("Internal Error:Invalid Option", "", MsgButtons::Ok, MsgIcon::None);
         return -1;
     }
-    const int64_t length = plat::FileSize(path);
+    // A working file just compressed here is as long as the component said.
+    const bool justCompressed = made.owner == this && made.path == path;
+    const int64_t length = justCompressed ? made.length : plat::FileSize(path);
     if (length > static_cast<int64_t>(MAX_STORED_VALUE)) {
         ui_.MessageBox("File is too large for an archive:\n" + path, "", MsgButtons::Ok, MsgIcon::Stop);
         return -1;
@@ -178,7 +211,7 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed);
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     EnsureFolder(folder);
-    const std::string output = EncryptedOutputFor(*this, folder, path);
+    const std::string output = justCompressed ? made.encrypted : EncryptedOutputFor(*this, folder, path);
 
     // Encrypted already while it was compressed, or now.
     Outcome outcome = Outcome::Done;
@@ -206,19 +239,23 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
 
     // The entry file is the ciphertext followed by the plaintext length.
     errno = 0;
-    if (length < 0 || !AppendLittleEndian32(output, static_cast<uint32_t>(length)) || !MakeWorkingFilePrivate(output)) {
+    const int64_t entryLength = length < 0 ? -1 : AppendLittleEndian32(output, static_cast<uint32_t>(length));
+    if (entryLength < 0 || !MakeWorkingFilePrivate(output)) {
         lastFileError_ = errno;
         lastFilePath_ = folder;
         return bindings::ReportFailure(ui_, Operation::EncryptEntryFile, flavour_, Outcome::CallFailed,
                                        RowDetail(folder, folder, lastFileError_));
     }
     sourcePaths[static_cast<size_t>(row)] = output;
+    lastEntryFileLength_ = entryLength;
     return 0;
 }
 
 int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std::string>& sourcePaths,
                                        int row) {
     ResetEntryFileReport();
+    lastEntryFileLength_ = -1;
+    g_made = MadeFile{};
     if (!ValidRow(sourcePaths, row)) {
         ui_.MessageBox("Internal Error:Invalid Option", "", MsgButtons::Ok, MsgIcon::None);
         return -1;
@@ -228,62 +265,49 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
     const std::string folder = plat::WithTrailingSeparator(workFolder);
     EnsureFolder(folder);
 
-    // The component names its output after its input: a row's file is read through a link
-    // named as its working file is to be (the row's prefix and the file's name, or a short
-    // name where that leaves no room for ".gz").
-    const std::string prefix = WorkingNamePrefix(*this);
-    const std::string name = plat::FileNameOf(path);
-    std::string input = path;
-    if (!prefix.empty() || WorkingFileName(name + COMPRESSED_SUFFIX) != name + COMPRESSED_SUFFIX) {
-        const bool fits = prefix.size() + name.size() + (sizeof COMPRESSED_SUFFIX - 1) <= MAX_FILE_NAME_BYTES;
-        input = folder + prefix + (fits ? name : std::string(LONG_NAME_INPUT));
-        const std::string target = AbsolutePath(path);
-        if (!plat::NameForReading(target, input)) {
-            lastFileError_ = errno;
-            lastFilePath_ = folder;
-            return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,
-                                           RowDetail(folder, folder, lastFileError_));
-        }
-    }
-    // Told the row's encryption, a large file is encrypted as it is compressed: the
-    // component writes into a file made here, which the engine follows.
+    // Told that the row is encrypted next, a large file is encrypted as it is compressed: the
+    // engine follows the working file while the component writes it.
     const NextEncryption next = std::exchange(g_next, NextEncryption{});
     DropEarlyEncryption(*this);
-    const std::string compressed = folder + plat::FileNameOf(input) + COMPRESSED_SUFFIX;
-    const std::string encrypted = EncryptedOutputFor(*this, folder, compressed);
-    std::unique_ptr<ScopedOutputInPlace> inPlace;
-    std::unique_ptr<bindings::CFollowingStage> beside;
-    if (bindings::kStagesOverlap && next.owner == this && plat::FileSize(path) >= bindings::kOverlapFromBytes &&
-        std::thread::hardware_concurrency() > 1) {
-        std::FILE* made = nullptr;
-        if (plat::RemoveFile(compressed.c_str()) || errno == ENOENT) made = plat::OpenFile(compressed.c_str(), "wbx");
-        if (made && std::fclose(made) == 0) {
-            inPlace = std::make_unique<ScopedOutputInPlace>(LibraryPath(COMPRESSION_LIBRARY));
-            if (inPlace->Set())
-                beside = StartEncryptionBeside(LibraryPath(ENGINE_LIBRARY), compressed, encrypted,
-                                               static_cast<const uint8_t*>(sessionKey), EncryptionCode(next.flags));
-            else
-                inPlace.reset();
-        }
-        if (!inPlace) plat::RemoveFile(compressed.c_str());
+    const bool encryptedNext = next.owner == this;
+    const bool overlap = bindings::kStagesOverlap && encryptedNext &&
+                         plat::FileSize(path) >= bindings::kOverlapFromBytes && std::thread::hardware_concurrency() > 1;
+    // The row's compressed working file: the row's prefix and the file's name, or a short
+    // name where that leaves no room for ".gz". Made here (empty, for the engine to follow),
+    // then written by the component. Another row encrypted next is compressed into this
+    // thread's scratch file and only its encrypted file is named after the row.
+    const std::string rowCompressed =
+        folder + CompressedWorkingName(WorkingNamePrefix(*this), plat::FileNameOf(path));
+    const std::string encrypted = EncryptedOutputFor(*this, folder, rowCompressed);
+    const bool scratch = encryptedNext && !overlap;
+    const std::string compressed = scratch ? CompressedScratchIn(*this, folder) : rowCompressed;
+    if (compressed.empty() || (!scratch && !MakeEmptyWorkingFile(compressed))) {
+        lastFileError_ = errno;
+        lastFilePath_ = folder;
+        return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, Outcome::CallFailed,
+                                       RowDetail(folder, folder, lastFileError_));
     }
-    const Outcome outcome = CallExport<bindings::CompressFn>(
-        LibraryPath(COMPRESSION_LIBRARY), "DllCallCompress", true, input.c_str(), folder.c_str(), 0);
-    inPlace.reset();
-    if (input != path) plat::RemoveFile(input.c_str());
+    std::unique_ptr<bindings::CFollowingStage> beside;
+    if (overlap)
+        beside = StartEncryptionBeside(LibraryPath(ENGINE_LIBRARY), compressed, encrypted,
+                                       static_cast<const uint8_t*>(sessionKey), EncryptionCode(next.flags));
+    long long compressedLength = -1;
+    const Outcome outcome = CallExport<bindings::CompressIntoFn>(LibraryPath(COMPRESSION_LIBRARY),
+                                                                 "DllCallCompressInto", true, path.c_str(),
+                                                                 compressed.c_str(), &compressedLength);
     if (beside) {
         if (outcome == Outcome::Done) {
-            if (beside->Finish(plat::FileSize(compressed), CallCancelFlag()))
+            if (beside->Finish(compressedLength, CallCancelFlag()))
                 g_early = EarlyEncryption{this, compressed, encrypted, EncryptionCode(next.flags),
                                           beside->StageOutcome(), beside->StageLastCall()};
         } else {
             beside->Stop();
-            plat::RemoveFile(compressed.c_str());  // made here, written in place
         }
     }
     if (outcome != Outcome::Done) {
         // -1: cannot open (the file, or the working file); -3: a read or write failed.
         const bindings::LastCall call = bindings::LastCallOnThisThread();
+        if (!scratch) plat::RemoveFile(compressed.c_str());
         std::string detail;
         if (outcome == Outcome::CallFailed && call.error != 0 && (call.returned == -1 || call.returned == -3)) {
             lastFileError_ = call.error;
@@ -292,6 +316,8 @@ int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std:
         }
         return bindings::ReportFailure(ui_, Operation::CompressEntryFile, flavour_, outcome, detail);
     }
-    sourcePaths[static_cast<size_t>(row)] = folder + plat::FileNameOf(input) + COMPRESSED_SUFFIX;
+    sourcePaths[static_cast<size_t>(row)] = compressed;
+    lastEntryFileLength_ = compressedLength;
+    g_made = MadeFile{this, compressed, compressedLength, encrypted};
     return 0;
 }

@@ -21,16 +21,19 @@ struct PreparedRow {
     RowFailure failure = RowFailure::Compress;
     int fileError = 0;  // errno behind a failed compression or encryption
     uint32_t flags = 0;
+    int64_t workingLength = -1;  // of the compressed or encrypted working file
     bool marked = false;
     MarkedOriginal original;
     std::vector<DeferredMessage> messages;
 };
 
-// A file bar that follows the library call when the front-end shows one.
+// A file bar that follows the library call when the front-end shows one (and the file,
+// where its length is known, is long enough to be watched).
 class OptionalFileBar {
 public:
-    OptionalFileBar(CProgressModel* progress, const std::string& path) {
-        if (progress) watch_ = std::make_unique<CFileBarWatch>(*progress, path);
+    OptionalFileBar(CProgressModel* progress, const std::string& path, int64_t knownLength = -1) {
+        if (progress && (knownLength < 0 || knownLength >= CFileBarWatch::LEAST_WATCHED_BYTES))
+            watch_ = std::make_unique<CFileBarWatch>(*progress, path);
     }
     void Finish() {
         if (watch_) watch_->Finish();
@@ -68,10 +71,12 @@ PreparedRow PrepareRow(const ArchiveRow& row, int index, int entryIndex, CWorker
             OptionalFileBar bar(callback.FileBar(), workingPaths[index]);
             if (row.encrypt && row.algorithm != 0)
                 bindings::EncryptWhileCompressing(engine, prepared.flags | row.algorithm);
-            if (engine.CompressEntryFile(workingPaths[index], workingPaths, index) != 0)
+            if (engine.CompressEntryFile(workingPaths[index], workingPaths, index) != 0) {
                 fail(RowFailure::Compress);
-            else
+            } else {
                 bar.Finish();
+                prepared.workingLength = engine.LastEntryFileLength();
+            }
         }
         if (row.deleteOriginal) prepared.flags |= FLAG_DELETE_ORIGINAL;
         if (!prepared.failed && row.encrypt && !callback.Stopped()) {
@@ -81,11 +86,13 @@ PreparedRow PrepareRow(const ArchiveRow& row, int index, int entryIndex, CWorker
                 prepared.failure = RowFailure::UnknownAlgorithm;
             } else {
                 prepared.flags |= row.algorithm;
-                OptionalFileBar bar(callback.FileBar(), workingPaths[index]);
-                if (engine.EncryptEntryFile(workingPaths[index], prepared.flags, workingPaths, index) != 0)
+                OptionalFileBar bar(callback.FileBar(), workingPaths[index], prepared.workingLength);
+                if (engine.EncryptEntryFile(workingPaths[index], prepared.flags, workingPaths, index) != 0) {
                     fail(RowFailure::Encrypt);
-                else
+                } else {
                     bar.Finish();
+                    prepared.workingLength = engine.LastEntryFileLength();
+                }
             }
         }
     }
@@ -129,12 +136,14 @@ int64_t MostRecordBytes() { return 16 + MAX_NAME_LENGTH; }
 
 bool PrepareArchiveRows(const std::vector<ArchiveRow>& rows, int firstEntryIndex, const CEngineBindings& engine,
                         int threads, RowsCallback& callback, std::vector<std::string>& workingPaths,
-                        std::vector<uint32_t>& flags, std::vector<MarkedOriginal>& marked) {
+                        std::vector<uint32_t>& flags, std::vector<MarkedOriginal>& marked,
+                        std::vector<int64_t>* workingLengths) {
     const int count = static_cast<int>(rows.size());
     callback.Entering(ChangeStep::Prepare);
     workingPaths.resize(rows.size());
     for (int i = 0; i < count; ++i) workingPaths[i] = rows[i].sourcePath;
     flags.assign(rows.size(), 0);
+    if (workingLengths) workingLengths->assign(rows.size(), -1);
     CWorkerBindings workers(engine, std::max(1, std::min(RunThreads(threads), count)));
     std::vector<PreparedRow> prepared(rows.size());
     bool failed = false;
@@ -146,6 +155,7 @@ bool PrepareArchiveRows(const std::vector<ArchiveRow>& rows, int firstEntryIndex
         },
         [&](int row) {
             flags[row] = prepared[row].flags;
+            if (workingLengths) (*workingLengths)[row] = prepared[row].workingLength;
             if (!AcceptRow(prepared[row], row, rows[row], engine.WorkFolder(), callback, marked)) {
                 failed = true;
                 return false;

@@ -87,11 +87,14 @@ struct MarkedOriginal {
 
 // Prepares every row on `threads` threads; workingPaths[row] (the source on entry) becomes the
 // file to store, flags[row] its entry flags; marked gets the rows marked Delete Original.
+// workingLengths, when given, gets each working file's length as it was made (-1 for a
+// person's file stored as it is, whose length is taken when it is written).
 // False when a row failed (told) or the run was stopped.
 [[nodiscard]] bool PrepareArchiveRows(const std::vector<ArchiveRow>& rows, int firstEntryIndex,
                                       const CEngineBindings& engine, int threads, RowsCallback& callback,
                                       std::vector<std::string>& workingPaths, std::vector<uint32_t>& flags,
-                                      std::vector<MarkedOriginal>& marked);
+                                      std::vector<MarkedOriginal>& marked,
+                                      std::vector<int64_t>* workingLengths = nullptr);
 
 // Destroys each original whose entry in the archive (read through archivePath) gives back its
 // digest and that is still the file that was archived; tells the callback each one's fate.

@@ -24,7 +24,8 @@ bool OpensAsRegularFile(const std::string& path) {
 // Writes the rows' working files (and a self-decryptor's stub and libraries) into written.
 // False after telling the callback.
 bool WriteArchive(const CreateRequest& request, const std::vector<std::string>& workingPaths,
-                  const std::vector<uint32_t>& flags, CEngineBindings& engine, CPayloadArchive& archive,
+                  const std::vector<int64_t>& workingLengths, const std::vector<uint32_t>& flags,
+                  CEngineBindings& engine, CPayloadArchive& archive,
                   CTemporaryArchive& written, RowsCallback& callback) {
     const bool selfDecrypting = IsSelfDecryptingPath(request.archivePath);
     archive.ResetEntries();
@@ -38,7 +39,12 @@ bool WriteArchive(const CreateRequest& request, const std::vector<std::string>& 
         // Named after the person's file: the working file's name may be a stand-in.
         const ArchiveRow& row = request.rows[i];
         const std::string name = row.folderPart + StoredFileName(FileNamePart(row.sourcePath), flags[i]);
-        if (!archive.AddEntryNamed(workingPaths[i], name, flags[i])) missing = row.sourcePath;
+        // A working file made for the row is as long as it was made; a person's file is
+        // measured now.
+        const bool added = workingLengths[i] >= 0
+                               ? archive.AddEntryOfLength(workingPaths[i], name, flags[i], workingLengths[i])
+                               : archive.AddEntryNamed(workingPaths[i], name, flags[i]);
+        if (!added) missing = row.sourcePath;
     }
     int result = ARCHIVE_SOURCE_OPEN_FAILED;
     if (missing.empty())
@@ -114,11 +120,12 @@ ChangeOutcome CreateArchive(const CreateRequest& request, CEngineBindings& engin
     // The libraries stay loaded for the whole run.
     const bindings::LibraryHold hold(engine);
     std::vector<std::string> working;
+    std::vector<int64_t> workingLengths;
     std::vector<uint32_t> flags;
     std::vector<MarkedOriginal> marked;
     const int firstEntry = FirstUserEntry(request.archivePath);
     bool failed = !PrepareArchiveRows(request.rows, firstEntry, engine, request.threads, callback, working, flags,
-                                      marked) &&
+                                      marked, &workingLengths) &&
                   !callback.Stopped();
     if (!failed && !callback.Stopped() && engine.WrapSessionKey(1) != 0) {
         callback.Failed({FailureKind::LibraryUnusable, engine.LibraryPath(ENGINE_LIBRARY), 0});
@@ -141,7 +148,7 @@ ChangeOutcome CreateArchive(const CreateRequest& request, CEngineBindings& engin
     }
     if (going()) {
         callback.Entering(ChangeStep::Write);
-        failed = !WriteArchive(request, working, flags, engine, archive, written, callback);
+        failed = !WriteArchive(request, working, workingLengths, flags, engine, archive, written, callback);
     }
     if (going()) {
         callback.Entering(ChangeStep::Seal);

@@ -30,51 +30,66 @@ int RunRowsInOrder(int rows, int threads, const std::function<void(int row, int 
 
     // Rows are handed out in order; a row may start only this far ahead of the next to finish,
     // so that the work folder never holds much more than the threads are working on.
+    // The calling thread is slot 0: between finishing rows it prepares rows of its own, so a
+    // run of small rows moves with few hand-overs between threads.
     const int lookahead = 2 * threads;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable helperWake;  // a row may start, or the run is over
+    std::condition_variable callerWake;  // the next row to finish is prepared
     std::vector<char> prepared(static_cast<size_t>(rows), 0);
     int nextToStart = 0;
     int nextToFinish = 0;
-    int running = 0;
+    int helpersWaiting = 0;
+    bool callerWaiting = false;
     bool halted = false;
+    auto mayStart = [&] { return nextToStart < rows && nextToStart < nextToFinish + lookahead; };
+    // Called with the lock held; returns with it held.
+    auto prepareNext = [&](std::unique_lock<std::mutex>& lock, int slot) {
+        const int row = nextToStart++;
+        lock.unlock();
+        if (!stopped()) prepare(row, slot);
+        lock.lock();
+        prepared[static_cast<size_t>(row)] = 1;
+        if (row == nextToFinish && callerWaiting) callerWake.notify_one();
+    };
 
-    auto work = [&](int slot) {
+    auto help = [&](int slot) {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return halted || nextToStart >= rows || nextToStart < nextToFinish + lookahead; });
+            while (!halted && nextToStart < rows && !mayStart()) {
+                ++helpersWaiting;
+                helperWake.wait(lock);
+                --helpersWaiting;
+            }
             if (halted || nextToStart >= rows) return;
-            const int row = nextToStart++;
-            ++running;
-            lock.unlock();
-            if (!stopped()) prepare(row, slot);
-            lock.lock();
-            --running;
-            prepared[static_cast<size_t>(row)] = 1;
-            changed.notify_all();
+            prepareNext(lock, slot);
         }
     };
     std::vector<std::thread> pool;
-    for (int slot = 0; slot < threads; ++slot) pool.emplace_back(work, slot);
+    for (int slot = 1; slot < threads; ++slot) pool.emplace_back(help, slot);
 
     {
         std::unique_lock<std::mutex> lock(mutex);
-        while (nextToFinish < rows) {
-            // Cancelling is noticed while a long row is still being worked on.
-            changed.wait_for(lock, std::chrono::milliseconds(50),
-                             [&] { return prepared[static_cast<size_t>(nextToFinish)] != 0; });
-            if (stopped()) break;
-            if (!prepared[static_cast<size_t>(nextToFinish)]) continue;
-            const int row = nextToFinish;
-            lock.unlock();
-            const bool goOn = !stopped() && finish(row);
-            lock.lock();
-            if (!goOn) break;
-            ++nextToFinish;
-            changed.notify_all();
+        while (nextToFinish < rows && !stopped()) {
+            if (prepared[static_cast<size_t>(nextToFinish)]) {
+                const int row = nextToFinish;
+                lock.unlock();
+                const bool goOn = !stopped() && finish(row);
+                lock.lock();
+                if (!goOn) break;
+                ++nextToFinish;
+                if (helpersWaiting > 0 && mayStart()) helperWake.notify_one();
+            } else if (mayStart()) {
+                prepareNext(lock, 0);
+            } else {
+                // Cancelling is noticed while a long row is still being worked on.
+                callerWaiting = true;
+                callerWake.wait_for(lock, std::chrono::milliseconds(50));
+                callerWaiting = false;
+            }
         }
         halted = true;
-        changed.notify_all();
+        helperWake.notify_all();
     }
     for (std::thread& thread : pool) thread.join();
     return nextToFinish;

@@ -8,3 +8,5 @@ CWorkerBindings::CWorkerBindings(const CEngineBindings& engine, int threads) {
         slots_.push_back(std::move(slot));
     }
 }
+
+CWorkerBindings::~CWorkerBindings() { bindings::ForgetCompressedScratch(); }

@@ -10,6 +10,8 @@
 class CWorkerBindings {
 public:
     CWorkerBindings(const CEngineBindings& engine, int threads);
+    // Made and dropped on the run's calling thread.
+    ~CWorkerBindings();
     int Threads() const { return static_cast<int>(slots_.size()); }
     CEngineBindings& Engine(int slot) { return *slots_[static_cast<size_t>(slot)].engine; }
     // What the slot's bindings would have shown since the last call.
