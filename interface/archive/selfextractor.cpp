@@ -38,17 +38,7 @@ bool CPayloadArchive::AddEntryNamed(const std::string& path, const std::string& 
     if (fd < 0) return false;
     const int64_t size = plat::RegularFileLength(fd);
     plat::CloseFile(fd);
-    if (size < 0) return false;
-
-    PayloadEntry entry;
-    entry.flags = flags;
-    const uint64_t length = static_cast<uint64_t>(size);
-    entry.storedSize = length > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(length);
-    entry.sourcePath = path;
-    entry.name = entryName;
-    entries_.push_back(std::move(entry));
-    ++entryCount_;
-    return true;
+    return AddEntryOfLength(path, entryName, flags, size);
 }
 
 int CPayloadArchive::GetEntryCount() const { return entryCount_; }

@@ -193,7 +193,6 @@ void ForgetCompressedScratch() { g_scratch = CompressedScratch{}; }
 int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
                                       std::vector<std::string>& sourcePaths, int row) {
     ResetEntryFileReport();
-    lastEntryFileLength_ = -1;
     const MadeFile made = std::exchange(g_made, MadeFile{});
     const int code = EncryptionCode(flags);
     if (code == 0 || !ValidRow(sourcePaths, row)) {
@@ -254,7 +253,6 @@ int CEngineBindings::EncryptEntryFile(const std::string& path, uint32_t flags,
 int CEngineBindings::CompressEntryFile(const std::string& path, std::vector<std::string>& sourcePaths,
                                        int row) {
     ResetEntryFileReport();
-    lastEntryFileLength_ = -1;
     g_made = MadeFile{};
     if (!ValidRow(sourcePaths, row)) {
         ui_.MessageBox("Internal Error:Invalid Option", "", MsgButtons::Ok, MsgIcon::None);

@@ -231,6 +231,7 @@ void CEngineBindings::ResetEntryFileReport() {
     lastKept_ = Kept::None;
     lastFileError_ = 0;
     lastFilePath_.clear();
+    lastEntryFileLength_ = -1;
 }
 
 int CEngineBindings::DecryptEntryFile(const std::string& entryName, int code, bool intoWorkFolder,

@@ -103,9 +103,4 @@ std::string CurrentFolder() {
     return getcwd(here, sizeof here) ? std::string(here) : std::string();
 }
 
-bool NameForReading(const std::string& target, const std::string& linkPath) {
-    if (symlink(target.c_str(), linkPath.c_str()) == 0) return true;
-    return errno == EEXIST && unlink(linkPath.c_str()) == 0 && symlink(target.c_str(), linkPath.c_str()) == 0;
-}
-
 }  // namespace plat

@@ -91,17 +91,6 @@ TEST_F(FileIo, OpensOnlyExistingFilesAndNeverALink) {
     EXPECT_EQ(Read(target), "secret");
 }
 
-TEST_F(FileIo, SecondNameReadsAsTheFileAndReplacesWhatWasThere) {
-    const std::string target = Write(kName, "the file's bytes");
-    const std::string second = Write("second", "old");
-    ASSERT_TRUE(plat::NameForReading(target, second)) << errno;
-    EXPECT_EQ(Read(second), "the file's bytes");
-    EXPECT_TRUE(plat::RemoveFile(second.c_str()));
-    EXPECT_EQ(Read(target), "the file's bytes");  // only the second name went
-
-    EXPECT_FALSE(plat::NameForReading(target, root_ + "no-folder" + plat::kFolderSeparator + "x"));
-}
-
 TEST_F(FileIo, CurrentFolderIsAnExistingFolder) {
     const std::string here = plat::CurrentFolder();
     ASSERT_FALSE(here.empty());

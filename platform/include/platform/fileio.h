@@ -56,9 +56,4 @@ bool CloseFile(int fd);
 // The current folder, "" when it cannot be told.
 std::string CurrentFolder();
 
-// Gives the file at target a second name, linkPath, that reads as it; a file already at
-// linkPath is replaced. POSIX: a symbolic link to target (which should be absolute).
-// Windows: a hard link, or a copy where the two names are on different volumes.
-bool NameForReading(const std::string& target, const std::string& linkPath);
-
 }  // namespace plat

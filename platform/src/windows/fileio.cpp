@@ -245,17 +245,4 @@ std::string CurrentFolder() {
     return Utf8Of(wide);
 }
 
-bool NameForReading(const std::string& target, const std::string& linkPath) {
-    const std::wstring wideTarget = WideOf(target);
-    const std::wstring wideLink = WideOf(linkPath);
-    if (wideTarget.empty() || wideLink.empty()) {
-        errno = EINVAL;
-        return false;
-    }
-    if (!DeleteFileW(wideLink.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return FailedWithLastError();
-    if (CreateHardLinkW(wideLink.c_str(), wideTarget.c_str(), nullptr)) return true;
-    // Another volume: a copy reads the same bytes.
-    return CopyFileW(wideTarget.c_str(), wideLink.c_str(), TRUE) != 0 || FailedWithLastError();
-}
-
 }  // namespace plat
