@@ -87,14 +87,18 @@ protected:
                 EXPECT_EQ(listed.count(change.operand), 1u) << change.command << " " << change.operand
                                                             << " reported success";
                 EXPECT_EQ(Read("out/" + change.operand), inputs_[change.operand]) << change.operand;
-                if (deleteOriginals) EXPECT_FALSE(Exists(change.operand));
+                if (deleteOriginals) {
+                    EXPECT_FALSE(Exists(change.operand));
+                }
             } else {
                 EXPECT_EQ(listed.count(change.operand), 0u) << "removed " << change.operand;
             }
         } else {
             EXPECT_EQ(r.exitCode, 1) << r.err;
             EXPECT_TRUE(r.err.find("another program") != std::string::npos) << r.err;
-            if (adds) EXPECT_EQ(Read(change.operand), inputs_[change.operand]) << "original of a failed run";
+            if (adds) {
+                EXPECT_EQ(Read(change.operand), inputs_[change.operand]) << "original of a failed run";
+            }
         }
     }
 
@@ -129,8 +133,9 @@ TEST_P(TwoWriters, NoStoredFileIsLostAndNoFailedOriginalDestroyed) {
             ExpectNothingLost(pair.first, first, deleteOriginals, listed);
             ExpectNothingLost(pair.second, second, deleteOriginals, listed);
             // Files neither run touched are still there, whole (a create replaces them all).
-            if (pair.first.command != "create" || first.exitCode != 0)
+            if (pair.first.command != "create" || first.exitCode != 0) {
                 EXPECT_EQ(Read("out/keep.txt"), TextBytes(300000));
+            }
             std::error_code error;
             std::filesystem::remove_all(Path("out"), error);
             if (HasFailure()) return;
@@ -207,7 +212,9 @@ TEST_F(KilledRun, AtAnyFileStepLeavesNothingTheNextRunCannotSweep) {
                 spec.environment.emplace("TMPDIR", TempFolder());
                 const ProcessResult killed = RunProcess(spec);
                 const bool reachedTheEnd = killed.signal == 0;
-                if (reachedTheEnd) EXPECT_EQ(killed.exitCode, 0) << killed.err;
+                if (reachedTheEnd) {
+                    EXPECT_EQ(killed.exitCode, 0) << killed.err;
+                }
 
                 // The archive is the old one or the new one, whole; the next run of the same
                 // kind works and sweeps what the killed one left: its work folder, a
@@ -224,7 +231,9 @@ TEST_F(KilledRun, AtAnyFileStepLeavesNothingTheNextRunCannotSweep) {
                 }
                 for (const std::string& name : NamesIn(Root()))
                     EXPECT_EQ(name.find(".arctmp"), std::string::npos) << name;
-                if (run[0] == "extract") EXPECT_EQ(NamesIn(Path("out")), std::vector<std::string>{"keep.txt"});
+                if (run[0] == "extract") {
+                    EXPECT_EQ(NamesIn(Path("out")), std::vector<std::string>{"keep.txt"});
+                }
                 if (HasFailure() || reachedTheEnd) break;
             }
             if (HasFailure()) return;

@@ -110,7 +110,9 @@ TEST_F(FaultTable, AddWithDeleteOriginal) {
         } else {
             ++failed;
             EXPECT_NE(r.err, "");
-            if (Read("a.enc") == base) EXPECT_EQ(Read("g1.txt"), contents_["g1.txt"]);
+            if (Read("a.enc") == base) {
+                EXPECT_EQ(Read("g1.txt"), contents_["g1.txt"]);
+            }
         }
         ExpectNothingLost({"f1.txt", "f2.bin", "g1.txt"}, "a.enc");
         if (HasFailure()) break;
