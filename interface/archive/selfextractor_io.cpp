@@ -169,11 +169,11 @@ int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* cr
     return -1;
 }
 
-int CreateFreshFile(const std::string& path) {
-    int fd = plat::CreateNewFile(path, 0666);
+int CreateFreshFile(const std::string& path, unsigned mode) {
+    int fd = plat::CreateNewFile(path, mode);
     if (fd < 0 && errno == EEXIST) {
         if (!plat::RemoveFile(path.c_str()) && errno != ENOENT) return -1;
-        fd = plat::CreateNewFile(path, 0666);
+        fd = plat::CreateNewFile(path, mode);
     }
     return fd;
 }

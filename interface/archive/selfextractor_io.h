@@ -68,8 +68,8 @@ int CreateFileBeside(const std::string& targetPath, mode_t mode, std::string* cr
 
 // Creates path anew in a folder that only this process writes (a private work folder):
 // exclusively, never through a link, after removing whatever a run left at that name.
-// Returns the descriptor (for writing), or -1 with errno set.
-int CreateFreshFile(const std::string& path);
+// `mode` less the umask. Returns the descriptor (for writing), or -1 with errno set.
+int CreateFreshFile(const std::string& path, unsigned mode = 0666);
 
 // length random letters and digits, for unique file names.
 std::string RandomName(size_t length);

@@ -23,6 +23,7 @@
 #include "archive/entryname.h"
 #include "archive/sefileinfo.h"
 #include "archive/selfextractor.h"
+#include "archive/selfextractor_io.h"
 
 using bindings::CallExport;
 using bindings::Operation;
@@ -46,8 +47,7 @@ std::string CompressedWorkingName(const std::string& prefix, const std::string& 
 // Makes an empty working file at path (owner-only, never through a link), in place of one
 // an earlier attempt left there. False with errno set.
 bool MakeEmptyWorkingFile(const std::string& path) {
-    int fd = plat::CreateNewFile(path, kWorkingFileMode);
-    if (fd < 0 && errno == EEXIST && plat::RemoveFile(path.c_str())) fd = plat::CreateNewFile(path, kWorkingFileMode);
+    const int fd = archive_io::CreateFreshFile(path, kWorkingFileMode);
     return fd >= 0 && plat::CloseFile(fd);
 }
 

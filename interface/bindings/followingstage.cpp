@@ -2,16 +2,10 @@
 
 #include <chrono>
 
-#include "bindings/libraryhold.h"
+#include "bindings/threadsetting.h"
 #include "platform/files.h"
 
 namespace bindings {
-
-namespace {
-
-using SetInputFollowFn = int(const long long* finalLength);
-
-}  // namespace
 
 CFollowingStage::CFollowingStage(std::string libraryPath, StageCall call, long long finalLength,
                                  std::string inputPath)
@@ -38,14 +32,13 @@ void CFollowingStage::Run() {
     // The first stage makes the file when it starts.
     while (waits && !plat::FileExists(inputPath_) && abort_.load() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const LibraryForCall library(libraryPath_);
-    SetInputFollowFn* follow = library.Export<SetInputFollowFn*>("SetInputFollow");
-    if (follow && !(waits && abort_.load() != 0)) {
-        followed_ = true;
-        follow(&finalLength_);
-        outcome_ = stage_(&abort_);
-        call_ = LastCallOnThisThread();
-        follow(nullptr);
+    {
+        const ScopedThreadSetting<const long long*> follow(libraryPath_, "SetInputFollow", &finalLength_, nullptr);
+        if (follow.Set() && !(waits && abort_.load() != 0)) {
+            followed_ = true;
+            outcome_ = stage_(&abort_);
+            call_ = LastCallOnThisThread();
+        }
     }
     done_.store(true);
 }

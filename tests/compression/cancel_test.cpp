@@ -20,8 +20,6 @@
 namespace compression_test {
 namespace {
 
-using SetCancelFlagCall = int (*)(const int* flag);
-
 constexpr int64_t kLargeSize = 200LL * 1024 * 1024;
 constexpr int64_t kCancelAfter = 16LL * 1024 * 1024;
 // Moved after the raise at most: a round of the parallel compressor, with room to spare.

@@ -8,14 +8,14 @@
 #include <sstream>
 
 #include "compression_fixture.h"
+#include "result_codes.h"
 
 namespace compression_test {
 namespace {
 
 using CompressIntoCall = int (*)(const char* path, const char* outputPath, long long* outputLength);
-using SetCancelFlagCall = int (*)(const int* flag);
-constexpr int kCannotOpen = -1;
-constexpr int kStopped = -6;
+using compression::kCannotOpen;
+using compression::kStopped;
 
 class CompressInto : public CompressionTest {
 protected:

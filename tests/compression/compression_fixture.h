@@ -14,6 +14,7 @@
 namespace compression_test {
 
 using CompressionCall = int (*)(const char* path, const char* destFolder, int reserved);
+using SetCancelFlagCall = int (*)(const int* flag);
 
 // Deterministic bytes: random runs mixed with lines of text, so both deflate paths are used.
 std::string MixedContent(size_t size, unsigned seed);

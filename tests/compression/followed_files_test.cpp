@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "compression_fixture.h"
+#include "result_codes.h"
 #include "test_files.h"
 
 namespace compression_test {
@@ -18,9 +19,8 @@ namespace {
 
 using SetInputFollowCall = int (*)(const long long* finalLength);
 using SetOutputInPlaceCall = int (*)(int inPlace);
-using SetCancelFlagCall = int (*)(const int* flag);
-constexpr int kStopped = -6;
-constexpr int kCannotOpen = -1;
+using compression::kCannotOpen;
+using compression::kStopped;
 
 class FollowedFiles : public CompressionTest {
 protected:

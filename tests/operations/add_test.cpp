@@ -12,14 +12,6 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-struct QuietOpening : OpenCallback {
-    void Failed(const OperationFailure&) override {}
-    bool AskPassPhrase(std::string& passPhrase) override {
-        passPhrase = RIGHT_PASS_PHRASE;
-        return true;
-    }
-};
-
 class AddTest : public ArchiveOperationTest {
 protected:
     // A hand-made archive, opened: the engine holds its session key.

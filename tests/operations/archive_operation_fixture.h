@@ -12,6 +12,7 @@
 #include "hand_archive.h"
 #include "operations/archivechange.h"
 #include "operations/archiverows.h"
+#include "operations/open.h"
 #include "operations/operationresult.h"
 #include "scratch_folder.h"
 #include "scripted_uihost.h"
@@ -25,6 +26,15 @@ public:
     std::vector<FailureKind> Kinds() const;
     std::vector<OperationFailure> failures;
     std::atomic<int> stop{0};
+};
+
+// Answers the pass-phrase question with RIGHT_PASS_PHRASE and keeps failures to itself.
+struct QuietOpening : OpenCallback {
+    void Failed(const OperationFailure&) override {}
+    bool AskPassPhrase(std::string& passPhrase) override {
+        passPhrase = RIGHT_PASS_PHRASE;
+        return true;
+    }
 };
 
 class ArchiveOperationTest : public ::testing::Test {

@@ -1,7 +1,6 @@
 // Rows that follow one another on a thread: each row's working files hold its own bytes and
 // nothing left over from the row before it, whatever their sizes and order.
 #include <algorithm>
-#include <random>
 
 #include "archive_operation_fixture.h"
 #include "bindings/workfolder.h"
@@ -9,25 +8,10 @@
 #include "operations/open.h"
 #include "operations/verify.h"
 #include "platform/files.h"
+#include "test_bytes.h"
 #include "test_files.h"
 
 namespace {
-
-struct QuietOpening : OpenCallback {
-    void Failed(const OperationFailure&) override {}
-    bool AskPassPhrase(std::string& passPhrase) override {
-        passPhrase = RIGHT_PASS_PHRASE;
-        return true;
-    }
-};
-
-// Bytes that do not compress, so that a row's compressed form is about as long as the row.
-std::string RandomBytes(size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
 
 class RowsInTurn : public ArchiveOperationTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -48,14 +32,14 @@ TEST_P(RowsInTurn, EachEntryDecodesToItsOwnFileAndNoWorkingFileStays) {
         bool compress;
     };
     const std::vector<Source> sources = {
-        {RandomBytes(300 * 1000, 1), FLAG_3DES, true},
-        {RandomBytes(5000, 2), FLAG_DES, true},
+        {PatternBytes(300 * 1000, 1), FLAG_3DES, true},
+        {PatternBytes(5000, 2), FLAG_DES, true},
         {"x", FLAG_DESX, true},
         {std::string(), FLAG_2DES, true},
-        {RandomBytes(2 * 1024 * 1024, 3), FLAG_3DES, true},
-        {RandomBytes(70 * 1000, 4), 0, true},
-        {RandomBytes(900, 5), FLAG_DES, true},
-        {RandomBytes(40 * 1000, 6), FLAG_3DES, false},
+        {PatternBytes(2 * 1024 * 1024, 3), FLAG_3DES, true},
+        {PatternBytes(70 * 1000, 4), 0, true},
+        {PatternBytes(900, 5), FLAG_DES, true},
+        {PatternBytes(40 * 1000, 6), FLAG_3DES, false},
         {"the last and shortest but one", FLAG_3DES, true},
         {"z", FLAG_DES, true},
     };

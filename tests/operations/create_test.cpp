@@ -12,14 +12,6 @@
 
 namespace {
 
-struct QuietOpening : OpenCallback {
-    void Failed(const OperationFailure&) override {}
-    bool AskPassPhrase(std::string& passPhrase) override {
-        passPhrase = RIGHT_PASS_PHRASE;
-        return true;
-    }
-};
-
 std::string GunzipByTool(const std::string& folder, const std::string& compressed) {
     const std::string path = folder + "stored.gz";
     if (!WriteFile(path, compressed)) return "";
